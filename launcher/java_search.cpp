@@ -1,0 +1,155 @@
+#include "java_search.hpp"
+
+#include <climits>
+#include <cstdint>
+#include <string_view>
+
+#include "log.hpp"
+#include "platform/exception.hpp"
+#include "platform/paths.hpp"
+#include "platform/process.hpp"
+
+namespace {
+
+constexpr const char* kJREHome = "/Library/Internet Plug-Ins/JavaAppletPlugin.plugin/Contents/Home";
+constexpr std::string_view kJREVersionMarker = "java version \"";
+constexpr const char* kSystemJavaHomeTool = "/usr/libexec/java_home";
+constexpr std::int32_t kMinimumVersion = 7;
+constexpr std::int32_t kHighestVersionWithJre = 8;
+
+constexpr std::string_view kVersionCharacters = "0123456789.";
+
+// The locator shipped beside the launcher wins over the system's.
+std::string javaHomeTool() {
+  const std::string executable = platform::executablePath();
+  const std::string folder = executable.substr(0, executable.rfind('/') + 1);
+  const std::string beside = platform::appendPathComponent(folder, "java_home");
+  return platform::fileKind(beside) == platform::FileKind::other ? beside : kSystemJavaHomeTool;
+}
+
+std::string trimWhitespace(const std::string& text) {
+  constexpr std::string_view kWhitespace = " \t\r\n\v\f";
+  const auto first = text.find_first_not_of(kWhitespace);
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(kWhitespace);
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::int32_t extractMajorVersion(const std::optional<std::string>& versionText) {
+  if (!versionText) return 0;
+  const auto first = versionText->find_first_of(kVersionCharacters);
+  if (first == std::string::npos) return 0;
+  const auto last = versionText->find_last_of(kVersionCharacters);
+  std::string_view text(versionText->data() + first, last - first + 1);
+  if (text.starts_with("1.")) text.remove_prefix(2);
+  if (const auto dot = text.find('.'); dot != std::string_view::npos) text = text.substr(0, dot);
+  std::int64_t major = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') break;
+    major = major * 10 + (c - '0');
+    if (major > INT32_MAX) return INT32_MAX;
+  }
+  return static_cast<std::int32_t>(major);
+}
+
+bool versionQualifies(std::int32_t found, std::int32_t required, bool jnlpMode) {
+  return jnlpMode ? found == required : found >= required;
+}
+
+std::optional<std::string> jreVersionText(const std::string& report) {
+  const auto marker = report.find(kJREVersionMarker);
+  if (marker == std::string::npos) return std::nullopt;
+  const auto start = marker + kJREVersionMarker.size();
+  const auto end = report.find('"', start);
+  if (end == std::string::npos) {
+    throw platform::Exception("JRESearchError", "no closing quote after \"java version\"");
+  }
+  return report.substr(start, end - start);
+}
+
+std::optional<std::string> findJREDylib(std::int32_t requiredVersion, bool jnlpMode) {
+  try {
+    const auto tool = platform::appendPathComponent(kJREHome, "bin/java");
+    const auto output = platform::runProcess(tool, {"-version"});
+    std::int32_t found = 0;
+    if (const auto versionText = jreVersionText(output.standardError)) {
+      found = extractMajorVersion(versionText);
+      Log("Found a Java %@ JRE", *versionText);
+      Log("Looks like major version %d", found);
+    }
+    if (!versionQualifies(found, requiredVersion, jnlpMode)) return std::nullopt;
+    Log("JRE version qualifies");
+    return std::string(kJREHome);
+  } catch (const platform::Exception& error) {
+    Log("JRE search exception: '%@'", error.reason());
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> findJDKDylib(std::int32_t requiredVersion, bool jnlpMode) {
+  try {
+    const auto spec = platform::format("1.%i%@", requiredVersion, jnlpMode ? "" : "+");
+    const auto output = platform::runProcess(javaHomeTool(), {"-v", spec});
+    if (output.standardError.find("Unable") != std::string::npos) {
+      Log("No matching JDK found.");
+      return std::nullopt;
+    }
+    const std::string& printed = output.standardOutput;
+    std::int32_t found = 0;
+    std::size_t start = std::string::npos;
+    if (const auto jdk = printed.find("jdk1."); jdk != std::string::npos) {
+      start = jdk + 3;
+    } else if (const auto dash = printed.find('-'); dash != std::string::npos) {
+      start = dash + 1;
+    }
+    if (start != std::string::npos) {
+      const auto slash = printed.find('/', start);
+      if (slash == std::string::npos) {
+        throw platform::Exception("JDKSearchError", "no \"/\" after the version in \"" + printed + "\"");
+      }
+      const std::string versionText = printed.substr(start, slash - start);
+      found = extractMajorVersion(versionText);
+      Log("Found a Java %@ JDK", versionText);
+      Log("Looks like major version %d", found);
+    }
+    if (!versionQualifies(found, requiredVersion, jnlpMode)) return std::nullopt;
+    Log("JDK version qualifies");
+    const std::string home = trimWhitespace(printed);
+    return found > kHighestVersionWithJre ? home : platform::appendPathComponent(home, "jre");
+  } catch (const platform::Exception& error) {
+    Log("JDK search exception: '%@'", error.reason());
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> findJavaDylib(const std::optional<std::string>& versionText, bool jrePreferred,
+                                         bool jdkPreferred, bool jnlpMode) {
+  Log("Searching for a JRE.");
+  std::int32_t required = extractMajorVersion(versionText);
+  if (required < kMinimumVersion) {
+    Log("Required JVM must be at least ver. 7.");
+    required = kMinimumVersion;
+  }
+  Log("Searching for a Java %d", required);
+
+  if (jdkPreferred) {
+    Log("A JDK is preferred; will not search for a JRE.");
+  } else if (auto home = findJREDylib(required, jnlpMode)) {
+    return home;
+  } else {
+    Log("No matching JRE found.");
+  }
+
+  if (jrePreferred) {
+    Log("A JRE is preferred; will not search for a JDK.");
+  } else if (auto home = findJDKDylib(required, jnlpMode)) {
+    return home;
+  } else {
+    Log("No matching JDK found.");
+  }
+
+  Log("No matching JRE or JDK found.");
+  return std::nullopt;
+}

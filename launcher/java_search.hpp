@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The major version of a Java version text: 1.8 gives 8, 11.0.2 gives 11;
+// 0 when none can be read.
+std::int32_t extractMajorVersion(const std::optional<std::string>& versionText);
+
+// Whether a found major version meets the required one: at least it, or
+// exactly it in JNLP mode.
+bool versionQualifies(std::int32_t found, std::int32_t required, bool jnlpMode);
+
+// The version text after "java version \"" in a java -version report;
+// nothing without the marker. Throws platform::Exception when the closing
+// quote is missing.
+std::optional<std::string> jreVersionText(const std::string& report);
+
+// The home of an installed Java of the required version, or nothing.
+std::optional<std::string> findJavaDylib(const std::optional<std::string>& versionText, bool jrePreferred,
+                                         bool jdkPreferred, bool jnlpMode);
+std::optional<std::string> findJREDylib(std::int32_t requiredVersion, bool jnlpMode);
+std::optional<std::string> findJDKDylib(std::int32_t requiredVersion, bool jnlpMode);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/bundle.hpp"
+
+// The Java runtime's launch entry.
+using JLILaunchFunction = int (*)(int argc, char** argv, int jargc, const char** jargv, int appclassc,
+                                  const char** appclassv, const char* fullversion, const char* dotversion,
+                                  const char* pname, const char* lname, unsigned char javaargs,
+                                  unsigned char cpwildcard, unsigned char javaw, int ergo);
+
+// What one run of the launch builds for the launch vector.
+struct LaunchState {
+  platform::Bundle bundle;
+  std::optional<std::string> runtimePath{};
+  JLILaunchFunction runtimeEntry = nullptr;
+  std::vector<std::string> systemArguments{};
+  std::vector<std::string> jvmOptions{};
+  std::vector<std::string> defaultOptions{};
+  std::vector<std::string> jvmArguments{};
+  std::optional<std::string> mainTarget{};
+  bool moduleMode = false;
+  std::optional<std::string> deployJarPath{};
+  std::vector<char*> programArguments{};
+};

@@ -1,0 +1,103 @@
+#include "runtime.hpp"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+
+#include "java_search.hpp"
+#include "launch_error.hpp"
+#include "log.hpp"
+#include "platform/dynamic_library.hpp"
+#include "platform/paths.hpp"
+
+namespace {
+
+constexpr const char* kLibraryName = "libjli.so";
+
+// Rows 2 and 3 come in opposite orders for the two sources.
+constexpr std::array<const char*, 4> kBundledCandidates = {
+    "Contents/Home/jre/lib/jli", "Contents/Home/lib/jli", "Contents/Home/jre/lib", "Contents/Home/lib"};
+constexpr std::array<const char*, 4> kInstalledCandidates = {"jre/lib/jli", "jre/lib", "lib/jli", "lib"};
+
+std::optional<std::string> firstLibrary(const std::string& base, const std::array<const char*, 4>& candidates) {
+  for (const char* subdirectory : candidates) {
+    const auto path =
+        platform::appendPathComponent(platform::appendPathComponent(base, subdirectory), kLibraryName);
+    if (platform::fileKind(path) == platform::FileKind::other) return path;
+  }
+  return std::nullopt;
+}
+
+JLILaunchFunction resolveEntry(const std::optional<std::string>& libraryPath) {
+  if (!libraryPath) return nullptr;
+  const auto library = platform::DynamicLibrary::open(*libraryPath, RTLD_LAZY);
+  if (!library) return nullptr;
+  return reinterpret_cast<JLILaunchFunction>(library->symbol("JLI_Launch"));
+}
+
+struct VersionRequest {
+  std::optional<std::string> versionText;
+  bool jrePreferred = false;
+  bool jdkPreferred = false;
+  bool jnlpMode = false;
+};
+
+VersionRequest readVersionRequest(const platform::PlistDictionary& info) {
+  VersionRequest request;
+  request.versionText = info.string("JVMVersion");
+  request.jrePreferred = info.boolean("JREPreferred").value_or(false);
+  request.jdkPreferred = info.boolean("JDKPreferred").value_or(false);
+  if (request.jrePreferred && request.jdkPreferred) {
+    Log("Specifying both JRE- and JDK-preferred means neither is preferred");
+    request.jrePreferred = false;
+    request.jdkPreferred = false;
+  }
+  request.jnlpMode = info.contains("JVMJNLPLauncher");
+  if (request.jnlpMode) {
+    // Web Start exists up to Java 8 only.
+    std::int32_t version = 8;
+    if (request.versionText) version = std::min(extractMajorVersion(request.versionText), 8);
+    request.versionText = platform::format("1.%i", version);
+    Log("Will Require a JVM version '%i' due to JNLP restrictions", version);
+  }
+  return request;
+}
+
+std::string failureMessage(const platform::Bundle& bundle, const std::optional<std::string>& runtimeName,
+                           const VersionRequest& request) {
+  if (runtimeName || !request.versionText) return bundle.localizedString("JRELoadError");
+  const std::int32_t version = std::max(extractMajorVersion(request.versionText), 7);
+  const char* key = request.jdkPreferred ? "JDKxLoadFullError" : "JRExLoadFullError";
+  return platform::format(bundle.localizedString(key), version);
+}
+
+}  // namespace
+
+void loadRuntime(LaunchState& state) {
+  const auto& info = state.bundle.infoDictionary();
+  const auto runtimeName = info.string("JVMRuntime");
+  const VersionRequest request = readVersionRequest(info);
+
+  std::optional<std::string> libraryPath;
+  if (runtimeName) {
+    state.runtimePath = platform::appendPathComponent(state.bundle.pluginsPath(), *runtimeName);
+    libraryPath = firstLibrary(*state.runtimePath, kBundledCandidates);
+    Log("Java Runtime (%@) Relative Path: '%@' (dylib: %@)", runtimeName, state.runtimePath, libraryPath);
+  } else {
+    state.runtimePath =
+        findJavaDylib(request.versionText, request.jrePreferred, request.jdkPreferred, request.jnlpMode);
+    if (state.runtimePath) libraryPath = firstLibrary(*state.runtimePath, kInstalledCandidates);
+    Log("Java Runtime Dylib Path: '%@'",
+        libraryPath ? std::optional(convertRelativeFilePath(*libraryPath)) : std::nullopt);
+  }
+  Log("Launchpath: %s", libraryPath ? libraryPath->c_str() : nullptr);
+
+  state.runtimeEntry = resolveEntry(libraryPath);
+  if (state.runtimeEntry != nullptr) return;
+
+  const std::string message = failureMessage(state.bundle, runtimeName, request);
+  Log("Error launching JVM Runtime (%@) Relative Path: '%@' (dylib: %@)\n  error: %@", runtimeName,
+      state.runtimePath, libraryPath, message);
+  raiseLaunchError(message);
+}

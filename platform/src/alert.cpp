@@ -1,0 +1,131 @@
+#include "platform/alert.hpp"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/dynamic_library.hpp"
+
+namespace platform {
+namespace {
+
+// GTK 3 is loaded at run time so that an application without a desktop never
+// needs it; these are the few entry points the dialog uses, declared by their
+// C ABI (GTK and GLib types are pointers, ints and enums passed as int).
+using InitCheck = int (*)(int*, char***);
+using MessageDialogNew = void* (*)(void* parent, int flags, int type, int buttons,
+                                   const char* format, ...);
+using WindowSetTitle = void (*)(void* window, const char* title);
+using WindowSetKeepAbove = void (*)(void* window, int setting);
+using DialogRun = int (*)(void* dialog);
+using WidgetDestroy = void (*)(void* widget);
+using MainContextIteration = int (*)(void* context, int mayBlock);
+using SetProgramName = void (*)(const char* name);
+
+// Stable values of GtkDialogFlags, GtkMessageType and GtkButtonsType.
+constexpr int dialogModal = 1;
+constexpr int messageError = 3;
+constexpr int buttonsOk = 1;
+
+struct Gtk {
+  InitCheck initCheck;
+  MessageDialogNew messageDialogNew;
+  WindowSetTitle windowSetTitle;
+  WindowSetKeepAbove windowSetKeepAbove;
+  DialogRun dialogRun;
+  WidgetDestroy widgetDestroy;
+  MainContextIteration mainContextIteration;
+  SetProgramName setProgramName;
+};
+
+template <typename Function>
+Function resolve(const DynamicLibrary& library, const char* name, bool& complete) {
+  void* address = library.symbol(name);
+  complete = complete && address != nullptr;
+  return reinterpret_cast<Function>(address);
+}
+
+std::optional<Gtk> loadGtk() {
+  // Never closed: GTK cannot be unloaded once initialized.
+  const std::optional<DynamicLibrary> library =
+      DynamicLibrary::open("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    return std::nullopt;
+  }
+  bool complete = true;
+  // GLib's symbols are found through the handle too: GTK depends on GLib.
+  const Gtk gtk{
+      resolve<InitCheck>(*library, "gtk_init_check", complete),
+      resolve<MessageDialogNew>(*library, "gtk_message_dialog_new", complete),
+      resolve<WindowSetTitle>(*library, "gtk_window_set_title", complete),
+      resolve<WindowSetKeepAbove>(*library, "gtk_window_set_keep_above", complete),
+      resolve<DialogRun>(*library, "gtk_dialog_run", complete),
+      resolve<WidgetDestroy>(*library, "gtk_widget_destroy", complete),
+      resolve<MainContextIteration>(*library, "g_main_context_iteration", complete),
+      resolve<SetProgramName>(*library, "g_set_prgname", complete),
+  };
+  if (!complete) {
+    return std::nullopt;
+  }
+  return gtk;
+}
+
+const std::optional<Gtk>& gtkOnce() {
+  static const std::optional<Gtk> gtk = loadGtk();
+  return gtk;
+}
+
+bool displayIsSet() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') {
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* applicationName() {
+  const char* name = program_invocation_short_name;
+  return name != nullptr && *name != '\0' ? name : "Error";
+}
+
+void runDialog(const Gtk& gtk, const std::string& message) {
+  // Names the window for the window manager; gtk_init_check without argv
+  // would leave it unnamed.
+  gtk.setProgramName(applicationName());
+  if (gtk.initCheck(nullptr, nullptr) == 0) {
+    return;
+  }
+  void* dialog =
+      gtk.messageDialogNew(nullptr, dialogModal, messageError, buttonsOk, "%s", message.c_str());
+  if (dialog == nullptr) {
+    return;
+  }
+  gtk.windowSetTitle(dialog, applicationName());
+  gtk.windowSetKeepAbove(dialog, 1);
+  gtk.dialogRun(dialog);
+  gtk.widgetDestroy(dialog);
+  // Lets the destroyed window actually leave the screen before we go on.
+  while (gtk.mainContextIteration(nullptr, 0) != 0) {
+  }
+}
+
+}  // namespace
+
+void showCriticalAlert(const std::string& message) {
+  const std::string line = message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  if (!displayIsSet()) {
+    return;
+  }
+  if (const std::optional<Gtk>& gtk = gtkOnce(); gtk) {
+    runDialog(*gtk, message);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#include "platform/bundle.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+#include "platform/exception.hpp"
+#include "platform/paths.hpp"
+#include "platform/strings_table.hpp"
+
+namespace platform {
+
+namespace {
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Missing or unreadable gives nothing: a strings table is optional.
+std::optional<std::string> readRegularFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// The lookup serves error messages, so a development region of the wrong
+// type is passed over instead of raising an error of its own.
+std::optional<std::string> developmentRegion(const PlistDictionary& info) {
+  try {
+    return info.string("CFBundleDevelopmentRegion");
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Bundle::Bundle(std::string path, PlistDictionary info) : path_(std::move(path)), info_(std::move(info)) {}
+
+Bundle Bundle::main() { return forExecutable(executablePath()); }
+
+Bundle Bundle::forExecutable(const std::string& executablePath) {
+  const std::string folder = parentOf(executablePath);
+  const std::string contents = parentOf(folder);
+  if (nameOf(folder) != "MacOS" || nameOf(contents) != "Contents") {
+    return Bundle(folder, PlistDictionary());
+  }
+  std::string path = parentOf(contents);
+  PlistDictionary info = PlistDictionary::fromFile(appendPathComponent(contents, "Info.plist"));
+  return Bundle(std::move(path), std::move(info));
+}
+
+std::string Bundle::pluginsPath() const { return appendPathComponent(path_, "Contents/PlugIns"); }
+
+std::optional<std::string> Bundle::identifier() const { return info_.string("CFBundleIdentifier"); }
+
+std::string Bundle::localizedString(const std::string& key) const {
+  if (!strings_) {
+    std::map<std::string, std::string> table;
+    const std::string resources = appendPathComponent(path_, "Contents/Resources");
+    for (const std::string& language : preferredLocalizations(developmentRegion(info_))) {
+      const std::string file = appendPathComponent(resources, language + ".lproj/Localizable.strings");
+      if (fileKind(file) == FileKind::other) {
+        table = parseStringsTable(readRegularFile(file).value_or(std::string()));
+        break;
+      }
+    }
+    strings_ = std::make_shared<const std::map<std::string, std::string>>(std::move(table));
+  }
+  const auto found = strings_->find(key);
+  return found != strings_->end() ? found->second : key;
+}
+
+}  // namespace platform

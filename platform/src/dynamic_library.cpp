@@ -1,0 +1,19 @@
+#include "platform/dynamic_library.hpp"
+
+#include <dlfcn.h>
+
+namespace platform {
+
+std::optional<DynamicLibrary> DynamicLibrary::open(const std::string& path, int mode) {
+  void* handle = ::dlopen(path.c_str(), mode);
+  if (handle == nullptr) {
+    // Clears the pending message so a later dlerror() does not report this failure.
+    ::dlerror();
+    return std::nullopt;
+  }
+  return DynamicLibrary(handle);
+}
+
+void* DynamicLibrary::symbol(const char* name) const { return ::dlsym(handle_, name); }
+
+}  // namespace platform

@@ -1,0 +1,372 @@
+#include "platform/plist.hpp"
+
+#include <fcntl.h>
+#include <plist/plist.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/exception.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kErrorName = "InfoPlistError";
+
+// libplist 2.2 recurses once per nesting level when it parses and frees a
+// tree, so a hostile file could exhaust the stack. Real property lists nest a
+// handful of levels; anything deeper than this is refused before parsing.
+constexpr std::size_t kMaxNesting = 512;
+// Values a binary property list may expand to; see binaryTreeWithinLimits.
+constexpr uint64_t kMaxNodes = uint64_t{1} << 20U;
+
+constexpr std::string_view kBinaryMagic = "bplist00";
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  [[nodiscard]] int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void cannotRead(const std::string& path, const std::string& why) {
+  throw Exception(kErrorName, "Cannot read " + path + ": " + why);
+}
+
+std::string readFile(const std::string& path) {
+  // Non-blocking, so that a FIFO in the file's place cannot stall the open.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() < 0) cannotRead(path, std::strerror(errno));
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) cannotRead(path, std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) cannotRead(path, std::strerror(EISDIR));
+  if (!S_ISREG(info.st_mode)) cannotRead(path, "not a regular file");
+
+  constexpr std::size_t kLimit = std::numeric_limits<uint32_t>::max();
+  std::string bytes;
+  std::array<char, 65536> buffer{};
+  for (;;) {
+    const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) cannotRead(path, std::strerror(errno));
+    if (got == 0) return bytes;
+    if (bytes.size() + static_cast<std::size_t>(got) > kLimit) cannotRead(path, std::strerror(EFBIG));
+    bytes.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+}
+
+std::size_t skipPast(std::string_view text, std::size_t from, std::string_view end) {
+  const std::size_t at = text.find(end, from);
+  return at == std::string_view::npos ? text.size() : at + end.size();
+}
+
+// Finds the '>' that closes the tag starting at from, skipping quoted
+// attribute values.
+std::size_t tagEnd(std::string_view text, std::size_t from) {
+  char quote = 0;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool xmlNestingWithinLimit(std::string_view text) {
+  std::size_t depth = 0;
+  std::size_t at = text.find('<');
+  while (at != std::string_view::npos) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("<!--")) {
+      at = skipPast(text, at + 4, "-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      at = skipPast(text, at + 9, "]]>");
+    } else if (rest.starts_with("<?")) {
+      at = skipPast(text, at + 2, "?>");
+    } else {
+      const std::size_t end = tagEnd(text, at + 1);
+      if (end == std::string_view::npos) return true;  // the parser rejects the rest
+      if (rest.starts_with("</")) {
+        if (depth > 0) --depth;
+      } else if (!rest.starts_with("<!") && text[end - 1] != '/' && ++depth > kMaxNesting) {
+        return false;
+      }
+      at = end + 1;
+    }
+    at = text.find('<', at);
+  }
+  return true;
+}
+
+// The object graph of a binary property list, read with every offset checked.
+class BinaryObjects {
+ public:
+  explicit BinaryObjects(std::string_view data) : data_(data) {}
+
+  // Reads the trailer; false when it does not describe a usable table.
+  bool open() {
+    constexpr std::size_t kTrailer = 32;
+    if (data_.size() < kBinaryMagic.size() + kTrailer) return false;
+    const std::size_t trailer = data_.size() - kTrailer;
+    offsetSize_ = static_cast<uint8_t>(data_[trailer + 6]);
+    refSize_ = static_cast<uint8_t>(data_[trailer + 7]);
+    count_ = number(trailer + 8, 8);
+    top_ = number(trailer + 16, 8);
+    table_ = number(trailer + 24, 8);
+    return offsetSize_ >= 1 && offsetSize_ <= 8 && refSize_ >= 1 && refSize_ <= 8 && count_ >= 1 &&
+           top_ < count_ && table_ >= kBinaryMagic.size() && table_ <= trailer &&
+           count_ <= (trailer - table_) / offsetSize_;
+  }
+
+  [[nodiscard]] uint64_t count() const { return count_; }
+  [[nodiscard]] uint64_t top() const { return top_; }
+
+  // The references an object holds (keys and values of a dictionary); false
+  // when the object lies outside the data or points at no object.
+  bool references(uint64_t object, std::vector<uint64_t>& out) const {
+    out.clear();
+    const uint64_t offset = number(table_ + object * offsetSize_, offsetSize_);
+    if (offset >= data_.size()) return false;
+    const auto marker = static_cast<uint8_t>(data_[offset]);
+    const unsigned kind = marker >> 4U;
+    if (kind != 0xA && kind != 0xC && kind != 0xD) return true;
+    uint64_t entries = marker & 0xFU;
+    uint64_t at = offset + 1;
+    if (entries == 0xF) {
+      if (at >= data_.size()) return false;
+      const auto lengthMarker = static_cast<uint8_t>(data_[at]);
+      const unsigned width = 1U << (lengthMarker & 0xFU);
+      if ((lengthMarker >> 4U) != 1 || width > 8 || data_.size() - at - 1 < width) return false;
+      entries = number(at + 1, width);
+      at += 1 + width;
+    }
+    const uint64_t refs = kind == 0xD ? entries * 2 : entries;
+    if (entries > data_.size() || refs > (data_.size() - at) / refSize_) return false;
+    for (uint64_t i = 0; i < refs; ++i) {
+      const uint64_t ref = number(at + i * refSize_, refSize_);
+      if (ref >= count_) return false;
+      out.push_back(ref);
+    }
+    return true;
+  }
+
+ private:
+  [[nodiscard]] uint64_t number(uint64_t at, unsigned width) const {
+    uint64_t value = 0;
+    for (unsigned i = 0; i < width; ++i) value = (value << 8U) | static_cast<uint8_t>(data_[at + i]);
+    return value;
+  }
+
+  std::string_view data_;
+  uint8_t offsetSize_ = 0;
+  uint8_t refSize_ = 0;
+  uint64_t count_ = 0;
+  uint64_t top_ = 0;
+  uint64_t table_ = 0;
+};
+
+// Depth-first walk without recursion that measures the tree libplist would
+// build: each object is expanded once here, but libplist copies a shared
+// object at every reference, so a tiny file can stand for a huge tree.
+// Cycles and broken references fail.
+bool binaryTreeWithinLimits(std::string_view data) {
+  BinaryObjects objects(data);
+  if (!objects.open()) return false;
+  enum class Mark : uint8_t { unseen, open, done };
+  struct Size {
+    uint64_t height = 0;
+    uint64_t nodes = 0;
+  };
+  std::vector<Mark> marks(objects.count(), Mark::unseen);
+  std::vector<Size> sizes(objects.count());
+  struct Frame {
+    uint64_t object;
+    std::vector<uint64_t> refs;
+    std::size_t next = 0;
+    Size below;
+  };
+  std::vector<Frame> stack;
+  const auto enter = [&](uint64_t object) {
+    stack.push_back(Frame{object, {}, 0, {}});
+    marks[object] = Mark::open;
+    return stack.size() <= kMaxNesting && objects.references(object, stack.back().refs);
+  };
+  // False when the parent's subtree grows past the limits.
+  const auto addChild = [&](Size& parent, const Size& child) {
+    parent.height = std::max(parent.height, child.height);
+    parent.nodes += child.nodes;
+    return stack.size() + child.height <= kMaxNesting && parent.nodes <= kMaxNodes;
+  };
+  if (!enter(objects.top())) return false;
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.next == frame.refs.size()) {
+      const Size own{frame.below.height + 1, frame.below.nodes + 1};
+      marks[frame.object] = Mark::done;
+      sizes[frame.object] = own;
+      stack.pop_back();
+      if (!stack.empty() && !addChild(stack.back().below, own)) return false;
+      continue;
+    }
+    const uint64_t child = frame.refs[frame.next++];
+    if (marks[child] == Mark::open) return false;
+    if (marks[child] == Mark::done) {
+      if (!addChild(frame.below, sizes[child])) return false;
+    } else if (!enter(child)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool shapeWithinLimits(std::string_view bytes) {
+  return bytes.starts_with(kBinaryMagic) ? binaryTreeWithinLimits(bytes) : xmlNestingWithinLimit(bytes);
+}
+
+std::string stringValue(plist_t node) {
+  char* raw = nullptr;
+  plist_get_string_val(node, &raw);
+  const std::unique_ptr<char, decltype(&std::free)> owned(raw, &std::free);
+  return raw != nullptr ? std::string(raw) : std::string();
+}
+
+bool isString(plist_t node) { return plist_get_node_type(node) == PLIST_STRING; }
+
+// Visits a dictionary's entries in the file's order.
+void forEachEntry(plist_t dict, const std::function<void(std::string, plist_t)>& visit) {
+  plist_dict_iter raw = nullptr;
+  plist_dict_new_iter(dict, &raw);
+  const std::unique_ptr<void, decltype(&std::free)> iter(raw, &std::free);
+  if (!iter) return;
+  for (;;) {
+    char* key = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(dict, raw, &key, &value);
+    const std::unique_ptr<char, decltype(&std::free)> ownedKey(key, &std::free);
+    if (value == nullptr) return;
+    visit(key != nullptr ? std::string(key) : std::string(), value);
+  }
+}
+
+}  // namespace
+
+PlistDictionary::PlistDictionary() = default;
+
+PlistDictionary::PlistDictionary(std::shared_ptr<void> root, void* node, std::string origin)
+    : root_(std::move(root)), node_(node), origin_(std::move(origin)) {}
+
+PlistDictionary PlistDictionary::fromFile(const std::string& path) {
+  auto parsed = fromBytes(readFile(path), path);
+  if (!parsed) throw Exception(kErrorName, "Cannot parse " + path + ": not a valid property list");
+  return std::move(*parsed);
+}
+
+std::optional<PlistDictionary> PlistDictionary::fromBytes(const std::string& bytes, std::string origin) {
+  if (bytes.size() > std::numeric_limits<uint32_t>::max() || !shapeWithinLimits(bytes)) return std::nullopt;
+  plist_t raw = nullptr;
+  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+  if (raw == nullptr) return std::nullopt;
+  std::shared_ptr<void> root(raw, [](void* tree) { plist_free(tree); });
+  if (plist_get_node_type(raw) != PLIST_DICT) return std::nullopt;
+  return PlistDictionary(std::move(root), raw, std::move(origin));
+}
+
+void* PlistDictionary::value(const std::string& key) const {
+  // A key with a NUL cannot be looked up as a C string, and no entry has one.
+  if (node_ == nullptr || key.find('\0') != std::string::npos) return nullptr;
+  return plist_dict_get_item(node_, key.c_str());
+}
+
+void PlistDictionary::wrongType(const std::string& key, const char* expected) const {
+  throw Exception(kErrorName, "The value of \"" + key + "\" in " + origin_ + " must be " + expected + ".");
+}
+
+bool PlistDictionary::contains(const std::string& key) const { return value(key) != nullptr; }
+
+std::optional<std::string> PlistDictionary::string(const std::string& key) const {
+  plist_t node = value(key);
+  if (node == nullptr) return std::nullopt;
+  if (!isString(node)) wrongType(key, "a string");
+  return stringValue(node);
+}
+
+std::optional<bool> PlistDictionary::boolean(const std::string& key) const {
+  plist_t node = value(key);
+  if (node == nullptr) return std::nullopt;
+  if (plist_get_node_type(node) != PLIST_BOOLEAN) wrongType(key, "a boolean");
+  uint8_t flag = 0;
+  plist_get_bool_val(node, &flag);
+  return flag != 0;
+}
+
+std::optional<std::vector<std::string>> PlistDictionary::stringArray(const std::string& key) const {
+  plist_t node = value(key);
+  if (node == nullptr) return std::nullopt;
+  if (plist_get_node_type(node) != PLIST_ARRAY) wrongType(key, "an array of strings");
+  std::vector<std::string> items;
+  const uint32_t size = plist_array_get_size(node);
+  items.reserve(size);
+  for (uint32_t i = 0; i < size; ++i) {
+    plist_t item = plist_array_get_item(node, i);
+    if (item == nullptr || !isString(item)) wrongType(key, "an array of strings");
+    items.push_back(stringValue(item));
+  }
+  return items;
+}
+
+std::optional<StringPairs> PlistDictionary::stringDictionary(const std::string& key) const {
+  plist_t node = value(key);
+  if (node == nullptr) return std::nullopt;
+  if (plist_get_node_type(node) != PLIST_DICT) wrongType(key, "a dictionary of strings");
+  StringPairs entries;
+  bool allStrings = true;
+  forEachEntry(node, [&](std::string name, plist_t item) {
+    allStrings = allStrings && isString(item);
+    if (allStrings) entries.emplace_back(std::move(name), stringValue(item));
+  });
+  if (!allStrings) wrongType(key, "a dictionary of strings");
+  return entries;
+}
+
+std::optional<PlistDictionary> PlistDictionary::dictionary(const std::string& key) const {
+  plist_t node = value(key);
+  if (node == nullptr) return std::nullopt;
+  if (plist_get_node_type(node) != PLIST_DICT) wrongType(key, "a dictionary");
+  return PlistDictionary(root_, node, origin_);
+}
+
+StringPairs PlistDictionary::stringEntries() const {
+  StringPairs entries;
+  if (node_ == nullptr) return entries;
+  forEachEntry(node_, [&](std::string name, plist_t item) {
+    if (isString(item)) entries.emplace_back(std::move(name), stringValue(item));
+  });
+  return entries;
+}
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/privileges.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// pkexec starts its program with a cleared environment; these are what a
+// relaunched GUI application needs to reach the user's display.
+constexpr std::array<const char*, 4> displayVariables{"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY",
+                                                      "XDG_RUNTIME_DIR"};
+
+std::vector<std::string> pkexecArguments(const std::string& script) {
+  std::vector<std::string> arguments{"pkexec", "/usr/bin/env"};
+  for (const char* name : displayVariables) {
+    if (const char* value = std::getenv(name); value != nullptr) {
+      arguments.push_back(std::string(name) + "=" + value);
+    }
+  }
+  arguments.insert(arguments.end(), {"/bin/sh", "-c", script});
+  return arguments;
+}
+
+bool exitedWithSuccess(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+unsigned realUserId() { return ::getuid(); }
+
+std::string backgroundLaunchScript(const std::string& executablePath) {
+  // Inside single quotes the shell interprets nothing; a quote of the path
+  // itself closes the quoting, adds an escaped quote and reopens it.
+  std::string quoted = "'";
+  for (const char c : executablePath) {
+    if (c == '\'') {
+      quoted += "\\'";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += "'";
+  return quoted + " >/dev/null 2>&1 &";
+}
+
+bool runScriptAsAdministrator(const std::string& script) {
+  const std::vector<std::string> arguments = pkexecArguments(script);
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, "pkexec", nullptr, nullptr, argv.data(), environ) != 0) {
+    return false;
+  }
+  return exitedWithSuccess(pid);
+}
+
+}  // namespace platform

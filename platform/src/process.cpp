@@ -1,0 +1,286 @@
+#include "platform/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "platform/exception.hpp"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+[[noreturn]] void failSystemCall(const char* what, int error) {
+  throw Exception("NSInternalInconsistencyException",
+                  std::string(what) + " failed: " + std::strerror(error));
+}
+
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { reset(); }
+
+  [[nodiscard]] int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Keeps pipe ends clear of 0, 1 and 2: when the caller runs with one of those
+// closed, a pipe end there would be overwritten by an earlier dup2 in the child.
+FileDescriptor aboveStandardStreams(FileDescriptor fd) {
+  if (fd.get() > STDERR_FILENO) {
+    return fd;
+  }
+  const int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (moved < 0) {
+    failSystemCall("fcntl", errno);
+  }
+  return FileDescriptor(moved);
+}
+
+struct Pipe {
+  FileDescriptor readEnd;
+  FileDescriptor writeEnd;
+};
+
+Pipe makePipe() {
+  std::array<int, 2> fds{};
+  if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
+    failSystemCall("pipe2", errno);
+  }
+  FileDescriptor readEnd(fds[0]);
+  FileDescriptor writeEnd(fds[1]);
+  return Pipe{aboveStandardStreams(std::move(readEnd)), aboveStandardStreams(std::move(writeEnd))};
+}
+
+class SpawnFileActions {
+ public:
+  SpawnFileActions() {
+    if (const int error = ::posix_spawn_file_actions_init(&actions_); error != 0) {
+      failSystemCall("posix_spawn_file_actions_init", error);
+    }
+  }
+  SpawnFileActions(const SpawnFileActions&) = delete;
+  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+  ~SpawnFileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+
+  void duplicate(int fd, int target) {
+    if (const int error = ::posix_spawn_file_actions_adddup2(&actions_, fd, target); error != 0) {
+      failSystemCall("posix_spawn_file_actions_adddup2", error);
+    }
+  }
+  [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+};
+
+// A child should not inherit a blocked or ignored SIGPIPE from us (a Java
+// runtime ignores it), or a pipeline in it would see EPIPE instead of ending.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    if (const int error = ::posix_spawnattr_init(&attributes_); error != 0) {
+      failSystemCall("posix_spawnattr_init", error);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::posix_spawnattr_setsigmask(&attributes_, &none);
+    ::posix_spawnattr_setsigdefault(&attributes_, &pipeSignal);
+    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+
+  [[nodiscard]] const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+};
+
+// Reaps the child on every way out, so that no zombie is left behind.
+class ChildProcess {
+ public:
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() {
+    if (pid_ > 0) {
+      static_cast<void>(waitForExit());
+    }
+  }
+
+  int waitForExit() {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0) {
+      if (errno != EINTR) {
+        const int error = errno;
+        pid_ = -1;
+        failSystemCall("waitpid", error);
+      }
+    }
+    pid_ = -1;
+    if (WIFSIGNALED(status)) {
+      return 128 + WTERMSIG(status);
+    }
+    return WEXITSTATUS(status);
+  }
+
+ private:
+  pid_t pid_;
+};
+
+// Reads both streams as data arrives on either, so that a child blocked on a
+// full pipe is never waited for while we wait on the other one.
+void drain(FileDescriptor output, FileDescriptor error, std::string& outputText,
+           std::string& errorText) {
+  std::array<pollfd, 2> polled{pollfd{output.get(), POLLIN, 0}, pollfd{error.get(), POLLIN, 0}};
+  std::array<std::string*, 2> texts{&outputText, &errorText};
+  std::array<char, 65536> buffer{};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(polled.data(), polled.size(), -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      failSystemCall("poll", errno);
+    }
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+      if (polled[i].fd < 0 || polled[i].revents == 0) {
+        continue;
+      }
+      const ssize_t count = ::read(polled[i].fd, buffer.data(), buffer.size());
+      if (count > 0) {
+        texts[i]->append(buffer.data(), static_cast<std::size_t>(count));
+      } else if (count == 0 || errno != EINTR) {
+        polled[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      low = lead == 0xE0 ? 0xA0 : 0x80;
+      high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      low = lead == 0xF0 ? 0x90 : 0x80;
+      high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) {
+      return false;
+    }
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < low || second > high) {
+      return false;
+    }
+    for (std::size_t k = 2; k < length; ++k) {
+      if (!isContinuation(static_cast<unsigned char>(text[i + k]))) {
+        return false;
+      }
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string decoded(std::string bytes) { return isValidUtf8(bytes) ? std::move(bytes) : std::string(); }
+
+}  // namespace
+
+ProcessOutput runProcess(const std::string& program, const std::vector<std::string>& arguments) {
+  Pipe input = makePipe();
+  Pipe output = makePipe();
+  Pipe error = makePipe();
+
+  SpawnFileActions actions;
+  actions.duplicate(input.readEnd.get(), STDIN_FILENO);
+  actions.duplicate(output.writeEnd.get(), STDOUT_FILENO);
+  actions.duplicate(error.writeEnd.get(), STDERR_FILENO);
+  const SpawnAttributes attributes;
+
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawnError =
+      ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+  if (spawnError != 0) {
+    throw Exception("NSInvalidArgumentException", "launch path not accessible: " + program + " (" +
+                                                      std::strerror(spawnError) + ")");
+  }
+  ChildProcess child(pid);
+
+  // Only the child may hold these ends: our copy of the input's write end
+  // would keep it from seeing end of file, our output write ends would keep
+  // us from seeing it.
+  input.writeEnd.reset();
+  input.readEnd.reset();
+  output.writeEnd.reset();
+  error.writeEnd.reset();
+
+  std::string outputBytes;
+  std::string errorBytes;
+  drain(std::move(output.readEnd), std::move(error.readEnd), outputBytes, errorBytes);
+  const int exitStatus = child.waitForExit();
+  return ProcessOutput{decoded(std::move(outputBytes)), decoded(std::move(errorBytes)), exitStatus};
+}
+
+}  // namespace platform

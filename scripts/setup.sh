@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs what building, the demo and the tests need on Debian 12. Quick when
+# everything is there already.
+set -eu
+
+packages="build-essential cmake pkg-config libplist-dev libgtest-dev googletest
+openjdk-17-jdk-headless libgtk-3-0 libx11-6 xvfb xdotool imagemagick x11-utils"
+
+missing=""
+for package in $packages; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $package"
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=""
+elif command -v sudo >/dev/null 2>&1; then
+  as_root="sudo"
+else
+  echo "setup: these packages are missing and neither root nor sudo is available:$missing" >&2
+  exit 1
+fi
+echo "setup: installing$missing"
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+# shellcheck disable=SC2086
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing

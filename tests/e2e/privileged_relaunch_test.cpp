@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "launcher_fixture.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr unsigned kNobody = 65534;
+
+// A stand-in pkexec first on PATH: it keeps each call's arguments in
+// calls/<n> (NUL-separated) and then either runs them, as an accepted
+// credentials prompt would, or refuses. A relaunched instance finds it again
+// and is refused, so the chain ends there.
+class PrivilegedRelaunch : public LauncherTest {
+ protected:
+  void installPkexec(bool accept) {
+    fs::create_directories(temp.path() / "bin");
+    fs::create_directories(calls());
+    fs::permissions(calls(), fs::perms::all);
+    const fs::path script = temp.path() / "bin/pkexec";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "n=$(ls \"" << calls().string() << "\" | wc -l)\n"
+                             "printf '%s\\0' \"$@\" > \"" << calls().string() << "/$n\"\n"
+                             "[ -n \"$STANDIN_PKEXEC_NESTED\" ] && exit 126\n"
+                          << (accept ? "export STANDIN_PKEXEC_NESTED=1\nexec \"$@\"\n" : "exit 126\n");
+    fs::permissions(script, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+  }
+
+  [[nodiscard]] fs::path calls() const { return temp.path() / "calls"; }
+
+  std::vector<std::string> call(int n) {
+    const std::string bytes = readFile(calls() / std::to_string(n));
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
+      args.push_back(bytes.substr(start, end - start));
+    }
+    return args;
+  }
+
+  bool waitForCall(int n) {
+    for (int i = 0; i < 200; ++i) {
+      if (fs::exists(calls() / std::to_string(n))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  RunResult launchAs(std::optional<unsigned> user) {
+    RunOptions options;
+    options.asUser = user;
+    options.env["PATH"] = (temp.path() / "bin").string() + ":/usr/bin:/bin";
+    options.workingDirectory = temp.path();
+    return launch({"--verbose"}, options);
+  }
+
+  static std::string quoted(const std::string& path) {
+    std::string out = "'";
+    for (const char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  }
+
+  // Looks for files that a shell interpreting the path would have made.
+  [[nodiscard]] bool injectionRan() const {
+    for (const auto& entry : fs::recursive_directory_iterator(temp.path())) {
+      if (entry.path().filename().string().starts_with("pwned")) return true;
+    }
+    return false;
+  }
+};
+
+class OddBundlePaths : public PrivilegedRelaunch, public testing::WithParamInterface<const char*> {
+ protected:
+  OddBundlePaths() : odd(temp.path() / GetParam() / "Demo.app") {
+    odd.set("CFBundleName", PlistValue::str("Demo"))
+        .set("JVMRunPrivileged", PlistValue::boolean(false))
+        .set("JVMRuntime", PlistValue::str("jdk"))
+        .writeInfo();
+    odd.addStubRuntime("jdk", "Contents/Home/lib");
+    // Open to the unprivileged user the launch runs as.
+    for (fs::path p = odd.path(); p != temp.path(); p = p.parent_path()) {
+      fs::permissions(p, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec |
+                             fs::perms::group_read | fs::perms::group_exec);
+    }
+  }
+  BundleBuilder odd;
+};
+
+TEST_P(OddBundlePaths, RelaunchRunsExactlyThisExecutable) {
+  installPkexec(true);
+  RunOptions options;
+  options.asUser = kNobody;
+  options.env["PATH"] = (temp.path() / "bin").string() + ":/usr/bin:/bin";
+  options.env["HOME"] = home().string();
+  options.workingDirectory = temp.path();
+  options.arguments = {"--verbose"};
+  const auto result = run(odd.executable(), options);
+
+  const std::string script = quoted(odd.executable().string()) + " >/dev/null 2>&1 &";
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("script: " + script + "\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("Launchpath"), std::string::npos) << "a relaunched launch loads no runtime";
+  EXPECT_EQ(call(0), (std::vector<std::string>{"/usr/bin/env", "/bin/sh", "-c", script}));
+  // The relaunched instance is the same executable: it asks again.
+  ASSERT_TRUE(waitForCall(1));
+  EXPECT_EQ(call(1), call(0));
+  EXPECT_FALSE(injectionRan());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, OddBundlePaths,
+                         testing::Values("plain", "with space", "it's", "say \"hi\"", "$HOME", "`touch pwned1`",
+                                         "$(touch pwned2)", "a;touch pwned3", "line\nbreak",
+                                         "'; touch pwned4; '"));
+
+TEST_F(PrivilegedRelaunch, RefusalGoesOnUnprivileged) {
+  installPkexec(false);
+  bundle.set("JVMRunPrivileged", PlistValue::str("yes")).set("JVMRuntime", PlistValue::str("jdk")).writeInfo();
+  bundle.addStubRuntime("jdk", "Contents/Home/lib");
+  const auto result = launchAs(kNobody);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("script: "), std::string::npos);
+  EXPECT_NE(result.out.find("Java runtime entry resolved"), std::string::npos) << result.out;
+  EXPECT_TRUE(fs::exists(calls() / "0"));
+  EXPECT_FALSE(fs::exists(calls() / "1"));
+}
+
+TEST_F(PrivilegedRelaunch, RootNeverRelaunches) {
+  installPkexec(true);
+  bundle.set("JVMRunPrivileged", PlistValue::boolean(true)).set("JVMRuntime", PlistValue::str("jdk")).writeInfo();
+  bundle.addStubRuntime("jdk", "Contents/Home/lib");
+  const auto result = launchAs(std::nullopt);
+  ASSERT_EQ(::getuid(), 0U) << "this case needs the tests to run as root";
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.find("script: "), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(calls()));
+}
+
+TEST_F(PrivilegedRelaunch, AbsentKeyNeverRelaunches) {
+  installPkexec(true);
+  bundle.set("JVMRuntime", PlistValue::str("jdk")).writeInfo();
+  bundle.addStubRuntime("jdk", "Contents/Home/lib");
+  const auto result = launchAs(kNobody);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::is_empty(calls()));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include "launcher_fixture.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kSystemJdk = "/usr/lib/jvm/java-17-openjdk-amd64";
+
+using RuntimeChoice = LauncherTest;
+
+TEST_F(RuntimeChoice, BundledRuntimeLogsEveryStepAndResolvesTheEntry) {
+  bundle.set("JVMRuntime", PlistValue::str("jdk")).writeInfo();
+  bundle.addStubRuntime("jdk", "Contents/Home/lib");
+  const auto result = launch();
+  const std::string runtime = (bundle.path() / "Contents/PlugIns/jdk").string();
+  const std::string library = runtime + "/Contents/Home/lib/libjli.so";
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "\n\n\n\nLoading Application 'Demo'\n"
+                        "Working Directory: '" + home().string() + "'\n"
+                        "Java Runtime (jdk) Relative Path: '" + runtime + "' (dylib: " + library + ")\n"
+                        "Launchpath: " + library + "\n"
+                        "Java runtime entry resolved; the launch ends here.\n");
+}
+
+TEST_F(RuntimeChoice, WritesNothingWithoutVerbose) {
+  bundle.set("JVMRuntime", PlistValue::str("jdk")).writeInfo();
+  bundle.addStubRuntime("jdk", "Contents/Home/lib");
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"--Verbose"}, {"--verbose=1", "x"}}) {
+    const auto result = launch(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+struct CandidateCase {
+  const char* name;
+  std::vector<std::string> stubs;        // folders below the runtime holding libjli.so
+  std::vector<std::string> directories;  // libjli.so paths made as folders
+  const char* chosen;
+};
+
+void PrintTo(const CandidateCase& c, std::ostream* os) { *os << c.name; }
+
+class BundledCandidates : public LauncherTest, public testing::WithParamInterface<CandidateCase> {};
+
+TEST_P(BundledCandidates, FirstExistingFileInTableOrderWins) {
+  bundle.set("JVMRuntime", PlistValue::str("rt")).writeInfo();
+  for (const auto& stub : GetParam().stubs) bundle.addStubRuntime("rt", stub);
+  for (const auto& folder : GetParam().directories) fs::create_directories(bundle.path() / "Contents/PlugIns/rt" / folder);
+  const auto result = launch();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Launchpath: " + (bundle.path() / "Contents/PlugIns/rt" / GetParam().chosen).string() + "\n"),
+            std::string::npos)
+      << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BundledCandidates,
+    testing::Values(
+        CandidateCase{"LibJliBeforeJreLib", {"Contents/Home/jre/lib", "Contents/Home/lib/jli"}, {}, "Contents/Home/lib/jli/libjli.so"},
+        CandidateCase{"JreLibJliFirst", {"Contents/Home/jre/lib/jli", "Contents/Home/lib"}, {}, "Contents/Home/jre/lib/jli/libjli.so"},
+        CandidateCase{"DirectoryPassedOver", {"Contents/Home/lib"}, {"Contents/Home/jre/lib/jli/libjli.so", "Contents/Home/lib/jli/libjli.so"}, "Contents/Home/lib/libjli.so"}),
+    [](const auto& p) { return p.param.name; });
+
+TEST_F(RuntimeChoice, BundledRuntimeWithoutLibraryFailsWithJreLoadErrorAndNoSearch) {
+  bundle.set("JVMRuntime", PlistValue::str("rt")).set("JVMVersion", PlistValue::str("11")).writeInfo();
+  useJavaHomeScript("/opt/jdk-11/\n");
+  const auto result = launch();
+  const std::string runtime = (bundle.path() / "Contents/PlugIns/rt").string();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "JRELoadError\n");
+  EXPECT_FALSE(fs::exists(javaHomeRecord()));
+  EXPECT_NE(result.out.find("Java Runtime (rt) Relative Path: '" + runtime + "' (dylib: (null))\n"
+                            "Launchpath: (null)\n"
+                            "Error launching JVM Runtime (rt) Relative Path: '" + runtime + "' (dylib: (null))\n"
+                            "  error: JRELoadError\n"),
+            std::string::npos)
+      << result.out;
+}
+
+TEST_F(RuntimeChoice, InstalledHomePrefersJreLibOverLibJli) {
+  const fs::path jdk = temp.path() / "jdks/jdk-11.0.2";
+  for (const char* folder : {"lib/jli", "jre/lib"}) {
+    fs::create_directories(jdk / folder);
+    fs::copy_file(stubJliLibrary(), jdk / folder / "libjli.so");
+  }
+  bundle.set("JVMVersion", PlistValue::str("11")).writeInfo();
+  useJavaHomeScript(jdk.string() + "/\n");
+  const auto result = launch();
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("Java Runtime Dylib Path: '" + (jdk / "jre/lib/libjli.so").string() + "'\n"
+                            "Launchpath: " + jdk.string() + "/jre/lib/libjli.so\n"),
+            std::string::npos)
+      << result.out;
+}
+
+// The installed search against stand-in locators that print the homes of
+// typical installations.
+struct SearchCase {
+  const char* name;
+  std::vector<std::pair<std::string, PlistValue>> keys;
+  std::string printedHome;
+  std::string printedError;
+  std::string toolArguments;  // empty: the tool must not run
+  std::string expectedLog;    // the lines after "Working Directory"
+  std::string alert;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kJdk11 = "/Library/Java/JavaVirtualMachines/jdk-11.0.2.jdk/Contents/Home";
+const std::string kJdk8 = "/Library/Java/JavaVirtualMachines/jdk1.8.0_151.jdk/Contents/Home";
+const std::string kOpenJdk = "/Library/Java/JavaVirtualMachines/openjdk.jdk/Contents/Home";
+
+class InstalledSearch : public LauncherTest, public testing::WithParamInterface<SearchCase> {};
+
+TEST_P(InstalledSearch, LogsTheSearchAndChoosesTheMessage) {
+  for (const auto& [key, value] : GetParam().keys) bundle.set(key, value);
+  bundle.writeInfo();
+  useJavaHomeScript(GetParam().printedHome, GetParam().printedError);
+  const auto result = launch();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, GetParam().alert + "\n");
+  const std::string prefix = "\n\n\n\nLoading Application 'Demo'\nWorking Directory: '" + home().string() + "'\n";
+  EXPECT_EQ(masked(result.out), prefix + GetParam().expectedLog);
+  if (GetParam().toolArguments.empty()) {
+    EXPECT_FALSE(fs::exists(javaHomeRecord()));
+  } else {
+    EXPECT_EQ(readFile(javaHomeRecord()), GetParam().toolArguments + "\n");
+  }
+}
+
+std::string failure(const std::string& home, const std::string& message) {
+  return "Java Runtime Dylib Path: '(null)'\nLaunchpath: (null)\n"
+         "Error launching JVM Runtime ((null)) Relative Path: '" + home + "' (dylib: (null))\n  error: " + message + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstalledSearch,
+    testing::Values(
+        SearchCase{"Jdk11For18Plus", {{"JVMVersion", PlistValue::str("1.8+")}}, kJdk11 + "\n", "", "-v 1.8+",
+                   "Searching for a JRE.\nSearching for a Java 8\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "Found a Java 11.0.2.jdk JDK\nLooks like major version 11\nJDK version qualifies\n" +
+                       failure(kJdk11, "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"Jdk8GetsJre", {{"JVMVersion", PlistValue::str("1.8*")}}, kJdk8 + "\n", "", "-v 1.8+",
+                   "Searching for a JRE.\nSearching for a Java 8\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "Found a Java 1.8.0_151.jdk JDK\nLooks like major version 8\nJDK version qualifies\n" +
+                       failure(kJdk8 + "/jre", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"HomeWithoutVersion", {{"JVMVersion", PlistValue::str("11")}}, kOpenJdk + "\n", "", "-v 1.11+",
+                   "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "No matching JDK found.\nNo matching JRE or JDK found.\n" + failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"LocatorUnable", {{"JVMVersion", PlistValue::str("17")}}, "",
+                   "Unable to find any JVMs matching version \"1.17+\".\n", "-v 1.17+",
+                   "Searching for a JRE.\nSearching for a Java 17\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"NoVersionMeansSevenAndPlainMessage", {}, "", "Unable", "-v 1.7+",
+                   "Searching for a JRE.\nRequired JVM must be at least ver. 7.\nSearching for a Java 7\n"
+                   "JRE search exception: '...'\nNo matching JRE found.\n"
+                   "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
+                       failure("(null)", "JRELoadError"),
+                   "JRELoadError"},
+        SearchCase{"JnlpForcesExactEight",
+                   {{"JVMVersion", PlistValue::str("11")}, {"JVMJNLPLauncher", PlistValue::str("app.jnlp")}},
+                   kJdk11 + "\n", "", "-v 1.8",
+                   "Will Require a JVM version '8' due to JNLP restrictions\n"
+                   "Searching for a JRE.\nSearching for a Java 8\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "Found a Java 11.0.2.jdk JDK\nLooks like major version 11\nNo matching JDK found.\n"
+                   "No matching JRE or JDK found.\n" + failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"JnlpOldVersionRaisedToSeven",
+                   {{"JVMVersion", PlistValue::str("1.6")}, {"JVMJNLPLauncher", PlistValue::str("app.jnlp")},
+                    {"JDKPreferred", PlistValue::boolean(true)}},
+                   "", "Unable", "-v 1.7",
+                   "Will Require a JVM version '6' due to JNLP restrictions\n"
+                   "Searching for a JRE.\nRequired JVM must be at least ver. 7.\nSearching for a Java 7\n"
+                   "A JDK is preferred; will not search for a JRE.\n"
+                   "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
+                       failure("(null)", "JDKxLoadFullError"),
+                   "JDKxLoadFullError"},
+        SearchCase{"JrePreferredSkipsLocator",
+                   {{"JVMVersion", PlistValue::str("11")}, {"JREPreferred", PlistValue::boolean(true)}}, kJdk11, "", "",
+                   "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "A JRE is preferred; will not search for a JDK.\nNo matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"BothPreferredMeansNeither",
+                   {{"JVMVersion", PlistValue::str("11")}, {"JREPreferred", PlistValue::boolean(true)},
+                    {"JDKPreferred", PlistValue::boolean(true)}},
+                   "", "Unable", "-v 1.11+",
+                   "Specifying both JRE- and JDK-preferred means neither is preferred\n"
+                   "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"DashInParentFolderIsReadAsVersion", {{"JVMVersion", PlistValue::str("11")}},
+                   "/opt/my-tools/jdk-11/\n", "", "-v 1.11+",
+                   "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "Found a Java tools JDK\nLooks like major version 0\nNo matching JDK found.\n"
+                   "No matching JRE or JDK found.\n" + failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"VersionWithoutSlashIsASearchFailure", {{"JVMVersion", PlistValue::str("11")}},
+                   "jdk-11.0.2", "", "-v 1.11+",
+                   "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "JDK search exception: '...'\nNo matching JDK found.\n"
+                   "No matching JRE or JDK found.\n" + failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"}),
+    [](const auto& p) { return p.param.name; });
+
+TEST_F(RuntimeChoice, FailureTextsComeFromTheBundlesStringsTable) {
+  bundle.set("JVMVersion", PlistValue::str("1.8")).writeInfo();
+  bundle.writeFile("Contents/Resources/en.lproj/Localizable.strings",
+                   "/* launch errors */\n\"JRExLoadFullError\" = \"Demo needs Java %d or later.\";\n");
+  useJavaHomeScript("", "Unable");
+  const auto result = launch({});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Demo needs Java 8 or later.\n");
+  EXPECT_EQ(result.out, "");
+}
+
+TEST_F(RuntimeChoice, LocatorFloodingBothPipesDoesNotHang) {
+  bundle.set("JVMVersion", PlistValue::str("11")).writeInfo();
+  bundle.writeFile("Contents/MacOS/java_home",
+                   "#!/bin/sh\nhead -c 8000000 /dev/zero | tr '\\0' x >&2 &\nhead -c 8000000 /dev/zero | tr '\\0' y\nwait\n",
+                   true);
+  RunOptions options;
+  options.timeoutSeconds = 30;
+  const auto result = launch({}, options);
+  EXPECT_EQ(result.status, 1) << result.err.substr(0, 200);
+  EXPECT_EQ(result.err, "JRExLoadFullError\n");
+}
+
+// The machine's own JDK 17, found by the shipped java_home.
+class SystemJdk : public LauncherTest {
+ protected:
+  SystemJdk() {
+    fs::create_directories(temp.path() / "jvm");
+    fs::create_directory_symlink(kSystemJdk, temp.path() / "jvm/java-17-openjdk-amd64");
+    bundle.addJavaHome();
+  }
+  RunResult launchWithScan() {
+    RunOptions options;
+    options.env["JAVA_HOME_SCAN_DIRS"] = (temp.path() / "jvm").string();
+    return launch({"--verbose"}, options);
+  }
+};
+
+TEST_F(SystemJdk, LoadsTheInstalledJdkForEveryCompatibleVersion) {
+  for (const char* version : {"1.8+", "11", "17"}) {
+    bundle.set("JVMVersion", PlistValue::str(version)).writeInfo();
+    const auto result = launchWithScan();
+    EXPECT_EQ(result.status, 0) << version << result.err;
+    EXPECT_NE(result.out.find("JDK version qualifies\n"
+                              "Java Runtime Dylib Path: '" + std::string(kSystemJdk) + "/lib/libjli.so'\n"
+                              "Launchpath: " + std::string(kSystemJdk) + "/lib/libjli.so\n"
+                              "Java runtime entry resolved; the launch ends here.\n"),
+              std::string::npos)
+        << version << "\n" << result.out;
+  }
+}
+
+TEST_F(SystemJdk, TooNewVersionFailsWithTheRequiredVersion) {
+  bundle.set("JVMVersion", PlistValue::str("99")).writeInfo();
+  bundle.writeFile("Contents/Resources/en.lproj/Localizable.strings",
+                   "\"JRExLoadFullError\" = \"Java %d is needed.\";\n");
+  const auto result = launchWithScan();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Java 99 is needed.\n");
+}
+
+TEST_F(SystemJdk, BundledRuntimeLinkedToTheJdkLoads) {
+  fs::create_directories(bundle.path() / "Contents/PlugIns/jdk17/Contents");
+  fs::create_directory_symlink(kSystemJdk, bundle.path() / "Contents/PlugIns/jdk17/Contents/Home");
+  bundle.set("JVMRuntime", PlistValue::str("jdk17")).writeInfo();
+  const auto result = launch();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Launchpath: " + bundle.path().string() + "/Contents/PlugIns/jdk17/Contents/Home/lib/libjli.so\n"
+                            "Java runtime entry resolved"),
+            std::string::npos)
+      << result.out;
+}
+
+}  // namespace
+}  // namespace e2e

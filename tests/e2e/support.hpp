@@ -1,0 +1,96 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// Built artefacts, from the build system.
+fs::path launcherBinary();
+fs::path javaHomeBinary();
+fs::path stubJliLibrary();
+fs::path outputDirectory();  // where tests keep screenshots and logs
+
+// A fresh folder under the build tree, removed when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  [[nodiscard]] const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A value for Info.plist; dictionaries and arrays nest.
+struct PlistValue {
+  enum class Kind { string, boolean, integer, array, dictionary } kind = Kind::string;
+  std::string text;
+  bool flag = false;
+  long long number = 0;
+  std::vector<PlistValue> items;
+  std::vector<std::pair<std::string, PlistValue>> entries;
+
+  static PlistValue str(std::string s);
+  static PlistValue boolean(bool b);
+  static PlistValue integer(long long n);
+  static PlistValue array(std::vector<PlistValue> items);
+  static PlistValue stringArray(const std::vector<std::string>& items);
+  static PlistValue dict(std::vector<std::pair<std::string, PlistValue>> entries);
+};
+
+// Serializes a dictionary as an XML (or binary) plist.
+std::string plistBytes(const std::vector<std::pair<std::string, PlistValue>>& entries, bool binary = false);
+
+// An application bundle X.app with the real launcher in Contents/MacOS.
+class BundleBuilder {
+ public:
+  explicit BundleBuilder(const fs::path& bundlePath);
+  BundleBuilder& set(const std::string& key, PlistValue value);
+  BundleBuilder& remove(const std::string& key);
+  // Writes Contents/Info.plist (XML) from the keys set so far.
+  BundleBuilder& writeInfo(bool binary = false);
+  // Writes Contents/Info.plist with these exact bytes.
+  BundleBuilder& writeRawInfo(const std::string& bytes);
+  BundleBuilder& writeFile(const std::string& relativePath, const std::string& bytes, bool executable = false);
+  // Puts the stub libjli.so at Contents/PlugIns/<runtime>/<subdirectory>/libjli.so.
+  BundleBuilder& addStubRuntime(const std::string& runtime, const std::string& subdirectory);
+  // Puts the built java_home beside the launcher.
+  BundleBuilder& addJavaHome();
+
+  [[nodiscard]] const fs::path& path() const { return path_; }
+  [[nodiscard]] fs::path executable() const;
+
+ private:
+  fs::path path_;
+  std::vector<std::pair<std::string, PlistValue>> entries_;
+};
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal
+};
+
+struct RunOptions {
+  std::vector<std::string> arguments;                     // after argument 0
+  std::map<std::string, std::optional<std::string>> env;  // nullopt removes
+  fs::path workingDirectory;                              // empty: unchanged
+  int timeoutSeconds = 60;
+  std::optional<unsigned> asUser;                         // run with this real and effective user ID
+};
+
+// Runs a program with a small environment (PATH, HOME, LANG, TMPDIR; no
+// DISPLAY) plus options.env; kills it after the timeout.
+RunResult run(const fs::path& program, const RunOptions& options = {});
+
+std::string readFile(const fs::path& path);
+
+}  // namespace e2e

@@ -1,0 +1,324 @@
+#include "jvm_catalog.hpp"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using jvm_catalog::Version;
+
+std::string describe(const std::optional<Version>& version) {
+  if (!version) return "none";
+  std::string text;
+  for (const auto part : version->parts) text += (text.empty() ? "" : ".") + std::to_string(part);
+  return text;
+}
+
+std::string versionsOf(const std::vector<jvm_catalog::Home>& homes) {
+  std::string text;
+  for (const auto& home : homes) text += (text.empty() ? "" : " ") + home.javaVersion;
+  return text;
+}
+
+TEST(JvmVersion, ParsesAndNormalizes) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"1.8.0_151", "8.0.151"},
+      {"1.8.0_392", "8.0.392"},
+      {"11.0.2", "11.0.2"},
+      {"17.0.15", "17.0.15"},
+      {"25.0.3", "25.0.3"},
+      {"21-ea", "21"},
+      {"17.0.15+6", "17.0.15.6"},
+      {"17.0.1a.2", "17.0.1.2"},
+      {"11.0.2-internal-b7", "11.0.2"},
+      {"9", "9"},
+      {"1", "1"},
+      {"ea", "none"},
+      {"", "none"},
+      {".17", "none"},
+      {"17.0.99999999999", "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(describe(jvm_catalog::parseVersion(c.text)), c.expected);
+  }
+}
+
+TEST(JvmVersion, ComparesNumericallyWithMissingPartsAsZero) {
+  const auto v = [](const char* text) { return *jvm_catalog::parseVersion(text); };
+  EXPECT_EQ(v("21-ea"), v("21.0.0"));
+  EXPECT_LT(v("1.8.0_151"), v("11"));
+  EXPECT_LT(v("9.0.4"), v("10"));
+  EXPECT_LT(v("17.0.9"), v("17.0.15"));
+  EXPECT_GT(v("11.0.2"), v("11"));
+}
+
+TEST(JvmSpec, MatchesHomesByPrefixOrMinimum) {
+  std::vector<jvm_catalog::Home> homes;
+  for (const char* text : {"1.8.0_151", "11.0.2", "17.0.15", "25.0.3", "21-ea"}) {
+    homes.push_back({"/jvm", text, "", "", *jvm_catalog::parseVersion(text)});
+  }
+  const struct {
+    const char* spec;
+    const char* matching;
+  } cases[] = {
+      {"1.8", "1.8.0_151"},
+      {"8", "1.8.0_151"},
+      {"1.8+", "1.8.0_151 11.0.2 17.0.15 25.0.3 21-ea"},
+      {"11", "11.0.2"},
+      {"1.11", "11.0.2"},
+      {"11+", "11.0.2 17.0.15 25.0.3 21-ea"},
+      {"1.11+", "11.0.2 17.0.15 25.0.3 21-ea"},
+      {"17*", "17.0.15"},
+      {"1.17*", "17.0.15"},
+      {"11.0.2", "11.0.2"},
+      {"11.0.2+", "11.0.2 17.0.15 25.0.3 21-ea"},
+      {"11.0.3", ""},
+      {"11.0.3+", "17.0.15 25.0.3 21-ea"},
+      {"18+", "25.0.3 21-ea"},
+      {"21", "21-ea"},
+      {"21.0", "21-ea"},
+      {"2", ""},
+      {"1", ""},
+      {"26+", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    const auto spec = jvm_catalog::parseSpec(c.spec);
+    ASSERT_TRUE(spec.has_value());
+    EXPECT_EQ(versionsOf(jvm_catalog::matchingHomes(homes, *spec)), c.matching);
+  }
+}
+
+TEST(JvmSpec, RejectsMalformedSpecs) {
+  for (const char* text : {"", "+", "*", "abc", "11++", "+11", "11*+", "1..8", ".8", "8.", "-1", " 11", "11 ", "17.*",
+                           "11_0", "99999999999"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(jvm_catalog::parseSpec(text).has_value());
+  }
+}
+
+TEST(ReleaseFile, ReadsExactKeysQuotedOrNot) {
+  const auto info = jvm_catalog::parseRelease(
+      "JAVA_RUNTIME_VERSION=\"17.0.15+6-Debian\"\r\n"
+      "JAVA_VERSION_DATE=\"2025-04-15\"\r\n"
+      "JAVA_VERSION=\"17.0.15\"\r\n"
+      "IMPLEMENTOR_VERSION=\"Temurin-17\"\n"
+      "IMPLEMENTOR=Debian\n"
+      "no equals sign here\n"
+      "OS_ARCH=\"aarch64\"");
+  EXPECT_EQ(info.javaVersion, "17.0.15");
+  EXPECT_EQ(info.implementor, "Debian");
+  EXPECT_EQ(info.osArch, "aarch64");
+  EXPECT_FALSE(jvm_catalog::parseRelease("JAVA_VERSION_DATE=\"2025-04-15\"\n").javaVersion.has_value());
+}
+
+TEST(ScanFolders, OverrideReplacesTheUsualPlaces) {
+  EXPECT_EQ(jvm_catalog::scanFolders("/a::/b:", "/home/u"), (std::vector<fs::path>{"/a", "/b"}));
+  EXPECT_TRUE(jvm_catalog::scanFolders("", "/home/u").empty());
+
+  const auto usual = jvm_catalog::scanFolders(nullptr, "/home/u");
+  for (const fs::path expected : {"/usr/lib/jvm", "/usr/java", "/opt/java", "/home/u/.sdkman/candidates/java",
+                                  "/home/u/.jdks"}) {
+    EXPECT_NE(std::find(usual.begin(), usual.end(), expected), usual.end()) << expected;
+  }
+  EXPECT_EQ(jvm_catalog::scanFolders(nullptr, nullptr).size(), usual.size() - 2);
+}
+
+class TempTree {
+ public:
+  TempTree() {
+    std::string pattern = (fs::temp_directory_path() / "jvm_catalog_test.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = fs::canonical(pattern);
+  }
+  ~TempTree() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+
+  [[nodiscard]] const fs::path& root() const { return root_; }
+
+  // A JDK layout: `release` with the given text (none when nullopt) and
+  // bin/java with the given mode (none when nullopt).
+  fs::path makeHome(const fs::path& relative, const std::optional<std::string>& release,
+                    std::optional<fs::perms> javaMode = fs::perms(0755)) const {
+    const fs::path home = root_ / relative;
+    fs::create_directories(home / "bin");
+    if (release) std::ofstream(home / "release") << *release;
+    if (javaMode) {
+      std::ofstream(home / "bin" / "java") << "#!/bin/sh\n";
+      fs::permissions(home / "bin" / "java", *javaMode);
+    }
+    return home;
+  }
+
+ private:
+  fs::path root_;
+};
+
+std::string releaseFor(const std::string& version) { return "JAVA_VERSION=\"" + version + "\"\n"; }
+
+class JvmScan : public ::testing::Test {
+ protected:
+  TempTree tree;
+};
+
+TEST_F(JvmScan, CountsOnlyHomesWithVersionAndExecutableJava) {
+  tree.makeHome("jvm/good", releaseFor("17.0.15"));
+  tree.makeHome("jvm/no-java", releaseFor("18"), std::nullopt);
+  tree.makeHome("jvm/plain-java", releaseFor("19"), fs::perms(0644));
+  tree.makeHome("jvm/no-version", "IMPLEMENTOR=\"Debian\"\nJAVA_VERSION_DATE=\"2025-04-15\"\n");
+  tree.makeHome("jvm/bad-version", releaseFor("ea"));
+  tree.makeHome("jvm/no-release", std::nullopt);
+  fs::create_directories(tree.root() / "jvm/java-dir/bin/java");
+  std::ofstream(tree.root() / "jvm/java-dir/release") << releaseFor("20");
+  const fs::path fifoHome = tree.makeHome("jvm/fifo-release", std::nullopt);
+  ASSERT_EQ(::mkfifo((fifoHome / "release").c_str(), 0644), 0);
+  std::ofstream(tree.root() / "jvm/a-file") << releaseFor("22");
+
+  const auto homes = jvm_catalog::findHomes({tree.root() / "jvm"});
+  ASSERT_EQ(homes.size(), 1U);
+  EXPECT_EQ(homes[0].path, tree.root() / "jvm/good");
+  EXPECT_EQ(homes[0].javaVersion, "17.0.15");
+}
+
+TEST_F(JvmScan, CountsAHomeOnceHoweverManyPathsLeadToIt) {
+  const fs::path home = tree.makeHome("jvm/java-17-openjdk-amd64", releaseFor("17.0.15"));
+  fs::create_directory_symlink("java-17-openjdk-amd64", tree.root() / "jvm/java-1.17.0-openjdk-amd64");
+  fs::create_directories(tree.root() / "other");
+  fs::create_directory_symlink(home, tree.root() / "other/link");
+
+  const auto homes = jvm_catalog::findHomes({tree.root() / "jvm", tree.root() / "other", tree.root() / "jvm/"});
+  ASSERT_EQ(homes.size(), 1U);
+  EXPECT_EQ(homes[0].path, home);
+}
+
+TEST_F(JvmScan, ReportsCanonicalPathOfLinkedHome) {
+  const fs::path home = tree.makeHome("elsewhere/jdk", releaseFor("21"));
+  fs::create_directories(tree.root() / "jdks");
+  fs::create_directory_symlink(home, tree.root() / "jdks/current");
+
+  const auto homes = jvm_catalog::findHomes({tree.root() / "jdks"});
+  ASSERT_EQ(homes.size(), 1U);
+  EXPECT_EQ(homes[0].path, home);
+}
+
+TEST_F(JvmScan, OrdersHighestFirstAcrossFolders) {
+  tree.makeHome("a/jdk8", releaseFor("1.8.0_151"));
+  tree.makeHome("a/jdk25", releaseFor("25.0.3"));
+  tree.makeHome("b/jdk11", releaseFor("11.0.2"));
+  tree.makeHome("b/jdk21", releaseFor("21-ea"));
+  tree.makeHome("b/jdk17", releaseFor("17.0.15"));
+
+  const auto homes = jvm_catalog::findHomes({tree.root() / "a", tree.root() / "b"});
+  EXPECT_EQ(versionsOf(homes), "25.0.3 21-ea 17.0.15 11.0.2 1.8.0_151");
+}
+
+TEST_F(JvmScan, AcceptsAFolderThatIsItselfAHomeAndSkipsMissingFolders) {
+  const fs::path home = tree.makeHome("jdk-21", releaseFor("21.0.2"));
+
+  const auto homes = jvm_catalog::findHomes({tree.root() / "missing", home, tree.root() / "jdk-21/bin/java"});
+  ASSERT_EQ(homes.size(), 1U);
+  EXPECT_EQ(homes[0].path, home);
+  EXPECT_TRUE(jvm_catalog::findHomes({tree.root() / "missing"}).empty());
+}
+
+#ifdef JAVA_HOME_TOOL
+
+struct ToolRun {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+std::string quoted(const std::string& text) {
+  std::string result = "'";
+  for (const char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return result + "'";
+}
+
+std::string readAll(const fs::path& path) {
+  std::ostringstream content;
+  content << std::ifstream(path).rdbuf();
+  return content.str();
+}
+
+ToolRun runTool(const TempTree& tree, const std::string& scanDirs, const std::string& arguments) {
+  const fs::path errorFile = tree.root() / "stderr.txt";
+  const std::string command = "JAVA_HOME_SCAN_DIRS=" + quoted(scanDirs) + " " + quoted(JAVA_HOME_TOOL) + " " +
+                              arguments + " 2>" + quoted(errorFile.string());
+  const auto closer = [](FILE* pipe) { return ::pclose(pipe); };
+  std::unique_ptr<FILE, decltype(closer)> pipe(::popen(command.c_str(), "r"), closer);
+  if (!pipe) throw std::runtime_error("popen failed");
+  ToolRun run;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) run.out += buffer;
+  const int waitStatus = ::pclose(pipe.release());
+  run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  run.err = readAll(errorFile);
+  return run;
+}
+
+TEST(JavaHomeTool, PrintsHomesAndErrorsLikeTheSystemTool) {
+  TempTree tree;
+  const fs::path jdk11 = tree.makeHome("jvm/jdk11", releaseFor("11.0.2"));
+  const fs::path jdk17 = tree.makeHome(
+      "jvm/jdk17", "IMPLEMENTOR=\"Eclipse Adoptium\"\nJAVA_VERSION=\"17.0.15\"\nOS_ARCH=\"aarch64\"\n");
+  fs::create_directory_symlink(jdk17, tree.root() / "jvm/jdk17-link");
+  fs::create_directories(tree.root() / "empty");
+  const std::string scanDirs = (tree.root() / "jvm").string() + ":" + (tree.root() / "missing").string();
+
+  const std::string line11 = "    11.0.2 (x86_64) \"Unknown\" - \"Unknown 11.0.2\" " + jdk11.string() + "\n";
+  const std::string line17 =
+      "    17.0.15 (aarch64) \"Eclipse Adoptium\" - \"Eclipse Adoptium 17.0.15\" " + jdk17.string() + "\n";
+  const std::string usage = "usage: java_home [-V | --verbose] [-v | --version SPEC] [-h | --help]\n";
+  const struct {
+    std::string scanDirs;
+    std::string arguments;
+    ToolRun expected;
+  } cases[] = {
+      {scanDirs, "", {jdk17.string() + "/\n", "", 0}},
+      {scanDirs, "-v 11", {jdk11.string() + "/\n", "", 0}},
+      {scanDirs, "-v 1.11+", {jdk17.string() + "/\n", "", 0}},
+      {scanDirs, "--version '11*'", {jdk11.string() + "/\n", "", 0}},
+      {scanDirs, "-v 99", {"", "Unable to find any JVMs matching version \"99\".\n", 1}},
+      {scanDirs, "-v 'not a version'", {"", "Unable to find any JVMs matching version \"not a version\".\n", 1}},
+      {scanDirs, "-V", {jdk17.string() + "/\n", "Matching Java Virtual Machines (2):\n" + line17 + line11 + "\n", 0}},
+      {scanDirs, "-V -v 11", {jdk11.string() + "/\n", "Matching Java Virtual Machines (1):\n" + line11 + "\n", 0}},
+      {(tree.root() / "empty").string(), "", {"", "Unable to find any JVMs.\n", 1}},
+      {scanDirs, "-q", {"", usage, 2}},
+      {scanDirs, "-v", {"", usage, 2}},
+      {scanDirs, "11", {"", usage, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = runTool(tree, c.scanDirs, c.arguments);
+    EXPECT_EQ(run.out, c.expected.out);
+    EXPECT_EQ(run.err, c.expected.err);
+    EXPECT_EQ(run.status, c.expected.status);
+  }
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,326 @@
+#include "platform/plist.hpp"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/exception.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using platform::PlistDictionary;
+using platform::StringPairs;
+
+std::string xmlPlist(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<plist version=\"1.0\">" +
+         body + "</plist>\n";
+}
+
+std::string toBinary(plist_t tree) {
+  char* raw = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(tree, &raw, &length);
+  std::string bytes(raw, length);
+  plist_to_bin_free(raw);
+  plist_free(tree);
+  return bytes;
+}
+
+// A binary property list assembled by hand: objects as given (marker bytes
+// and one-byte references), one-byte offsets, object 0 at the top.
+std::string handmadeBinary(const std::vector<std::string>& objects) {
+  std::string data = "bplist00";
+  std::vector<std::size_t> offsets;
+  for (const auto& object : objects) {
+    offsets.push_back(data.size());
+    data += object;
+  }
+  const std::size_t table = data.size();
+  for (const std::size_t offset : offsets) data.push_back(static_cast<char>(offset));
+  std::string trailer(32, '\0');
+  trailer[6] = 1;
+  trailer[7] = 1;
+  trailer[15] = static_cast<char>(objects.size());
+  trailer[31] = static_cast<char>(table);
+  return data + trailer;
+}
+
+// A chain of arrays, each holding the next, with 4-byte offsets and refs.
+std::string deepBinary(uint32_t depth) {
+  const auto be32 = [](uint32_t value) {
+    return std::string{static_cast<char>(value >> 24U), static_cast<char>(value >> 16U),
+                       static_cast<char>(value >> 8U), static_cast<char>(value)};
+  };
+  std::string data = "bplist00";
+  std::vector<uint32_t> offsets;
+  for (uint32_t i = 0; i < depth; ++i) {
+    offsets.push_back(static_cast<uint32_t>(data.size()));
+    data += '\xA1' + be32(i + 1);
+  }
+  offsets.push_back(static_cast<uint32_t>(data.size()));
+  data += '\xA0';
+  const auto table = static_cast<uint32_t>(data.size());
+  for (const uint32_t offset : offsets) data += be32(offset);
+  std::string trailer(32, '\0');
+  trailer[6] = 4;
+  trailer[7] = 4;
+  trailer.replace(12, 4, be32(depth + 1));
+  trailer.replace(28, 4, be32(table));
+  return data + trailer;
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "plist_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  std::string dir_;
+};
+
+const std::string kSample = xmlPlist(
+    "<dict>"
+    "<key>Name</key><string>Demo</string>"
+    "<key>Yes</key><true/>"
+    "<key>No</key><false/>"
+    "<key>YesText</key><string>YES</string>"
+    "<key>Count</key><integer>3</integer>"
+    "<key>Options</key><array><string>-Xmx1g</string><string>-Da=b</string></array>"
+    "<key>Mixed</key><array><string>-Xss1m</string><integer>1</integer></array>"
+    "<key>Env</key><dict><key>Z</key><string>last</string><key>A</key><string>first</string></dict>"
+    "<key>MixedEnv</key><dict><key>Z</key><string>z</string><key>N</key><true/></dict>"
+    "<key>Nested</key><dict><key>Inner</key><string>x</string><key>Flag</key><string>1</string></dict>"
+    "<key>Empty</key><array/>"
+    "<key>Unicode</key><string>Gr\xC3\xBC\xC3\x9F &amp; &lt;tags&gt;</string>"
+    "</dict>");
+
+using TypedValueTest = TempDir;
+
+TEST_F(TypedValueTest, ReadsEachTypeInFileOrder) {
+  const auto info = PlistDictionary::fromFile(write("Info.plist", kSample));
+  EXPECT_EQ(info.string("Name"), "Demo");
+  EXPECT_EQ(info.string("Unicode"), "Gr\xC3\xBC\xC3\x9F & <tags>");
+  EXPECT_EQ(info.boolean("Yes"), true);
+  EXPECT_EQ(info.boolean("No"), false);
+  EXPECT_EQ(info.stringArray("Options"), (std::vector<std::string>{"-Xmx1g", "-Da=b"}));
+  EXPECT_EQ(info.stringArray("Empty"), std::vector<std::string>{});
+  EXPECT_EQ(info.stringDictionary("Env"), (StringPairs{{"Z", "last"}, {"A", "first"}}));
+  EXPECT_EQ(info.dictionary("Nested")->string("Inner"), "x");
+  EXPECT_EQ(info.stringEntries(), (StringPairs{{"Name", "Demo"}, {"YesText", "YES"}, {"Unicode", "Gr\xC3\xBC\xC3\x9F & <tags>"}}));
+  EXPECT_TRUE(info.contains("Count"));
+}
+
+TEST_F(TypedValueTest, AbsentKeyGivesNothingFromEveryGetter) {
+  const auto info = PlistDictionary::fromFile(write("Info.plist", kSample));
+  for (const std::string& key : {"Missing"s, "name"s, "Name\0x"s}) {
+    EXPECT_FALSE(info.contains(key)) << key;
+    EXPECT_FALSE(info.string(key)) << key;
+    EXPECT_FALSE(info.boolean(key)) << key;
+    EXPECT_FALSE(info.stringArray(key)) << key;
+    EXPECT_FALSE(info.stringDictionary(key)) << key;
+    EXPECT_FALSE(info.dictionary(key)) << key;
+  }
+  const PlistDictionary empty;
+  EXPECT_FALSE(empty.string("Name"));
+  EXPECT_TRUE(empty.stringEntries().empty());
+}
+
+TEST_F(TypedValueTest, WrongTypeNamesKeyTypeAndFile) {
+  const std::string path = write("Info.plist", kSample);
+  const auto info = PlistDictionary::fromFile(path);
+  struct Case {
+    std::string key;
+    std::function<void(const PlistDictionary&)> read;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"Yes", [](const auto& d) { (void)d.string("Yes"); }, "a string"},
+      {"Count", [](const auto& d) { (void)d.string("Count"); }, "a string"},
+      {"YesText", [](const auto& d) { (void)d.boolean("YesText"); }, "a boolean"},
+      {"Count", [](const auto& d) { (void)d.boolean("Count"); }, "a boolean"},
+      {"Name", [](const auto& d) { (void)d.stringArray("Name"); }, "an array of strings"},
+      {"Mixed", [](const auto& d) { (void)d.stringArray("Mixed"); }, "an array of strings"},
+      {"Options", [](const auto& d) { (void)d.stringDictionary("Options"); }, "a dictionary of strings"},
+      {"MixedEnv", [](const auto& d) { (void)d.stringDictionary("MixedEnv"); }, "a dictionary of strings"},
+      {"Options", [](const auto& d) { (void)d.dictionary("Options"); }, "a dictionary"},
+      {"Flag", [](const auto& d) { (void)d.dictionary("Nested")->boolean("Flag"); }, "a boolean"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.read(info);
+      ADD_FAILURE() << c.key << " as " << c.expected << " did not throw";
+    } catch (const platform::Exception& e) {
+      EXPECT_EQ(e.name(), "InfoPlistError");
+      EXPECT_EQ(e.reason(), "The value of \"" + c.key + "\" in " + path + " must be " + c.expected + ".");
+    }
+  }
+}
+
+TEST_F(TypedValueTest, BinaryFormReadsLikeXml) {
+  plist_t tree = plist_new_dict();
+  plist_dict_set_item(tree, "Name", plist_new_string("Demo"));
+  plist_dict_set_item(tree, "Flag", plist_new_bool(1));
+  plist_t env = plist_new_dict();
+  plist_dict_set_item(env, "B", plist_new_string("2"));
+  plist_dict_set_item(env, "A", plist_new_string("1"));
+  plist_dict_set_item(tree, "Env", env);
+  const auto info = PlistDictionary::fromFile(write("Info.plist", toBinary(tree)));
+  EXPECT_EQ(info.string("Name"), "Demo");
+  EXPECT_EQ(info.boolean("Flag"), true);
+  EXPECT_EQ(info.stringDictionary("Env"), (StringPairs{{"B", "2"}, {"A", "1"}}));
+}
+
+TEST_F(TypedValueTest, NestedDictionaryOutlivesItsParent) {
+  std::optional<PlistDictionary> nested;
+  {
+    const auto info = PlistDictionary::fromFile(write("Info.plist", kSample));
+    nested = info.dictionary("Nested");
+  }
+  EXPECT_EQ(nested->string("Inner"), "x");
+}
+
+using FromFileTest = TempDir;
+
+TEST_F(FromFileTest, UnusableFilesNameTheFile) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> bytes;  // nothing: the file does not exist
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"missing", std::nullopt, "Cannot read %: No such file or directory"},
+      {"malformed XML", xmlPlist("<dict><key>A</key><string>x</dict>"), "Cannot parse %: not a valid property list"},
+      {"cut-off XML", kSample.substr(0, kSample.size() / 2), "Cannot parse %: not a valid property list"},
+      {"truncated binary", std::string("bplist00\xD1\x01\x02garbage", 18), "Cannot parse %: not a valid property list"},
+      {"top-level array", xmlPlist("<array><string>a</string></array>"), "Cannot parse %: not a valid property list"},
+      {"top-level string", xmlPlist("<string>a</string>"), "Cannot parse %: not a valid property list"},
+      {"empty", "", "Cannot parse %: not a valid property list"},
+      {"strings text", "\"a\" = \"b\";\n", "Cannot parse %: not a valid property list"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir_ + "/Info.plist";
+    std::filesystem::remove(path);
+    if (c.bytes) write("Info.plist", *c.bytes);
+    try {
+      (void)PlistDictionary::fromFile(path);
+      ADD_FAILURE() << c.what << " was accepted";
+    } catch (const platform::Exception& e) {
+      std::string expected = c.why;
+      expected.replace(expected.find('%'), 1, path);
+      EXPECT_EQ(e.name(), "InfoPlistError") << c.what;
+      EXPECT_EQ(e.reason(), expected) << c.what;
+    }
+  }
+}
+
+TEST_F(FromFileTest, DirectoryCannotBeRead) {
+  try {
+    (void)PlistDictionary::fromFile(dir_);
+    ADD_FAILURE() << "a directory was read";
+  } catch (const platform::Exception& e) {
+    EXPECT_EQ(e.reason(), "Cannot read " + dir_ + ": Is a directory");
+  }
+}
+
+TEST_F(FromFileTest, FifoDoesNotBlock) {
+  const std::string path = dir_ + "/Info.plist";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_THROW((void)PlistDictionary::fromFile(path), platform::Exception);
+}
+
+TEST(FromBytesTest, DeepNestingIsRefusedNotFollowed) {
+  std::string deepXml;
+  for (int i = 0; i < 200000; ++i) deepXml += "<array>";
+  for (int i = 0; i < 200000; ++i) deepXml += "</array>";
+  EXPECT_FALSE(PlistDictionary::fromBytes(xmlPlist("<dict><key>A</key>" + deepXml + "</dict>"), "x"));
+  EXPECT_FALSE(PlistDictionary::fromBytes(deepBinary(200000), "x"));
+}
+
+TEST(FromBytesTest, ModerateNestingIsRead) {
+  std::string xml = "<dict><key>A</key><string>a</string><key>Deep</key>";
+  for (int i = 0; i < 100; ++i) xml += "<array>";
+  for (int i = 0; i < 100; ++i) xml += "</array>";
+  EXPECT_EQ(PlistDictionary::fromBytes(xmlPlist(xml + "</dict>"), "x")->string("A"), "a");
+
+  plist_t tree = plist_new_dict();
+  plist_t inner = plist_new_array();
+  for (int i = 0; i < 100; ++i) {
+    plist_t outer = plist_new_array();
+    plist_array_append_item(outer, inner);
+    inner = outer;
+  }
+  plist_dict_set_item(tree, "Deep", inner);
+  plist_dict_set_item(tree, "A", plist_new_string("a"));
+  EXPECT_EQ(PlistDictionary::fromBytes(toBinary(tree), "x")->string("A"), "a");
+}
+
+TEST(FromBytesTest, HostileBinaryGraphsAreRefused) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"array holding itself", handmadeBinary({"\xA1\x00"s})},
+      {"dictionary holding itself", handmadeBinary({"\xD1\x01\x00"s, "\x51k"s})},
+      {"reference past the objects", handmadeBinary({"\xD1\x01\x07"s, "\x51k"s})},
+      {"count past the data", handmadeBinary({"\xAF\x13\xFF\xFF\x01\x00"s})},
+      {"bad count marker", handmadeBinary({"\xAF\x23\x01\x01"s})},
+      // 40 levels of arrays that hold the next level twice: 2^40 values.
+      {"shared subtrees", [] {
+         std::vector<std::string> objects;
+         for (char i = 1; i <= 40; ++i) objects.push_back(std::string{'\xA2', i, i});
+         objects.emplace_back("\x09");
+         return handmadeBinary(objects);
+       }()},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(PlistDictionary::fromBytes(c.bytes, "x")) << c.what;
+}
+
+TEST(FromBytesTest, DamagedBytesNeverCrash) {
+  plist_t tree = plist_new_dict();
+  plist_dict_set_item(tree, "Name", plist_new_string("Demo"));
+  plist_t list = plist_new_array();
+  plist_array_append_item(list, plist_new_string("-Xmx1g"));
+  plist_array_append_item(list, plist_new_uint(7));
+  plist_dict_set_item(tree, "Options", list);
+  const std::string binary = toBinary(tree);
+  ASSERT_TRUE(PlistDictionary::fromBytes(binary, "x"));
+
+  for (std::size_t length = 0; length < binary.size(); ++length) {
+    EXPECT_FALSE(PlistDictionary::fromBytes(binary.substr(0, length), "x")) << length;
+  }
+  for (std::size_t at = 0; at < binary.size(); ++at) {
+    for (const char replacement : {'\x00', '\x7F', '\xFF'}) {
+      std::string damaged = binary;
+      damaged[at] = replacement;
+      if (auto read = PlistDictionary::fromBytes(damaged, "x")) (void)read->stringEntries();
+    }
+  }
+  for (std::size_t length = 0; length < kSample.size(); ++length) {
+    if (auto read = PlistDictionary::fromBytes(kSample.substr(0, length), "x")) (void)read->stringEntries();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include "jvm_catalog.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <iterator>
+#include <set>
+#include <system_error>
+#include <utility>
+
+namespace jvm_catalog {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kVersionSeparators = "._-+";
+// Real release files are a few KiB; the cap keeps a stray huge file from
+// slowing down every application launch.
+constexpr std::size_t kReleaseFileLimit = 64 * 1024;
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  [[nodiscard]] int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Digits only and within range; anything else is no number.
+std::optional<std::uint32_t> wholeNumber(std::string_view text) {
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Before Java 9 the major version came second: "1.8" is Java 8.
+void dropLegacyPrefix(Version& version) {
+  if (version.parts.size() > 1 && version.parts.front() == 1) version.parts.erase(version.parts.begin());
+}
+
+std::uint32_t partAt(const Version& version, std::size_t index) {
+  return index < version.parts.size() ? version.parts[index] : 0;
+}
+
+std::string_view unquoted(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// Non-blocking open so that a FIFO named `release` cannot stall the scan.
+std::optional<std::string> readSmallRegularFile(const fs::path& path) {
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.get() < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::string content(kReleaseFileLimit, '\0');
+  std::size_t filled = 0;
+  while (filled < content.size()) {
+    const ssize_t count = ::read(file.get(), content.data() + filled, content.size() - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  content.resize(filled);
+  return content;
+}
+
+bool isExecutableFile(const fs::path& path) {
+  std::error_code error;
+  const auto status = fs::status(path, error);
+  if (error || !fs::is_regular_file(status)) return false;
+  constexpr auto kAnyExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  return (status.permissions() & kAnyExecute) != fs::perms::none;
+}
+
+bool higherFirst(const Home& a, const Home& b) {
+  if (const auto order = a.version <=> b.version; order != 0) return order > 0;
+  return a.path < b.path;
+}
+
+// Checks `candidate` once per canonical path.
+void addHome(const fs::path& candidate, std::set<fs::path>& seen, std::vector<Home>& homes) {
+  std::error_code error;
+  const fs::path canonical = fs::canonical(candidate, error);
+  if (error || !seen.insert(canonical).second) return;
+  if (auto home = readHome(canonical)) homes.push_back(std::move(*home));
+}
+
+void addHomesIn(const fs::path& folder, std::set<fs::path>& seen, std::vector<Home>& homes) {
+  std::error_code error;
+  fs::directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
+  if (error) return;
+  for (const fs::directory_iterator end{}; entries != end; entries.increment(error)) {
+    addHome(entries->path(), seen, homes);
+  }
+}
+
+// Every /opt/jdk* entry, itself a home (/opt/jdk-21) or a folder of them.
+void addOptJdkFolders(std::vector<fs::path>& folders) {
+  std::error_code error;
+  fs::directory_iterator entries("/opt", error);
+  if (error) return;
+  for (const fs::directory_iterator end{}; entries != end; entries.increment(error)) {
+    if (entries->path().filename().string().starts_with("jdk")) folders.push_back(entries->path());
+  }
+}
+
+}  // namespace
+
+std::strong_ordering operator<=>(const Version& a, const Version& b) {
+  const std::size_t count = std::max(a.parts.size(), b.parts.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const auto order = partAt(a, i) <=> partAt(b, i); order != 0) return order;
+  }
+  return std::strong_ordering::equal;
+}
+
+std::optional<Version> parseVersion(std::string_view text) {
+  Version version;
+  while (true) {
+    const std::size_t separator = text.find_first_of(kVersionSeparators);
+    const std::string_view part = text.substr(0, separator);
+    const auto digits = std::min(part.find_first_not_of("0123456789"), part.size());
+    if (digits == 0) break;
+    const auto value = wholeNumber(part.substr(0, digits));
+    if (!value) return std::nullopt;
+    version.parts.push_back(*value);
+    if (separator == std::string_view::npos) break;
+    text.remove_prefix(separator + 1);
+  }
+  if (version.parts.empty()) return std::nullopt;
+  dropLegacyPrefix(version);
+  return version;
+}
+
+std::optional<Spec> parseSpec(std::string_view text) {
+  Spec spec;
+  if (text.ends_with('+') || text.ends_with('*')) {
+    spec.kind = text.back() == '+' ? Spec::Kind::atLeast : Spec::Kind::prefix;
+    text.remove_suffix(1);
+  }
+  while (true) {
+    const std::size_t dot = text.find('.');
+    const auto value = wholeNumber(text.substr(0, dot));
+    if (!value) return std::nullopt;
+    spec.version.parts.push_back(*value);
+    if (dot == std::string_view::npos) break;
+    text.remove_prefix(dot + 1);
+  }
+  dropLegacyPrefix(spec.version);
+  return spec;
+}
+
+bool matches(const Spec& spec, const Version& version) {
+  if (spec.kind == Spec::Kind::atLeast) return version >= spec.version;
+  for (std::size_t i = 0; i < spec.version.parts.size(); ++i) {
+    if (spec.version.parts[i] != partAt(version, i)) return false;
+  }
+  return true;
+}
+
+ReleaseInfo parseRelease(std::string_view text) {
+  ReleaseInfo info;
+  const std::array<std::pair<std::string_view, std::optional<std::string>*>, 3> keys{{
+      {"JAVA_VERSION", &info.javaVersion},
+      {"IMPLEMENTOR", &info.implementor},
+      {"OS_ARCH", &info.osArch},
+  }};
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view key = line.substr(0, equals);
+    for (const auto& [name, field] : keys) {
+      if (key == name) *field = std::string(unquoted(line.substr(equals + 1)));
+    }
+  }
+  return info;
+}
+
+std::optional<Home> readHome(const fs::path& folder) {
+  if (!isExecutableFile(folder / "bin" / "java")) return std::nullopt;
+  const auto content = readSmallRegularFile(folder / "release");
+  if (!content) return std::nullopt;
+  ReleaseInfo info = parseRelease(*content);
+  if (!info.javaVersion) return std::nullopt;
+  auto version = parseVersion(*info.javaVersion);
+  if (!version) return std::nullopt;
+  return Home{folder, std::move(*info.javaVersion), std::move(info.implementor).value_or(""),
+              std::move(info.osArch).value_or(""), std::move(*version)};
+}
+
+std::vector<fs::path> scanFolders(const char* overrideList, const char* homeDirectory) {
+  std::vector<fs::path> folders;
+  if (overrideList != nullptr) {
+    std::string_view list(overrideList);
+    while (!list.empty()) {
+      const std::size_t colon = list.find(':');
+      if (const auto folder = list.substr(0, colon); !folder.empty()) folders.emplace_back(folder);
+      list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
+    }
+    return folders;
+  }
+  folders = {"/usr/lib/jvm", "/usr/java", "/opt/java"};
+  addOptJdkFolders(folders);
+  if (homeDirectory != nullptr && *homeDirectory != '\0') {
+    const fs::path home(homeDirectory);
+    folders.push_back(home / ".sdkman" / "candidates" / "java");
+    folders.push_back(home / ".jdks");
+  }
+  return folders;
+}
+
+std::vector<Home> findHomes(const std::vector<fs::path>& folders) {
+  std::set<fs::path> seen;
+  std::vector<Home> homes;
+  for (const auto& folder : folders) {
+    addHome(folder, seen, homes);
+    addHomesIn(folder, seen, homes);
+  }
+  std::sort(homes.begin(), homes.end(), higherFirst);
+  return homes;
+}
+
+std::vector<Home> matchingHomes(const std::vector<Home>& homes, const Spec& spec) {
+  std::vector<Home> matching;
+  std::copy_if(homes.begin(), homes.end(), std::back_inserter(matching),
+               [&spec](const Home& home) { return matches(spec, home.version); });
+  return matching;
+}
+
+}  // namespace jvm_catalog
