@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "class_path.hpp"
 #include "launch_state.hpp"
+#include "launch_vector.hpp"
 #include "log.hpp"
+#include "options.hpp"
 #include "platform/bundle.hpp"
 #include "platform/paths.hpp"
 #include "platform/privileges.hpp"
@@ -43,13 +46,16 @@ bool relaunchedWithPrivileges(const platform::Bundle& bundle) {
 
 }  // namespace
 
-int launch(const char* /*executablePath*/, int argc, char** argv) {
+int launch(const char* executablePath, int argc, char** argv) {
   scanForVerbose(argc, argv);
   LaunchState state{.bundle = platform::Bundle::main()};
   Log("\n\n\n\nLoading Application '%@'", state.bundle.infoDictionary().string("CFBundleName"));
   enterWorkingDirectory(state.bundle);
   if (relaunchedWithPrivileges(state.bundle)) return 0;
   loadRuntime(state);
-  Log("Java runtime entry resolved; the launch ends here.");
-  return 0;
+  startSystemArguments(state);
+  readOptionSources(state);
+  chooseLaunchMode(state);
+  state.programArguments.assign(argv, argv + argc);
+  return enterRuntime(state, executablePath);
 }

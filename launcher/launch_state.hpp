@@ -24,5 +24,7 @@ struct LaunchState {
   std::optional<std::string> mainTarget{};
   bool moduleMode = false;
   std::optional<std::string> deployJarPath{};
+  // A JAR launcher without a main class runs the jar's own Main-Class.
+  std::optional<std::string> launcherJar{};
   std::vector<char*> programArguments{};
 };

@@ -14,8 +14,9 @@ __attribute__((visibility("default"))) int main(int argc, char* argv[]) {
   }
   const char* executablePath = argc > 0 && argv[0] != nullptr ? argv[0] : "";
   try {
-    launch(executablePath, progargc, progargv);
-    return 0;
+    // The runtime's own result, so that a Java program that fails does not
+    // end as a success.
+    return launch(executablePath, progargc, progargv);
   } catch (const platform::Exception& error) {
     platform::showCriticalAlert(error.reason());
   } catch (const std::exception& error) {

@@ -20,6 +20,8 @@ using MessageDialogNew = void* (*)(void* parent, int flags, int type, int button
                                    const char* format, ...);
 using WindowSetTitle = void (*)(void* window, const char* title);
 using WindowSetKeepAbove = void (*)(void* window, int setting);
+using WindowPresent = void (*)(void* window);
+using WidgetShow = void (*)(void* widget);
 using DialogRun = int (*)(void* dialog);
 using WidgetDestroy = void (*)(void* widget);
 using MainContextIteration = int (*)(void* context, int mayBlock);
@@ -35,6 +37,8 @@ struct Gtk {
   MessageDialogNew messageDialogNew;
   WindowSetTitle windowSetTitle;
   WindowSetKeepAbove windowSetKeepAbove;
+  WidgetShow widgetShow;
+  WindowPresent windowPresent;
   DialogRun dialogRun;
   WidgetDestroy widgetDestroy;
   MainContextIteration mainContextIteration;
@@ -62,6 +66,8 @@ std::optional<Gtk> loadGtk() {
       resolve<MessageDialogNew>(*library, "gtk_message_dialog_new", complete),
       resolve<WindowSetTitle>(*library, "gtk_window_set_title", complete),
       resolve<WindowSetKeepAbove>(*library, "gtk_window_set_keep_above", complete),
+      resolve<WidgetShow>(*library, "gtk_widget_show", complete),
+      resolve<WindowPresent>(*library, "gtk_window_present", complete),
       resolve<DialogRun>(*library, "gtk_dialog_run", complete),
       resolve<WidgetDestroy>(*library, "gtk_widget_destroy", complete),
       resolve<MainContextIteration>(*library, "g_main_context_iteration", complete),
@@ -107,6 +113,10 @@ void runDialog(const Gtk& gtk, const std::string& message) {
   }
   gtk.windowSetTitle(dialog, applicationName());
   gtk.windowSetKeepAbove(dialog, 1);
+  // Presenting a window already shown asks for the keyboard focus, also
+  // where no window manager would hand it over, so Return dismisses it.
+  gtk.widgetShow(dialog);
+  gtk.windowPresent(dialog);
   gtk.dialogRun(dialog);
   gtk.widgetDestroy(dialog);
   // Lets the destroyed window actually leave the screen before we go on.

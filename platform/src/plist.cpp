@@ -61,8 +61,9 @@ std::string readFile(const std::string& path) {
   if (::fstat(file.get(), &info) != 0) cannotRead(path, std::strerror(errno));
   if (S_ISDIR(info.st_mode)) cannotRead(path, std::strerror(EISDIR));
   if (!S_ISREG(info.st_mode)) cannotRead(path, "not a regular file");
-
+  // libplist takes a 32-bit length.
   constexpr std::size_t kLimit = std::numeric_limits<uint32_t>::max();
+  if (static_cast<uint64_t>(info.st_size) > kLimit) cannotRead(path, std::strerror(EFBIG));
   std::string bytes;
   std::array<char, 65536> buffer{};
   for (;;) {
@@ -248,11 +249,13 @@ bool shapeWithinLimits(std::string_view bytes) {
   return bytes.starts_with(kBinaryMagic) ? binaryTreeWithinLimits(bytes) : xmlNestingWithinLimit(bytes);
 }
 
+// plist_get_string_val aborts on a text with a NUL byte in it, which a
+// damaged file can hold; here such a text ends at the NUL, as libplist's XML
+// reader keeps nothing after it.
 std::string stringValue(plist_t node) {
-  char* raw = nullptr;
-  plist_get_string_val(node, &raw);
-  const std::unique_ptr<char, decltype(&std::free)> owned(raw, &std::free);
-  return raw != nullptr ? std::string(raw) : std::string();
+  uint64_t length = 0;
+  const char* text = plist_get_string_ptr(node, &length);
+  return text != nullptr ? std::string(text, ::strnlen(text, length)) : std::string();
 }
 
 bool isString(plist_t node) { return plist_get_node_type(node) == PLIST_STRING; }

@@ -50,7 +50,7 @@ std::string backgroundLaunchScript(const std::string& executablePath) {
   std::string quoted = "'";
   for (const char c : executablePath) {
     if (c == '\'') {
-      quoted += "\\'";
+      quoted += "'\\''";
     } else {
       quoted += c;
     }

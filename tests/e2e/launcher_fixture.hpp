@@ -16,7 +16,8 @@ class LauncherTest : public testing::Test {
  protected:
   LauncherTest() : bundle(temp.path() / "Demo.app") {
     fs::create_directories(home());
-    bundle.set("CFBundleName", PlistValue::str("Demo"));
+    fs::create_directories(bundle.path() / "Contents/Java");
+    bundle.set("CFBundleName", PlistValue::str("Demo")).set("JVMMainClassName", PlistValue::str("app.Main"));
   }
 
   [[nodiscard]] fs::path home() const { return temp.path() / "home"; }
@@ -43,6 +44,18 @@ class LauncherTest : public testing::Test {
   static std::string masked(const std::string& out) {
     static const std::regex reason("(JRE|JDK) search exception: '[^\\n]*'");
     return std::regex_replace(out, reason, "$1 search exception: '...'");
+  }
+
+  // The launch vector without the system properties that describe the
+  // machine and the user's session.
+  static std::vector<std::string> withoutGeneratedProperties(const std::vector<std::string>& argv) {
+    static const std::regex generated(
+        "-D(\\w+Directory|UserHome|SandboxEnabled|DarkMode|LaunchModifierFlag\\w*)=.*");
+    std::vector<std::string> kept;
+    for (const auto& entry : argv) {
+      if (!std::regex_match(entry, generated)) kept.push_back(entry);
+    }
+    return kept;
   }
 
   TempDir temp;

@@ -16,11 +16,12 @@ TEST_F(RuntimeChoice, BundledRuntimeLogsEveryStepAndResolvesTheEntry) {
   const std::string runtime = (bundle.path() / "Contents/PlugIns/jdk").string();
   const std::string library = runtime + "/Contents/Home/lib/libjli.so";
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "\n\n\n\nLoading Application 'Demo'\n"
-                        "Working Directory: '" + home().string() + "'\n"
-                        "Java Runtime (jdk) Relative Path: '" + runtime + "' (dylib: " + library + ")\n"
-                        "Launchpath: " + library + "\n"
-                        "Java runtime entry resolved; the launch ends here.\n");
+  EXPECT_TRUE(result.out.starts_with("\n\n\n\nLoading Application 'Demo'\n"
+                                     "Working Directory: '" + home().string() + "'\n"
+                                     "Java Runtime (jdk) Relative Path: '" + runtime + "' (dylib: " + library + ")\n"
+                                     "Launchpath: " + library + "\n"
+                                     "Main Bundle Path: '" + bundle.path().string() + "'\n"))
+      << result.out;
 }
 
 TEST_F(RuntimeChoice, WritesNothingWithoutVerbose) {
@@ -242,6 +243,8 @@ class SystemJdk : public LauncherTest {
     fs::create_directories(temp.path() / "jvm");
     fs::create_directory_symlink(kSystemJdk, temp.path() / "jvm/java-17-openjdk-amd64");
     bundle.addJavaHome();
+    bundle.set("JVMMainClassName", PlistValue::str("probe.Probe"));
+    fs::copy_file(javaFixture("probe.jar"), bundle.path() / "Contents/Java/probe.jar");
   }
   RunResult launchWithScan() {
     RunOptions options;
@@ -257,10 +260,10 @@ TEST_F(SystemJdk, LoadsTheInstalledJdkForEveryCompatibleVersion) {
     EXPECT_EQ(result.status, 0) << version << result.err;
     EXPECT_NE(result.out.find("JDK version qualifies\n"
                               "Java Runtime Dylib Path: '" + std::string(kSystemJdk) + "/lib/libjli.so'\n"
-                              "Launchpath: " + std::string(kSystemJdk) + "/lib/libjli.so\n"
-                              "Java runtime entry resolved; the launch ends here.\n"),
+                              "Launchpath: " + std::string(kSystemJdk) + "/lib/libjli.so\n"),
               std::string::npos)
         << version << "\n" << result.out;
+    EXPECT_EQ(probeProperty(result.out, "java.home"), kSystemJdk) << version;
   }
 }
 
@@ -273,16 +276,16 @@ TEST_F(SystemJdk, TooNewVersionFailsWithTheRequiredVersion) {
   EXPECT_EQ(result.err, "Java 99 is needed.\n");
 }
 
-TEST_F(SystemJdk, BundledRuntimeLinkedToTheJdkLoads) {
+TEST_F(SystemJdk, BundledRuntimeLinkedToTheJdkLoadsIt) {
   fs::create_directories(bundle.path() / "Contents/PlugIns/jdk17/Contents");
   fs::create_directory_symlink(kSystemJdk, bundle.path() / "Contents/PlugIns/jdk17/Contents/Home");
   bundle.set("JVMRuntime", PlistValue::str("jdk17")).writeInfo();
   const auto result = launch();
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("Launchpath: " + bundle.path().string() + "/Contents/PlugIns/jdk17/Contents/Home/lib/libjli.so\n"
-                            "Java runtime entry resolved"),
+  EXPECT_NE(result.out.find("Launchpath: " + bundle.path().string() + "/Contents/PlugIns/jdk17/Contents/Home/lib/libjli.so\n"),
             std::string::npos)
       << result.out;
+  EXPECT_EQ(probeValues(result.out, "entry"), std::vector<std::string>{"main"});
 }
 
 }  // namespace

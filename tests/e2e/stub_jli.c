@@ -1,8 +1,13 @@
 /* A stand-in for the Java runtime's libjli: JLI_Launch records its fourteen
  * arguments to the file named by STUB_JLI_RECORD (appending, one call after
- * the other) and returns STUB_JLI_RESULT. */
+ * the other) and returns STUB_JLI_RESULT. With STUB_JLI_REENTER set, the
+ * first call enters the executable's exported main again, as a runtime may,
+ * with other arguments. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 static void put(FILE* out, const char* name, const char* value) {
   fprintf(out, "%s=", name);
@@ -48,6 +53,14 @@ __attribute__((visibility("default"))) int JLI_Launch(int argc, char** argv, int
       fprintf(out, "javaargs=%d\ncpwildcard=%d\njavaw=%d\nergo=%d\n", javaargs, cpwildcard, javaw, ergo);
       fclose(out);
     }
+  }
+  static int entered = 0;
+  if (getenv("STUB_JLI_REENTER") != NULL && entered++ == 0) {
+    int (*entry)(int, char**) = NULL;
+    void* symbol = dlsym(RTLD_DEFAULT, "main");
+    memcpy(&entry, &symbol, sizeof entry);
+    char* again[] = {"reentered", "--other-argument", NULL};
+    if (entry != NULL) entry(2, again);
   }
   const char* result = getenv("STUB_JLI_RESULT");
   return result != NULL ? atoi(result) : 0;

@@ -24,6 +24,8 @@ namespace e2e {
 fs::path launcherBinary() { return LAUNCHER_BINARY; }
 fs::path javaHomeBinary() { return JAVA_HOME_BINARY; }
 fs::path stubJliLibrary() { return STUB_JLI_LIBRARY; }
+fs::path javaFixture(const std::string& name) { return fs::path(JAVA_FIXTURES_DIRECTORY) / name; }
+fs::path jdkHome() { return JDK_HOME; }
 fs::path outputDirectory() {
   fs::create_directories(E2E_OUTPUT_DIRECTORY);
   return E2E_OUTPUT_DIRECTORY;
@@ -133,6 +135,61 @@ std::string readFile(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+namespace {
+
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      out += text[i + 1] == 'n' ? '\n' : text[i + 1];
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> probeValues(const std::string& out, const std::string& prefix) {
+  std::vector<std::string> values;
+  std::istringstream lines(out);
+  const std::string head = prefix + ":";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(head)) values.push_back(unescape(line.substr(head.size())));
+  }
+  return values;
+}
+
+std::optional<std::string> probeProperty(const std::string& out, const std::string& name) {
+  for (const auto& value : probeValues(out, "prop")) {
+    if (value.starts_with(name + "=")) return value.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
+
+std::vector<StubCall> readStubCalls(const fs::path& record) {
+  std::vector<StubCall> calls;
+  std::istringstream lines(readFile(record));
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "call") {
+      calls.emplace_back();
+      continue;
+    }
+    if (calls.empty()) continue;
+    const auto eq = line.find('=');
+    const std::string name = line.substr(0, eq);
+    const std::string value = unescape(line.substr(eq + 1));
+    if (name.starts_with("argv[")) {
+      calls.back().argv.push_back(value);
+    } else {
+      calls.back().fields[name] = value;
+    }
+  }
+  return calls;
 }
 
 BundleBuilder::BundleBuilder(const fs::path& bundlePath) : path_(bundlePath) {

@@ -15,6 +15,8 @@ fs::path launcherBinary();
 fs::path javaHomeBinary();
 fs::path stubJliLibrary();
 fs::path outputDirectory();  // where tests keep screenshots and logs
+fs::path javaFixture(const std::string& name);  // probe.jar, deploy.jar, ...
+fs::path jdkHome();  // the machine's JDK 17
 
 // A fresh folder under the build tree, removed when the object goes away.
 class TempDir {
@@ -92,5 +94,18 @@ struct RunOptions {
 RunResult run(const fs::path& program, const RunOptions& options = {});
 
 std::string readFile(const fs::path& path);
+
+// The values of the lines "<prefix>:<value>" that the probe application
+// printed, in order, with its escapes undone.
+std::vector<std::string> probeValues(const std::string& out, const std::string& prefix);
+// The value of the system property the probe reported, if it had one.
+std::optional<std::string> probeProperty(const std::string& out, const std::string& name);
+
+// One JLI_Launch call as the stub runtime recorded it: name=value lines.
+struct StubCall {
+  std::vector<std::string> argv;
+  std::map<std::string, std::string> fields;  // jargv[0], appclassv[0], pname, ...
+};
+std::vector<StubCall> readStubCalls(const fs::path& record);
 
 }  // namespace e2e

@@ -192,6 +192,22 @@ TEST_F(TypedValueTest, BinaryFormReadsLikeXml) {
   EXPECT_EQ(info.stringDictionary("Env"), (StringPairs{{"B", "2"}, {"A", "1"}}));
 }
 
+TEST_F(TypedValueTest, TextEndsAtNulByte) {
+  const std::vector<std::string> files = {
+      xmlPlist("<dict><key>A</key><string>a\0b</string><key>L</key><array><string>a\0y</string></array></dict>"s),
+      handmadeBinary({"\xD1\x01\x02"s, "\x51" "A"s, "\x53" "a\0b"s}),
+  };
+  for (const auto& bytes : files) {
+    const auto info = PlistDictionary::fromBytes(bytes, "x");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->string("A"), "a");
+    EXPECT_EQ(info->stringEntries(), (StringPairs{{"A", "a"}}));
+    if (info->contains("L")) {
+      EXPECT_EQ(info->stringArray("L"), std::vector<std::string>{"a"});
+    }
+  }
+}
+
 TEST_F(TypedValueTest, NestedDictionaryOutlivesItsParent) {
   std::optional<PlistDictionary> nested;
   {
@@ -247,15 +263,20 @@ TEST_F(FromFileTest, DirectoryCannotBeRead) {
 TEST_F(FromFileTest, FifoDoesNotBlock) {
   const std::string path = dir_ + "/Info.plist";
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  EXPECT_THROW((void)PlistDictionary::fromFile(path), platform::Exception);
+  try {
+    (void)PlistDictionary::fromFile(path);
+    ADD_FAILURE() << "a FIFO was read";
+  } catch (const platform::Exception& e) {
+    EXPECT_EQ(e.reason(), "Cannot read " + path + ": not a regular file");
+  }
 }
 
 TEST(FromBytesTest, DeepNestingIsRefusedNotFollowed) {
   std::string deepXml;
-  for (int i = 0; i < 200000; ++i) deepXml += "<array>";
-  for (int i = 0; i < 200000; ++i) deepXml += "</array>";
+  for (int i = 0; i < 1000000; ++i) deepXml += "<array>";
+  for (int i = 0; i < 1000000; ++i) deepXml += "</array>";
   EXPECT_FALSE(PlistDictionary::fromBytes(xmlPlist("<dict><key>A</key>" + deepXml + "</dict>"), "x"));
-  EXPECT_FALSE(PlistDictionary::fromBytes(deepBinary(200000), "x"));
+  EXPECT_FALSE(PlistDictionary::fromBytes(deepBinary(1000000), "x"));
 }
 
 TEST(FromBytesTest, ModerateNestingIsRead) {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+
+#include "launch_state.hpp"
+#include "platform/temporary_file.hpp"
+
+// Refuses a bundle path with a colon and starts systemArguments with the
+// native library path option.
+void startSystemArguments(LaunchState& state);
+
+// Chooses the launch mode (JNLP launcher, JAR launcher, main class or module)
+// and adds the class path option. Runs after the option lists are read.
+void chooseLaunchMode(LaunchState& state);
+
+// A new, empty, uniquely named file in the user's temporary folder.
+std::optional<platform::TemporaryFile> tmpFile();

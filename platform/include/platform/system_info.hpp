@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The real user's home folder as the password database stores it, looked up
+// with a buffer of the size the system suggests; nothing when the system
+// suggests no size or the lookup fails.
+std::optional<std::string> passwordDatabaseHome();
+
+// True inside a Flatpak (/.flatpak-info exists) or Snap ($SNAP set) sandbox.
+bool insideSandboxContainer();
+
+// The machine's physical memory in bytes, lowered to the cgroup v2 memory
+// limit of this process when that is lower; 0 when it cannot be read.
+std::int64_t physicalMemory();
+
+// The lowest memory.max on the way from the cgroup v2 that cgroupList (the
+// format of /proc/self/cgroup) names up to the root of the hierarchy mounted
+// at hierarchyRoot; "max" means no limit at that level.
+std::optional<std::int64_t> cgroupMemoryLimit(const std::string& cgroupList, const std::string& hierarchyRoot);
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// A file created exclusively (mode 0600) under a unique name, kept open so
+// that what is written goes into this very file and through no link.
+class TemporaryFile {
+ public:
+  // pathTemplate ends with six "X" followed by suffixLength characters.
+  static std::optional<TemporaryFile> create(const std::string& pathTemplate, int suffixLength);
+  ~TemporaryFile();
+  TemporaryFile(TemporaryFile&& other) noexcept;
+  TemporaryFile& operator=(TemporaryFile&&) = delete;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+  // Copies the source file's bytes into this file; on failure returns the
+  // system's description of what went wrong.
+  std::optional<std::string> copyFrom(const std::string& sourcePath);
+
+ private:
+  TemporaryFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  std::string path_;
+  int fd_;
+};
+
+}  // namespace platform

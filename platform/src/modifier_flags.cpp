@@ -1,0 +1,147 @@
+#include "platform/modifier_flags.hpp"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/dynamic_library.hpp"
+
+namespace platform {
+
+namespace {
+
+// The few Xlib types this needs, as libX11's ABI defines them; the launcher
+// must start where no X11 development files or libraries are installed.
+struct Display;
+using Window = unsigned long;
+using KeySym = unsigned long;
+using KeyCode = unsigned char;
+struct XModifierKeymap {
+  int max_keypermod;
+  KeyCode* modifiermap;
+};
+
+constexpr unsigned kShiftMask = 1U << 0U;
+constexpr unsigned kLockMask = 1U << 1U;
+constexpr unsigned kControlMask = 1U << 2U;
+constexpr int kFirstModIndex = 3;  // Mod1 to Mod5 are indices 3 to 7
+constexpr int kModifierCount = 8;
+
+constexpr KeySym kMetaL = 0xffe7;
+constexpr KeySym kMetaR = 0xffe8;
+constexpr KeySym kAltL = 0xffe9;
+constexpr KeySym kAltR = 0xffea;
+constexpr KeySym kSuperL = 0xffeb;
+constexpr KeySym kSuperR = 0xffec;
+constexpr KeySym kHyperL = 0xffed;
+constexpr KeySym kHyperR = 0xffee;
+
+struct Xlib {
+  Display* (*openDisplay)(const char*);
+  int (*closeDisplay)(Display*);
+  Window (*defaultRootWindow)(Display*);
+  int (*queryPointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*);
+  XModifierKeymap* (*getModifierMapping)(Display*);
+  int (*freeModifiermap)(XModifierKeymap*);
+  int (*displayKeycodes)(Display*, int*, int*);
+  KeySym* (*getKeyboardMapping)(Display*, KeyCode, int, int*);
+  int (*free)(void*);
+};
+
+template <typename Function>
+bool bind(const DynamicLibrary& library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(library.symbol(name));
+  return function != nullptr;
+}
+
+std::optional<Xlib> loadXlib() {
+  const auto library = DynamicLibrary::open("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!library) return std::nullopt;
+  Xlib x{};
+  if (bind(*library, "XOpenDisplay", x.openDisplay) && bind(*library, "XCloseDisplay", x.closeDisplay) &&
+      bind(*library, "XDefaultRootWindow", x.defaultRootWindow) &&
+      bind(*library, "XQueryPointer", x.queryPointer) &&
+      bind(*library, "XGetModifierMapping", x.getModifierMapping) &&
+      bind(*library, "XFreeModifiermap", x.freeModifiermap) &&
+      bind(*library, "XDisplayKeycodes", x.displayKeycodes) &&
+      bind(*library, "XGetKeyboardMapping", x.getKeyboardMapping) && bind(*library, "XFree", x.free)) {
+    return x;
+  }
+  return std::nullopt;
+}
+
+const std::optional<Xlib>& xlib() {
+  static const std::optional<Xlib> loaded = loadXlib();
+  return loaded;
+}
+
+std::uint64_t flagsOfKeySym(KeySym symbol) {
+  switch (symbol) {
+    case kAltL:
+    case kAltR:
+    case kMetaL:
+    case kMetaR: return NSEventModifierFlagOption;
+    case kSuperL:
+    case kSuperR:
+    case kHyperL:
+    case kHyperR: return NSEventModifierFlagCommand;
+    default: return 0;
+  }
+}
+
+// Option and Command for the held ones of Mod1 to Mod5, from the keys the
+// server's modifier mapping puts on them: no modifier is fixed to Alt or
+// Super.
+std::uint64_t flagsOfModifiers(const Xlib& x, Display* display, unsigned state) {
+  const std::unique_ptr<XModifierKeymap, int (*)(XModifierKeymap*)> modifiers(x.getModifierMapping(display),
+                                                                            x.freeModifiermap);
+  int minKeycode = 0;
+  int maxKeycode = 0;
+  x.displayKeycodes(display, &minKeycode, &maxKeycode);
+  if (!modifiers || minKeycode < 1 || maxKeycode < minKeycode || maxKeycode > 255) return 0;
+  int perKeycode = 0;
+  const std::unique_ptr<KeySym, int (*)(void*)> symbols(
+      x.getKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &perKeycode),
+      x.free);
+  if (!symbols || perKeycode < 1) return 0;
+  std::uint64_t flags = 0;
+  for (int index = kFirstModIndex; index < kModifierCount; ++index) {
+    if ((state & (1U << static_cast<unsigned>(index))) == 0) continue;
+    for (int slot = 0; slot < modifiers->max_keypermod; ++slot) {
+      const int keycode = modifiers->modifiermap[index * modifiers->max_keypermod + slot];
+      if (keycode < minKeycode || keycode > maxKeycode) continue;
+      const KeySym* keySyms = symbols.get() + (keycode - minKeycode) * perKeycode;
+      for (int level = 0; level < perKeycode; ++level) flags |= flagsOfKeySym(keySyms[level]);
+    }
+  }
+  return flags;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> currentModifierFlags() {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0' || !xlib()) return std::nullopt;
+  const Xlib& x = *xlib();
+  const std::unique_ptr<Display, int (*)(Display*)> display(x.openDisplay(name), x.closeDisplay);
+  if (!display) return std::nullopt;
+  Window root = 0;
+  Window child = 0;
+  int rootX = 0;
+  int rootY = 0;
+  int windowX = 0;
+  int windowY = 0;
+  unsigned state = 0;
+  // The state comes back even when the pointer is on another screen.
+  x.queryPointer(display.get(), x.defaultRootWindow(display.get()), &root, &child, &rootX, &rootY, &windowX,
+                 &windowY, &state);
+  std::uint64_t flags = 0;
+  if ((state & kLockMask) != 0) flags |= NSEventModifierFlagCapsLock;
+  if ((state & kShiftMask) != 0) flags |= NSEventModifierFlagShift;
+  if ((state & kControlMask) != 0) flags |= NSEventModifierFlagControl;
+  if (((state >> kFirstModIndex) & 0x1fU) != 0) flags |= flagsOfModifiers(x, display.get(), state);
+  return flags;
+}
+
+}  // namespace platform

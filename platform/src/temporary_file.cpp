@@ -1,0 +1,78 @@
+#include "platform/temporary_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::string describe(const std::string& what, const std::string& path, int error) {
+  return what + " \"" + path + "\": " + std::strerror(error);
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<TemporaryFile> TemporaryFile::create(const std::string& pathTemplate, int suffixLength) {
+  std::vector<char> buffer(pathTemplate.begin(), pathTemplate.end());
+  buffer.push_back('\0');
+  const int fd = ::mkostemps(buffer.data(), suffixLength, O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return TemporaryFile(std::string(buffer.data()), fd);
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+std::optional<std::string> TemporaryFile::copyFrom(const std::string& sourcePath) {
+  const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return describe("Cannot open", sourcePath, errno);
+  struct stat info {};
+  if (::fstat(source, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(source);
+    return describe("Cannot copy", sourcePath, error);
+  }
+  char chunk[65536];
+  std::optional<std::string> failure;
+  for (;;) {
+    const ssize_t got = ::read(source, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      failure = describe("Cannot read", sourcePath, errno);
+      break;
+    }
+    if (!writeAll(fd_, chunk, static_cast<std::size_t>(got))) {
+      failure = describe("Cannot write", path_, errno);
+      break;
+    }
+  }
+  ::close(source);
+  return failure;
+}
+
+}  // namespace platform
