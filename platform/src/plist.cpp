@@ -147,36 +147,60 @@ class BinaryObjects {
   [[nodiscard]] uint64_t count() const { return count_; }
   [[nodiscard]] uint64_t top() const { return top_; }
 
-  // The references an object holds (keys and values of a dictionary); false
-  // when the object lies outside the data or points at no object.
-  bool references(uint64_t object, std::vector<uint64_t>& out) const {
-    out.clear();
+  // Checks one object and lists the objects it holds (keys and values of a
+  // dictionary). False when it lies outside the data, points at no object,
+  // or is a text with a NUL in it: libplist aborts on reading such a key.
+  bool inspect(uint64_t object, std::vector<uint64_t>& refs) const {
+    refs.clear();
     const uint64_t offset = number(table_ + object * offsetSize_, offsetSize_);
     if (offset >= data_.size()) return false;
-    const auto marker = static_cast<uint8_t>(data_[offset]);
-    const unsigned kind = marker >> 4U;
-    if (kind != 0xA && kind != 0xC && kind != 0xD) return true;
-    uint64_t entries = marker & 0xFU;
-    uint64_t at = offset + 1;
-    if (entries == 0xF) {
-      if (at >= data_.size()) return false;
-      const auto lengthMarker = static_cast<uint8_t>(data_[at]);
-      const unsigned width = 1U << (lengthMarker & 0xFU);
-      if ((lengthMarker >> 4U) != 1 || width > 8 || data_.size() - at - 1 < width) return false;
-      entries = number(at + 1, width);
-      at += 1 + width;
+    const unsigned kind = static_cast<uint8_t>(data_[offset]) >> 4U;
+    uint64_t length = 0;
+    uint64_t start = 0;
+    switch (kind) {
+      case 0x5:  // ASCII text
+        return contents(offset, length, start) && length <= data_.size() - start &&
+               data_.substr(start, length).find('\0') == std::string_view::npos;
+      case 0x6:  // UTF-16 text
+        if (!contents(offset, length, start) || length > (data_.size() - start) / 2) return false;
+        for (uint64_t i = 0; i < length; ++i) {
+          if (number(start + 2 * i, 2) == 0) return false;
+        }
+        return true;
+      case 0xA:  // array
+      case 0xC:  // set
+      case 0xD:  // dictionary
+        break;
+      default:
+        return true;
     }
-    const uint64_t refs = kind == 0xD ? entries * 2 : entries;
-    if (entries > data_.size() || refs > (data_.size() - at) / refSize_) return false;
-    for (uint64_t i = 0; i < refs; ++i) {
-      const uint64_t ref = number(at + i * refSize_, refSize_);
+    if (!contents(offset, length, start)) return false;
+    const uint64_t count = kind == 0xD ? length * 2 : length;
+    if (length > data_.size() || count > (data_.size() - start) / refSize_) return false;
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint64_t ref = number(start + i * refSize_, refSize_);
       if (ref >= count_) return false;
-      out.push_back(ref);
+      refs.push_back(ref);
     }
     return true;
   }
 
  private:
+  // The length in an object's marker and where its contents start; a length
+  // of 15 means that an integer object after the marker holds it.
+  bool contents(uint64_t offset, uint64_t& length, uint64_t& start) const {
+    length = static_cast<uint8_t>(data_[offset]) & 0xFU;
+    start = offset + 1;
+    if (length != 0xF) return true;
+    if (start >= data_.size()) return false;
+    const auto marker = static_cast<uint8_t>(data_[start]);
+    const unsigned width = 1U << (marker & 0xFU);
+    if ((marker >> 4U) != 1 || width > 8 || data_.size() - start - 1 < width) return false;
+    length = number(start + 1, width);
+    start += 1 + width;
+    return true;
+  }
+
   [[nodiscard]] uint64_t number(uint64_t at, unsigned width) const {
     uint64_t value = 0;
     for (unsigned i = 0; i < width; ++i) value = (value << 8U) | static_cast<uint8_t>(data_[at + i]);
@@ -194,7 +218,7 @@ class BinaryObjects {
 // Depth-first walk without recursion that measures the tree libplist would
 // build: each object is expanded once here, but libplist copies a shared
 // object at every reference, so a tiny file can stand for a huge tree.
-// Cycles and broken references fail.
+// Cycles, broken references and texts with a NUL fail.
 bool binaryTreeWithinLimits(std::string_view data) {
   BinaryObjects objects(data);
   if (!objects.open()) return false;
@@ -215,7 +239,7 @@ bool binaryTreeWithinLimits(std::string_view data) {
   const auto enter = [&](uint64_t object) {
     stack.push_back(Frame{object, {}, 0, {}});
     marks[object] = Mark::open;
-    return stack.size() <= kMaxNesting && objects.references(object, stack.back().refs);
+    return stack.size() <= kMaxNesting && objects.inspect(object, stack.back().refs);
   };
   // False when the parent's subtree grows past the limits.
   const auto addChild = [&](Size& parent, const Size& child) {
@@ -245,17 +269,17 @@ bool binaryTreeWithinLimits(std::string_view data) {
   return true;
 }
 
-bool shapeWithinLimits(std::string_view bytes) {
-  return bytes.starts_with(kBinaryMagic) ? binaryTreeWithinLimits(bytes) : xmlNestingWithinLimit(bytes);
+// Also refuses what libplist 2.2 would abort on: a NUL byte in a text.
+// XML allows none anywhere; binary texts are checked one by one.
+bool safeToParse(std::string_view bytes) {
+  if (bytes.starts_with(kBinaryMagic)) return binaryTreeWithinLimits(bytes);
+  return bytes.find('\0') == std::string_view::npos && xmlNestingWithinLimit(bytes);
 }
 
-// plist_get_string_val aborts on a text with a NUL byte in it, which a
-// damaged file can hold; here such a text ends at the NUL, as libplist's XML
-// reader keeps nothing after it.
+// The stored text, read without the copy that plist_get_string_val makes.
 std::string stringValue(plist_t node) {
-  uint64_t length = 0;
-  const char* text = plist_get_string_ptr(node, &length);
-  return text != nullptr ? std::string(text, ::strnlen(text, length)) : std::string();
+  const char* text = plist_get_string_ptr(node, nullptr);
+  return text != nullptr ? std::string(text) : std::string();
 }
 
 bool isString(plist_t node) { return plist_get_node_type(node) == PLIST_STRING; }
@@ -290,7 +314,7 @@ PlistDictionary PlistDictionary::fromFile(const std::string& path) {
 }
 
 std::optional<PlistDictionary> PlistDictionary::fromBytes(const std::string& bytes, std::string origin) {
-  if (bytes.size() > std::numeric_limits<uint32_t>::max() || !shapeWithinLimits(bytes)) return std::nullopt;
+  if (bytes.size() > std::numeric_limits<uint32_t>::max() || !safeToParse(bytes)) return std::nullopt;
   plist_t raw = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
   if (raw == nullptr) return std::nullopt;

@@ -278,6 +278,46 @@ std::vector<std::string> buildEnvironment(const RunOptions& options) {
 
 }  // namespace
 
+VirtualDisplay::VirtualDisplay() {
+  Pipe ready;
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    ::dup2(ready.write, 3);
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+    ::_exit(127);
+  }
+  pid_ = pid;
+  ::close(ready.write);
+  ready.write = -1;
+  // Xvfb writes the display number once it accepts clients.
+  std::string number;
+  pollfd fd{ready.read, POLLIN, 0};
+  while (::poll(&fd, 1, 20000) > 0) {
+    char c = 0;
+    if (::read(ready.read, &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  if (number.empty()) throw std::runtime_error("Xvfb did not start (is it installed?)");
+  name_ = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+void VirtualDisplay::screenshot(const fs::path& png) const {
+  RunOptions options;
+  options.arguments = {"-display", name_, "-window", "root", png.string()};
+  run("/usr/bin/import", options);
+}
+
 RunResult run(const fs::path& program, const RunOptions& options) {
   std::vector<std::string> args{program.string()};
   args.insert(args.end(), options.arguments.begin(), options.arguments.end());

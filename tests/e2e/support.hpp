@@ -95,6 +95,22 @@ RunResult run(const fs::path& program, const RunOptions& options = {});
 
 std::string readFile(const fs::path& path);
 
+// A virtual X server for tests that need a display, on a free display number.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  [[nodiscard]] const std::string& name() const { return name_; }  // ":N"
+  // Saves the whole screen as a PNG.
+  void screenshot(const fs::path& png) const;
+
+ private:
+  int pid_ = -1;
+  std::string name_;
+};
+
 // The values of the lines "<prefix>:<value>" that the probe application
 // printed, in order, with its escapes undone.
 std::vector<std::string> probeValues(const std::string& out, const std::string& prefix);

@@ -192,22 +192,6 @@ TEST_F(TypedValueTest, BinaryFormReadsLikeXml) {
   EXPECT_EQ(info.stringDictionary("Env"), (StringPairs{{"B", "2"}, {"A", "1"}}));
 }
 
-TEST_F(TypedValueTest, TextEndsAtNulByte) {
-  const std::vector<std::string> files = {
-      xmlPlist("<dict><key>A</key><string>a\0b</string><key>L</key><array><string>a\0y</string></array></dict>"s),
-      handmadeBinary({"\xD1\x01\x02"s, "\x51" "A"s, "\x53" "a\0b"s}),
-  };
-  for (const auto& bytes : files) {
-    const auto info = PlistDictionary::fromBytes(bytes, "x");
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->string("A"), "a");
-    EXPECT_EQ(info->stringEntries(), (StringPairs{{"A", "a"}}));
-    if (info->contains("L")) {
-      EXPECT_EQ(info->stringArray("L"), std::vector<std::string>{"a"});
-    }
-  }
-}
-
 TEST_F(TypedValueTest, NestedDictionaryOutlivesItsParent) {
   std::optional<PlistDictionary> nested;
   {
@@ -317,6 +301,24 @@ TEST(FromBytesTest, HostileBinaryGraphsAreRefused) {
        }()},
   };
   for (const auto& c : cases) EXPECT_FALSE(PlistDictionary::fromBytes(c.bytes, "x")) << c.what;
+}
+
+// libplist 2.2 aborts when it reads a key or text holding a NUL byte.
+TEST(FromBytesTest, TextWithNulIsRefused) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"XML text", xmlPlist("<dict><key>A</key><string>a\0b</string></dict>"s)},
+      {"XML key", xmlPlist("<dict><key>A\0b</key><string>a</string></dict>"s)},
+      {"ASCII text", handmadeBinary({"\xD1\x01\x02"s, "\x51" "A"s, "\x53" "a\0b"s})},
+      {"UTF-16 key", handmadeBinary({"\xD1\x01\x02"s, "\x62\x00" "A\0\0"s, "\x51" "a"s})},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(PlistDictionary::fromBytes(c.bytes, "x")) << c.what;
+  EXPECT_EQ(PlistDictionary::fromBytes(handmadeBinary({"\xD1\x01\x02"s, "\x62\x00" "A\x00\xE9"s, "\x51" "a"s}), "x")
+                ->string("A\xC3\xA9"),
+            "a");
 }
 
 TEST(FromBytesTest, DamagedBytesNeverCrash) {

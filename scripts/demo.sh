@@ -1,0 +1,7 @@
+#!/bin/sh
+# Sets up, builds, assembles Demo.app and launches it with --verbose.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+BUILD_DIR="$root/build" "$root/scripts/build.sh" -DBUILD_TESTING=OFF
+exec "$root/build/Demo.app/Contents/MacOS/launcher" --verbose "$@"
