@@ -17,9 +17,9 @@ bool isSet(const char* variable) { return std::getenv(variable) != nullptr; }
 }  // namespace
 
 void CheckPendingJavaException(JNIEnv* env) {
-  const jthrowable pending = env->ExceptionOccurred();
-  if (pending == nullptr) return;
-  env->DeleteLocalRef(pending);
+  // ExceptionCheck answers what ExceptionOccurred would, without making a
+  // local reference to the exception.
+  if (env->ExceptionCheck() == JNI_FALSE) return;
   platform::systemLog("ExceptionOccurred!");
 
   if (isMainThread()) {

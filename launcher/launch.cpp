@@ -10,6 +10,7 @@
 #include "platform/bundle.hpp"
 #include "platform/paths.hpp"
 #include "platform/privileges.hpp"
+#include "properties.hpp"
 #include "runtime.hpp"
 
 int launchCount = 0;
@@ -56,6 +57,9 @@ int launch(const char* executablePath, int argc, char** argv) {
   startSystemArguments(state);
   readOptionSources(state);
   chooseLaunchMode(state);
-  state.programArguments.assign(argv, argv + argc);
+  addSystemProperties(state);
+  prepareProgramArguments(state, argc, argv);
+  rewriteEnvironment(state.bundle.path());
+  resolveHeapPercentages(state.jvmOptions);
   return enterRuntime(state, executablePath);
 }

@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/dynamic_library.hpp"
 
@@ -90,32 +92,34 @@ std::uint64_t flagsOfKeySym(KeySym symbol) {
   }
 }
 
-// Option and Command for the held ones of Mod1 to Mod5, from the keys the
-// server's modifier mapping puts on them: no modifier is fixed to Alt or
-// Super.
-std::uint64_t flagsOfModifiers(const Xlib& x, Display* display, unsigned state) {
+using ModifierKeySyms = std::array<std::vector<KeySym>, kModifierCount>;
+
+// The keysyms of the keys on each held one of Mod1 to Mod5, from the
+// server's modifier and keyboard mappings.
+ModifierKeySyms heldModifierKeySyms(const Xlib& x, Display* display, unsigned state) {
+  ModifierKeySyms keySyms;
   const std::unique_ptr<XModifierKeymap, int (*)(XModifierKeymap*)> modifiers(x.getModifierMapping(display),
                                                                             x.freeModifiermap);
   int minKeycode = 0;
   int maxKeycode = 0;
   x.displayKeycodes(display, &minKeycode, &maxKeycode);
-  if (!modifiers || minKeycode < 1 || maxKeycode < minKeycode || maxKeycode > 255) return 0;
+  if (!modifiers || minKeycode < 1 || maxKeycode < minKeycode || maxKeycode > 255) return keySyms;
   int perKeycode = 0;
   const std::unique_ptr<KeySym, int (*)(void*)> symbols(
       x.getKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &perKeycode),
       x.free);
-  if (!symbols || perKeycode < 1) return 0;
-  std::uint64_t flags = 0;
+  if (!symbols || perKeycode < 1) return keySyms;
   for (int index = kFirstModIndex; index < kModifierCount; ++index) {
     if ((state & (1U << static_cast<unsigned>(index))) == 0) continue;
+    std::vector<KeySym>& held = keySyms.at(static_cast<std::size_t>(index));
     for (int slot = 0; slot < modifiers->max_keypermod; ++slot) {
       const int keycode = modifiers->modifiermap[index * modifiers->max_keypermod + slot];
       if (keycode < minKeycode || keycode > maxKeycode) continue;
-      const KeySym* keySyms = symbols.get() + (keycode - minKeycode) * perKeycode;
-      for (int level = 0; level < perKeycode; ++level) flags |= flagsOfKeySym(keySyms[level]);
+      const KeySym* first = symbols.get() + (keycode - minKeycode) * perKeycode;
+      held.insert(held.end(), first, first + perKeycode);
     }
   }
-  return flags;
+  return keySyms;
 }
 
 }  // namespace
@@ -136,11 +140,21 @@ std::optional<std::uint64_t> currentModifierFlags() {
   // The state comes back even when the pointer is on another screen.
   x.queryPointer(display.get(), x.defaultRootWindow(display.get()), &root, &child, &rootX, &rootY, &windowX,
                  &windowY, &state);
+  const bool modHeld = ((state >> kFirstModIndex) & 0x1fU) != 0;
+  return modifierFlagsOfXState(state, modHeld ? heldModifierKeySyms(x, display.get(), state) : ModifierKeySyms{});
+}
+
+// No modifier is fixed to Alt or Super: Option and Command go to whichever of
+// Mod1 to Mod5 the mapping gives those keys.
+std::uint64_t modifierFlagsOfXState(unsigned state, const std::array<std::vector<unsigned long>, 8>& modifierKeySyms) {
   std::uint64_t flags = 0;
   if ((state & kLockMask) != 0) flags |= NSEventModifierFlagCapsLock;
   if ((state & kShiftMask) != 0) flags |= NSEventModifierFlagShift;
   if ((state & kControlMask) != 0) flags |= NSEventModifierFlagControl;
-  if (((state >> kFirstModIndex) & 0x1fU) != 0) flags |= flagsOfModifiers(x, display.get(), state);
+  for (int index = kFirstModIndex; index < kModifierCount; ++index) {
+    if ((state & (1U << static_cast<unsigned>(index))) == 0) continue;
+    for (const KeySym symbol : modifierKeySyms.at(static_cast<std::size_t>(index))) flags |= flagsOfKeySym(symbol);
+  }
   return flags;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -19,6 +20,26 @@ void checkNormalization(UErrorCode status) {
     throw platform::Exception("NSInternalInconsistencyException",
                               std::string("Unicode normalization failed: ") + u_errorName(status));
   }
+}
+
+// Whether every unit is below U+0300, where the combining marks begin: such
+// text has nothing to compose and is in Normalization Form C already. Tested
+// on the bitwise OR of all units, four at a time, which is cheap next to the
+// full check; text the test cannot clear goes to that check.
+bool belowCombiningMarks(std::u16string_view text) {
+  constexpr char16_t kFirstCombiningMark = 0x300;
+  constexpr std::size_t kUnitsPerWord = sizeof(std::uint64_t) / sizeof(char16_t);
+  std::uint64_t bits = 0;
+  std::size_t index = 0;
+  for (; index + kUnitsPerWord <= text.size(); index += kUnitsPerWord) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + index, sizeof(word));
+    bits |= word;
+  }
+  for (; index < text.size(); ++index) bits |= text[index];
+  bits |= bits >> 32U;
+  bits |= bits >> 16U;
+  return (bits & 0xFFFFU) < kFirstCombiningMark;
 }
 
 }  // namespace
@@ -52,9 +73,10 @@ void NSString::getCharacters(char16_t* buffer, Range range) const {
 }
 
 platform::OwnedString NSString::precomposedStringWithCanonicalMapping() {
-  // ICU counts in 32-bit lengths; text beyond that cannot become a Java
-  // string either, so it is left as it is.
-  if (length_ > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  // ICU counts in 32-bit lengths; longer text cannot become a Java string
+  // either, so it is left as it is.
+  if (belowCombiningMarks(characters()) ||
+      length_ > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     return platform::OwnedString::retain(this);
   }
   const auto length = static_cast<std::int32_t>(length_);

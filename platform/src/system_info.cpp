@@ -1,7 +1,6 @@
 #include "platform/system_info.hpp"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>

@@ -1,6 +1,5 @@
 #include "properties.hpp"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
@@ -362,8 +361,7 @@ class Child {
 
 std::uint64_t flagsOrZero() { return platform::currentModifierFlags().value_or(0); }
 
-// Key events reach the server asynchronously; waits until it reports the
-// flags, for at most five seconds.
+// Waits until the server reports the flags, for at most five seconds.
 std::uint64_t waitForFlags(std::uint64_t expected) {
   std::uint64_t flags = flagsOrZero();
   for (int i = 0; i < 500 && flags != expected; ++i) {
@@ -373,9 +371,9 @@ std::uint64_t waitForFlags(std::uint64_t expected) {
   return flags;
 }
 
-// An Xvfb server of its own (Xvfb picks a free display number) as DISPLAY,
-// and xdotool to hold keys. A key stays down while the xdotool that pressed
-// it is connected, so each hold is an xdotool that sleeps.
+// An Xvfb server of its own as DISPLAY (Xvfb picks a free display number),
+// and xdotool to press keys. The server must not reset when its last client
+// leaves: that would release the keys and make the next client wait.
 class ModifierKeysTest : public PropertiesTest {
  protected:
   void SetUp() override {
@@ -388,8 +386,8 @@ class ModifierKeysTest : public PropertiesTest {
     ASSERT_EQ(::pipe(pipe.data()), 0);
     ::fcntl(pipe[0], F_SETFD, FD_CLOEXEC);
     server_ = std::make_unique<Child>(*xvfb,
-                                      std::vector<std::string>{"-displayfd", std::to_string(pipe[1]), "-nolisten",
-                                                               "tcp", "-screen", "0", "320x240x24"},
+                                      std::vector<std::string>{"-displayfd", std::to_string(pipe[1]), "-noreset",
+                                                               "-nolisten", "tcp", "-screen", "0", "320x240x24"},
                                       pipe[1]);
     const std::string number = readLine(pipe[0]);
     ::close(pipe[0]);
@@ -398,13 +396,10 @@ class ModifierKeysTest : public PropertiesTest {
   }
 
   void TearDown() override {
-    holds_.clear();
     if (server_) {
-      // Servers that keep keys down after their client left get them
-      // released here.
-      const std::uint64_t left = flagsOrZero();
-      if ((left & platform::NSEventModifierFlagShift) != 0) xdotool({"keyup", "shift"});
-      if ((left & platform::NSEventModifierFlagCapsLock) != 0) xdotool({"key", "Caps_Lock"});
+      xdotool({"keyup", "shift", "ctrl", "alt", "super"});
+      if ((flagsOrZero() & platform::NSEventModifierFlagCapsLock) != 0) xdotool({"key", "Caps_Lock"});
+      EXPECT_EQ(waitForFlags(0), 0U) << "keys still down after the test";
       server_.reset();
     }
     PropertiesTest::TearDown();
@@ -420,20 +415,13 @@ class ModifierKeysTest : public PropertiesTest {
 
   void xdotool(const std::vector<std::string>& arguments) const { Child(*xdotool_, arguments).wait(); }
 
-  // Holds the keys, pressed with "keydown" (or toggled with "key"), until
-  // the test ends.
-  void hold(const std::string& command, const std::string& keys) {
-    holds_.push_back(std::make_unique<Child>(*xdotool_, std::vector<std::string>{command, keys, "sleep", "600"}));
-  }
-
   std::optional<std::string> xdotool_;
   std::unique_ptr<Child> server_;
-  std::vector<std::unique_ptr<Child>> holds_;
 };
 
 TEST_F(ModifierKeysTest, ShiftThenCapsLock) {
   EXPECT_EQ(waitForFlags(0), 0U);
-  hold("keydown", "shift");
+  xdotool({"keydown", "shift"});
   ASSERT_EQ(waitForFlags(131072), 131072U);
   const Strings arguments = generatedProperties();
   ASSERT_GE(arguments.size(), 9U);
@@ -444,73 +432,60 @@ TEST_F(ModifierKeysTest, ShiftThenCapsLock) {
                      "-DLaunchModifierFlagNumericPad=false", "-DLaunchModifierFlagHelp=false",
                      "-DLaunchModifierFlagFunction=false"}));
 
-  hold("key", "Caps_Lock");
+  xdotool({"key", "Caps_Lock"});
   ASSERT_EQ(waitForFlags(196608), 196608U);
   auto values = propertyValues();
   EXPECT_EQ(values["LaunchModifierFlags"], "196608");
   EXPECT_EQ(values["LaunchModifierFlagCapsLock"], "true");
   EXPECT_EQ(values["LaunchModifierFlagShift"], "true");
   EXPECT_EQ(values["LaunchModifierFlagControl"], "false");
-
-  holds_.clear();
-  EXPECT_EQ(waitForFlags(0), 0U) << "keys still down after their xdotool ended";
 }
 
 TEST_F(ModifierKeysTest, ControlOptionCommandAndNumLock) {
-  hold("keydown", "ctrl+alt");
+  xdotool({"keydown", "ctrl+alt"});
   EXPECT_EQ(waitForFlags(0x40000 | 0x80000), 0xC0000U);
-  holds_.clear();
-  hold("keydown", "super");
+  xdotool({"keyup", "ctrl+alt", "keydown", "super"});
   EXPECT_EQ(waitForFlags(0x100000), 0x100000U);
-  holds_.clear();
+  xdotool({"keyup", "super"});
   // Num Lock is a modifier of its own in X; it is not the numeric pad flag.
-  hold("key", "Num_Lock");
+  xdotool({"key", "Num_Lock"});
   EXPECT_EQ(waitForFlags(0), 0U);
   EXPECT_EQ(propertyValues()["LaunchModifierFlags"], "0");
+  xdotool({"key", "Num_Lock"});
 }
 
-// The raw modifier map of Xlib, to move modifiers around on the test server.
-struct ModifierMap {
-  int perModifier;
-  unsigned char* keycodes;
-};
+TEST(ModifierFlagsOfXState, OptionAndCommandFollowTheModifierMapping) {
+  constexpr unsigned long kAltL = 0xffe9;
+  constexpr unsigned long kMetaL = 0xffe7;
+  constexpr unsigned long kSuperL = 0xffeb;
+  constexpr unsigned long kHyperL = 0xffed;
+  constexpr unsigned long kNumLock = 0xff7f;
+  constexpr unsigned long kLevel3Shift = 0xfe03;
+  // Alt on Mod3, Super on Mod5, AltGr on Mod4: the usual Mod1 and Mod4
+  // carry nothing of Option and Command here.
+  const std::array<std::vector<unsigned long>, 8> moved = {
+      {{}, {}, {}, {}, {kNumLock}, {kAltL, kMetaL}, {kLevel3Shift}, {kSuperL, kHyperL}}};
+  struct Case {
+    unsigned state;
+    std::uint64_t flags;
+  };
+  const Case cases[] = {
+      {0x0, 0},
+      {0x1, 0x20000},                // Shift
+      {0x2, 0x10000},                // Lock
+      {0x4, 0x40000},                // Control
+      {0x8, 0},                      // Mod1, empty here
+      {0x10, 0},                     // Mod2, Num Lock
+      {0x20, 0x80000},               // Mod3, Alt
+      {0x40, 0},                     // Mod4, AltGr
+      {0x80, 0x100000},              // Mod5, Super
+      {0x100 | 0x1, 0x20000},        // a mouse button is no modifier
+      {0xff, 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::modifierFlagsOfXState(c.state, moved), c.flags) << c.state;
 
-// Swaps two of the server's eight modifiers (0 Shift … 3 Mod1 … 7 Mod5).
-bool swapModifiers(const std::vector<std::pair<int, int>>& swaps) {
-  void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-  if (x11 == nullptr) return false;
-  auto open = reinterpret_cast<void* (*)(const char*)>(::dlsym(x11, "XOpenDisplay"));
-  auto close = reinterpret_cast<int (*)(void*)>(::dlsym(x11, "XCloseDisplay"));
-  auto get = reinterpret_cast<ModifierMap* (*)(void*)>(::dlsym(x11, "XGetModifierMapping"));
-  auto set = reinterpret_cast<int (*)(void*, ModifierMap*)>(::dlsym(x11, "XSetModifierMapping"));
-  auto release = reinterpret_cast<int (*)(ModifierMap*)>(::dlsym(x11, "XFreeModifiermap"));
-  void* display = open(nullptr);
-  if (display == nullptr) return false;
-  ModifierMap* map = get(display);
-  for (const auto& [a, b] : swaps) {
-    for (int i = 0; i < map->perModifier; ++i) {
-      std::swap(map->keycodes[a * map->perModifier + i], map->keycodes[b * map->perModifier + i]);
-    }
-  }
-  const bool success = set(display, map) == 0;
-  release(map);
-  close(display);
-  return success;
-}
-
-TEST_F(ModifierKeysTest, OptionAndCommandFollowTheServersMapping) {
-  // Alt moves from Mod1 to Mod3, Super from Mod4 to Mod5, and AltGr
-  // (ISO_Level3_Shift) from Mod5 to Mod4.
-  ASSERT_TRUE(swapModifiers({{3, 5}, {6, 7}}));
-  hold("keydown", "alt");
-  EXPECT_EQ(waitForFlags(0x80000), 0x80000U);
-  holds_.clear();
-  hold("keydown", "super");
-  EXPECT_EQ(waitForFlags(0x100000), 0x100000U);
-  holds_.clear();
-  hold("keydown", "ISO_Level3_Shift");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(flagsOrZero(), 0U);
+  const std::array<std::vector<unsigned long>, 8> metaOnMod4 = {{{}, {}, {}, {kAltL}, {}, {}, {kMetaL, kSuperL}, {}}};
+  EXPECT_EQ(platform::modifierFlagsOfXState(0x40, metaOnMod4), 0x80000U | 0x100000U);
 }
 
 TEST(ProgramArguments, ProcessSerialNumberFilter) {

@@ -1,0 +1,73 @@
+#!/bin/sh
+# The generated system properties run once per launch, in a fresh process:
+# targets are 1 ms with a display and 0.3 ms without. Builds the benchmark
+# against a build tree's libraries, starts its own Xvfb for the display case
+# and runs each case in many fresh processes.
+# Usage: bench/properties_bench.sh [build dir] [processes]
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build="${1:-$root/build-props}"
+processes="${2:-100}"
+for library in "$build/launcher/liblauncher_core.a" "$build/platform/libplatform.a"; do
+  if [ ! -f "$library" ]; then
+    echo "$library not found; build the launcher_core target in $build or pass another build dir" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+c++ -std=c++20 -O2 -I"$root/launcher" -I"$root/platform/include" "$here/properties_bench.cpp" \
+  "$build/launcher/liblauncher_core.a" "$build/platform/libplatform.a" \
+  $(pkg-config --libs libplist-2.0 pugixml) -ldl -o "$work/properties_bench"
+
+mkdir -p "$work/Bench.app/Contents/MacOS"
+: > "$work/Bench.app/Contents/MacOS/launcher"
+cat > "$work/Bench.app/Contents/Info.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.bench</string></dict></plist>
+PLIST
+executable="$work/Bench.app/Contents/MacOS/launcher"
+
+# Median and 90th percentile of column $1 over the runs in file $2.
+stats() {
+  cut -d' ' -f"$1" "$2" | sort -n | awk '{ v[NR] = $1 } END { printf "%8.1f %8.1f", v[int((NR + 1) / 2)], v[int(NR * 0.9 + 0.5)] }'
+}
+
+run_case() {
+  out="$work/$1.txt"
+  : > "$out"
+  i=0
+  while [ "$i" -lt "$processes" ]; do
+    "$work/properties_bench" "$executable" 50 >> "$out"
+    i=$((i + 1))
+  done
+}
+
+(unset DISPLAY; run_case without)
+
+if command -v Xvfb > /dev/null; then
+  exec 3> "$work/display"
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 320x240x24 2> /dev/null &
+  xvfb_pid=$!
+  exec 3>&-
+  while [ ! -s "$work/display" ]; do sleep 0.05; done
+  DISPLAY=":$(cat "$work/display")" run_case with
+else
+  echo "Xvfb not installed: no display case" >&2
+fi
+
+echo "fresh process, $processes processes each; µs        first run (median  p90)   later runs (median)   properties"
+for c in without with; do
+  [ -f "$work/$c.txt" ] || continue
+  printf '%-8s display                                 %s          %8s           %s\n' "$c" \
+    "$(stats 1 "$work/$c.txt")" "$(stats 2 "$work/$c.txt" | awk '{ print $1 }')" "$(cut -d' ' -f3 "$work/$c.txt" | sort -u | tr '\n' ' ')"
+done

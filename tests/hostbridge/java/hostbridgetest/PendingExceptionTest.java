@@ -1,0 +1,87 @@
+package hostbridgetest;
+
+/**
+ * How the conversions react to a Java exception pending after NewString: the JVM's own
+ * OutOfMemoryError, made by converting a string too large for a second copy to fit in the heap.
+ * Runs with a small heap (-Xmx32m).
+ */
+public final class PendingExceptionTest {
+    private static final String TRACE = "JNU_APPKIT_TRACE";
+    private static final String NO_COCOA = "JNU_NO_COCOA_EXCEPTION";
+    private static final String RAISED = "NSGenericException|Java Exception";
+    private static final String LOGGED = "ExceptionOccurred!";
+    private static final String DESCRIPTION = "java.lang.OutOfMemoryError";
+
+    /** Kept alive, so that the JVM cannot make a second copy of it. */
+    private static String huge;
+
+    private PendingExceptionTest() {
+    }
+
+    public static void main(String[] args) {
+        Check check = new Check();
+        int units = (int) (Runtime.getRuntime().maxMemory() * 0.35);
+        huge = "\u0101".repeat(units);
+        long string = Natives.toNSString(huge);
+        check.that(string != 0, "ConvertToNSString of " + units + " units");
+
+        for (int conversion : new int[] {Natives.CREATE_FROM_NSSTRING,
+                Natives.CREATE_FROM_CFSTRINGREF}) {
+            String what = Natives.CONVERSION_NAMES[conversion];
+            String[] observed = Natives.observe(string, conversion, false);
+            check.equal("", observed[0], what + " raises nothing");
+            check.equal("OutOfMemoryError", observed[1], what + " leaves the error pending");
+            check.equal("null", observed[2], what + " result");
+            check.that(!observed[3].contains(LOGGED), what + " logs nothing: " + observed[3]);
+        }
+
+        // The rows on another thread come first: the first check starts the UI thread.
+        String[] values = {null, "", "1"};
+        for (boolean onUiThread : new boolean[] {false, true}) {
+            for (String trace : values) {
+                for (String noCocoa : values) {
+                    checkRow(check, string, Natives.NSSTRING_TO_JAVA_STRING, onUiThread, trace,
+                            noCocoa);
+                }
+            }
+        }
+        checkRow(check, string, Natives.NORMALIZED_PATH, false, null, null);
+        checkRow(check, string, Natives.NORMALIZED_PATH, true, "", "");
+
+        check.finish("PendingExceptionTest");
+    }
+
+    private static void checkRow(Check check, long string, int conversion, boolean onUiThread,
+            String trace, String noCocoa) {
+        Natives.setEnvironment(TRACE, trace);
+        Natives.setEnvironment(NO_COCOA, noCocoa);
+        String row = Natives.CONVERSION_NAMES[conversion] + " on "
+                + (onUiThread ? "the UI thread" : "another thread") + ", " + TRACE + "="
+                + Check.show(trace) + ", " + NO_COCOA + "=" + Check.show(noCocoa) + ": ";
+        String[] observed = Natives.observe(string, conversion, onUiThread);
+        String log = observed[3];
+
+        check.equal(noCocoa == null ? RAISED : "", observed[0], row + "exception raised");
+        check.equal(!onUiThread && noCocoa == null ? "OutOfMemoryError" : "", observed[1],
+                row + "Java exception pending afterwards");
+        check.equal(noCocoa == null ? "none" : "null", observed[2], row + "result");
+
+        int logged = log.indexOf(LOGGED);
+        check.that(logged >= 0 && log.indexOf(LOGGED, logged + 1) < 0,
+                row + "\"" + LOGGED + "\" logged once: " + log);
+        check.that(!log.contains("WARNING"), row + "no JNI warning: " + log);
+
+        int described = log.indexOf(DESCRIPTION);
+        // The native call stack is logged as a list: its log line ends in "(".
+        int stack = log.indexOf("] (\n");
+        if (onUiThread && trace != null) {
+            check.that(logged < described && described < stack,
+                    row + "log line, then description, then native call stack: " + log);
+            check.that(log.indexOf("libhostbridge.so", stack) > stack,
+                    row + "the native call stack shows the library: " + log);
+        } else {
+            check.that(described < 0 && stack < 0,
+                    row + "neither description nor native call stack: " + log);
+        }
+    }
+}

@@ -1,0 +1,233 @@
+// Native methods of hostbridgetest.Natives: they call the bridge library's
+// exports the way other native code in the process would.
+#include <glib.h>
+#include <jni.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "hostbridge.h"
+#include "platform/exception.hpp"
+
+namespace {
+
+enum Conversion : jint {
+  kCreateFromNSString = 0,
+  kCreateFromCFStringRef = 1,
+  kNSStringToJavaString = 2,
+  kNormalizedPath = 3,
+};
+
+NSString* toNSString(jlong handle) {
+  return reinterpret_cast<NSString*>(static_cast<std::intptr_t>(handle));
+}
+
+jstring convert(JNIEnv* env, jint conversion, NSString* string) {
+  switch (conversion) {
+    case kCreateFromNSString:
+      return CreateJavaStringFromNSString(env, string);
+    case kCreateFromCFStringRef:
+      return CreateJavaStringFromCFStringRef(env, string);
+    case kNSStringToJavaString:
+      return NSStringToJavaString(env, string);
+    default:
+      return NormalizedPathJavaStringFromNSString(env, string);
+  }
+}
+
+jobjectArray toJavaArray(JNIEnv* env, const std::vector<std::string>& values) {
+  const jclass stringClass = env->FindClass("java/lang/String");
+  if (stringClass == nullptr) return nullptr;
+  const jobjectArray array =
+      env->NewObjectArray(static_cast<jsize>(values.size()), stringClass, nullptr);
+  if (array == nullptr) return nullptr;
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    const jstring value = env->NewStringUTF(values[index].c_str());
+    if (value == nullptr) return nullptr;
+    env->SetObjectArrayElement(array, static_cast<jsize>(index), value);
+    env->DeleteLocalRef(value);
+  }
+  return array;
+}
+
+// Everything written to standard error while body runs, by Java or native
+// code, in the order written.
+std::string captureStandardError(const std::function<void()>& body) {
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  std::FILE* capture = std::tmpfile();
+  ::dup2(::fileno(capture), STDERR_FILENO);
+  body();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string text;
+  std::rewind(capture);
+  for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture)) text += static_cast<char>(c);
+  std::fclose(capture);
+  return text;
+}
+
+// Runs body on whatever thread runs the process's default GLib main context,
+// which is the bridge library's UI thread, with that thread's JNIEnv.
+bool runOnUiThread(const std::function<void(JNIEnv*)>& body) {
+  struct Call {
+    std::function<void(JNIEnv*)> body;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+  };
+  auto call = std::make_shared<Call>();
+  call->body = body;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto& self = **static_cast<std::shared_ptr<Call>*>(data);
+        JNIEnv* env = nullptr;
+        theVM->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2);
+        if (env != nullptr && env->PushLocalFrame(16) == JNI_OK) {
+          self.body(env);
+          env->PopLocalFrame(nullptr);
+        }
+        const std::lock_guard lock(self.mutex);
+        self.done = true;
+        self.finished.notify_all();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<Call>(call),
+      [](gpointer data) { delete static_cast<std::shared_ptr<Call>*>(data); });
+  std::unique_lock lock(call->mutex);
+  return call->finished.wait_for(lock, std::chrono::seconds(20), [&] { return call->done; });
+}
+
+// One conversion with the observations the tests compare: the platform
+// exception raised (name|reason), the Java exception left pending (its class),
+// the result ("null", "string", or "none" when an exception unwound the call),
+// and what went to standard error.
+std::vector<std::string> observeConversion(JNIEnv* env, jint conversion, NSString* string) {
+  std::string raised;
+  std::string pending;
+  std::string result = "none";
+  const std::string logged = captureStandardError([&] {
+    try {
+      const jstring converted = convert(env, conversion, string);
+      result = converted == nullptr ? "null" : "string";
+      if (converted != nullptr && !env->ExceptionCheck()) env->DeleteLocalRef(converted);
+    } catch (const platform::Exception& error) {
+      raised = error.name() + "|" + error.reason();
+    } catch (const std::exception& error) {
+      raised = std::string("unexpected|") + error.what();
+    }
+    const jthrowable exception = env->ExceptionOccurred();
+    if (exception != nullptr) {
+      env->ExceptionClear();
+      const jclass outOfMemory = env->FindClass("java/lang/OutOfMemoryError");
+      pending = env->IsInstanceOf(exception, outOfMemory) != JNI_FALSE ? "OutOfMemoryError"
+                                                                      : "other";
+      env->DeleteLocalRef(outOfMemory);
+      env->DeleteLocalRef(exception);
+    }
+  });
+  return {raised, pending, result, logged};
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jlong JNICALL Java_hostbridgetest_Natives_toNSString(JNIEnv* env, jclass /*unused*/,
+                                                               jstring string) {
+  return static_cast<jlong>(reinterpret_cast<std::intptr_t>(ConvertToNSString(env, string)));
+}
+
+JNIEXPORT jstring JNICALL Java_hostbridgetest_Natives_fromNSString(JNIEnv* env, jclass /*unused*/,
+                                                                   jlong string,
+                                                                   jint conversion) {
+  return convert(env, conversion, toNSString(string));
+}
+
+// A null JNIEnv makes any JNI call crash the test, so a null answer proves
+// that none was made.
+JNIEXPORT jboolean JNICALL Java_hostbridgetest_Natives_nullInputsGiveNullWithoutJni(
+    JNIEnv* /*env*/, jclass /*unused*/) {
+  JNIEnv* none = nullptr;
+  bool allNull = ConvertToNSString(none, nullptr) == nullptr;
+  for (jint conversion = kCreateFromNSString; conversion <= kNormalizedPath; ++conversion) {
+    allNull = allNull && convert(none, conversion, nullptr) == nullptr;
+  }
+  return allNull ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_hostbridgetest_Natives_theVMIsThisVM(JNIEnv* env,
+                                                                    jclass /*unused*/) {
+  JavaVM* vm = nullptr;
+  env->GetJavaVM(&vm);
+  return theVM != nullptr && theVM == vm ? JNI_TRUE : JNI_FALSE;
+}
+
+// Unloads and loads the library's state again: returns what JNI_OnLoad
+// returned, or -1 when JNI_OnUnload did not clear theVM.
+JNIEXPORT jint JNICALL Java_hostbridgetest_Natives_unloadAndLoadAgain(JNIEnv* env,
+                                                                     jclass /*unused*/) {
+  JavaVM* vm = nullptr;
+  env->GetJavaVM(&vm);
+  JNI_OnUnload(vm, nullptr);
+  const bool cleared = theVM == nullptr;
+  const jint version = JNI_OnLoad(vm, nullptr);
+  return cleared ? version : -1;
+}
+
+JNIEXPORT void JNICALL Java_hostbridgetest_Natives_setEnvironment(JNIEnv* env, jclass /*unused*/,
+                                                                  jstring name, jstring value) {
+  const char* nameChars = env->GetStringUTFChars(name, nullptr);
+  if (value == nullptr) {
+    ::unsetenv(nameChars);
+  } else {
+    const char* valueChars = env->GetStringUTFChars(value, nullptr);
+    ::setenv(nameChars, valueChars, 1);
+    env->ReleaseStringUTFChars(value, valueChars);
+  }
+  env->ReleaseStringUTFChars(name, nameChars);
+}
+
+// {raised, pending, result, standard error}; on the UI thread when asked.
+JNIEXPORT jobjectArray JNICALL Java_hostbridgetest_Natives_observe(JNIEnv* env, jclass /*unused*/,
+                                                                   jlong string, jint conversion,
+                                                                   jboolean onUiThread) {
+  std::vector<std::string> observed;
+  if (onUiThread == JNI_FALSE) {
+    observed = observeConversion(env, conversion, toNSString(string));
+  } else if (!runOnUiThread([&](JNIEnv* uiEnv) {
+               observed = observeConversion(uiEnv, conversion, toNSString(string));
+             })) {
+    observed = {"unexpected|the UI thread did not run the conversion", "", "", ""};
+  }
+  return toJavaArray(env, observed);
+}
+
+// count rounds of every conversion, each result deleted at once: a local
+// reference left behind by a conversion piles up in this one frame, where
+// -Xcheck:jni reports it.
+JNIEXPORT void JNICALL Java_hostbridgetest_Natives_churn(JNIEnv* env, jclass /*unused*/,
+                                                         jstring string, jint count) {
+  for (jint round = 0; round < count; ++round) {
+    NSString* converted = ConvertToNSString(env, string);
+    for (jint conversion = kCreateFromNSString; conversion <= kNormalizedPath; ++conversion) {
+      const jstring result = convert(env, conversion, converted);
+      if (result == nullptr) return;
+      env->DeleteLocalRef(result);
+    }
+  }
+}
+
+}  // extern "C"

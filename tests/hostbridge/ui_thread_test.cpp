@@ -1,0 +1,123 @@
+#include "platform/ui_thread.hpp"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/string.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::UiThread;
+
+// Waits for a task's outcome, failing rather than hanging when it never runs.
+template <typename T>
+T await(std::future<T>& outcome) {
+  if (outcome.wait_for(10s) != std::future_status::ready) {
+    ADD_FAILURE() << "the task did not run";
+    std::abort();
+  }
+  return outcome.get();
+}
+
+TEST(UiThread, TasksRunOnTheUiThreadAndNowhereElse) {
+  UiThread ui(nullptr);
+  EXPECT_FALSE(ui.isCurrent());
+  std::promise<std::pair<bool, std::thread::id>> ran;
+  auto outcome = ran.get_future();
+  ui.dispatchAsync([&] { ran.set_value({ui.isCurrent(), std::this_thread::get_id()}); });
+  const auto [current, id] = await(outcome);
+  EXPECT_TRUE(current);
+  EXPECT_NE(id, std::this_thread::get_id());
+}
+
+TEST(UiThread, TasksRunInTheOrderGivenFromManyThreads) {
+  std::vector<int> order;
+  std::vector<std::vector<int>> given(4);
+  {
+    UiThread ui(nullptr);
+    std::vector<std::thread> senders;
+    for (int sender = 0; sender < 4; ++sender) {
+      senders.emplace_back([&ui, &order, sender] {
+        for (int index = 0; index < 250; ++index) {
+          ui.dispatchAsync([&order, value = sender * 1000 + index] { order.push_back(value); });
+        }
+      });
+    }
+    for (std::thread& sender : senders) sender.join();
+  }
+  ASSERT_EQ(order.size(), 1000U);
+  for (const int value : order) given[static_cast<std::size_t>(value / 1000)].push_back(value % 1000);
+  for (const std::vector<int>& values : given) {
+    ASSERT_EQ(values.size(), 250U);
+    for (std::size_t index = 0; index < values.size(); ++index) {
+      EXPECT_EQ(values[index], static_cast<int>(index));
+    }
+  }
+}
+
+TEST(UiThread, DispatchFromTheUiThreadRunsAfterTheCurrentTask) {
+  std::vector<std::string> steps;
+  {
+    UiThread ui(nullptr);
+    ui.dispatchAsync([&] {
+      ui.dispatchAsync([&] { steps.emplace_back("inner"); });
+      steps.emplace_back("outer ends");
+    });
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"outer ends", "inner"}));
+}
+
+TEST(UiThread, EachTaskHasItsOwnAutoreleasePool) {
+  const platform::OwnedString kept = platform::OwnedString::withCharacters(u"kept");
+  UiThread ui(nullptr);
+  std::promise<std::size_t> during;
+  auto countDuring = during.get_future();
+  std::promise<std::size_t> after;
+  auto countAfter = after.get_future();
+  ui.dispatchAsync([&] {
+    kept->retain()->autorelease();
+    during.set_value(kept->retainCount());
+  });
+  ui.dispatchAsync([&] { after.set_value(kept->retainCount()); });
+  EXPECT_EQ(await(countDuring), 2U);
+  EXPECT_EQ(await(countAfter), 1U);
+}
+
+TEST(UiThread, ThrowingTaskDoesNotStopLaterTasks) {
+  UiThread ui(nullptr);
+  std::promise<void> later;
+  auto ran = later.get_future();
+  ui.dispatchAsync([] { throw std::runtime_error("task failed"); });
+  ui.dispatchAsync([] { throw 42; });
+  ui.dispatchAsync([&] { later.set_value(); });
+  await(ran);
+}
+
+TEST(UiThread, RunsTheDefaultMainContextThatGtkUses) {
+  UiThread ui(nullptr);
+  std::promise<bool> ran;
+  auto outcome = ran.get_future();
+  struct Probe {
+    UiThread* ui;
+    std::promise<bool>* ran;
+  } probe{&ui, &ran};
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<Probe*>(data);
+        self->ran->set_value(self->ui->isCurrent());
+        return G_SOURCE_REMOVE;
+      },
+      &probe);
+  EXPECT_TRUE(await(outcome));
+}
+
+}  // namespace
