@@ -108,8 +108,10 @@ jstring NSStringToJavaString(JNIEnv* env, NSString* str) {
   if (str == nullptr) return nullptr;
   const jsize length = javaLength(str->length());
   if (length < 0) return nullptr;
+  // Not calloc: glibc's calloc skips the per-thread cache that malloc uses,
+  // and the copy below writes every unit of the buffer anyway.
   std::unique_ptr<jchar, FreeUnits> buffer(
-      static_cast<jchar*>(std::calloc(static_cast<std::size_t>(length), sizeof(jchar))));
+      static_cast<jchar*>(std::malloc(static_cast<std::size_t>(length) * sizeof(jchar))));
   if (!buffer) return nullptr;
   str->getCharacters(platformUnits(buffer.get()), {0, static_cast<std::size_t>(length)});
   const jstring result = env->NewString(buffer.get(), length);

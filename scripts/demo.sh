@@ -3,5 +3,5 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-BUILD_DIR="$root/build" "$root/scripts/build.sh" -DBUILD_TESTING=OFF
+BUILD_DIR="$root/build" TARGET=demo_bundle "$root/scripts/build.sh" -DBUILD_TESTING=ON
 exec "$root/build/Demo.app/Contents/MacOS/launcher" --verbose "$@"

@@ -2,12 +2,15 @@
 // the bare JNI calls with a copy that it is made of. The loops run in batches,
 // each on a fresh attached thread that ends inside the call: the thread's end
 // drains its autorelease pool, so releasing the strings is part of what is
-// timed. The bare copy is measured twice: freed at once, and held until the
-// batch ends, as long as the pool holds the converted strings. A batch with no
-// work measures the cost of the threads alone.
+// timed. The bare copy of a Java string is measured twice: freed at once, and
+// held until the batch ends, as long as the pool holds the converted strings;
+// the bare NewString both from a stack copy and from a heap copy, the buffer
+// NSStringToJavaString uses. A batch with no work measures the cost
+// of the threads alone.
 #include <jni.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -26,6 +29,7 @@ enum Kind : jint {
   kBareNewString = 6,
   kThreadsOnly = 7,
   kBareGetStringCharsHeld = 8,
+  kBareHeapNewString = 9,
 };
 
 constexpr jsize kMaximumUnits = 4096;
@@ -64,6 +68,14 @@ void loop(JNIEnv* env, jint kind, jstring text, jint iterations) {
         std::array<jchar, kMaximumUnits> buffer;
         std::memcpy(buffer.data(), source.data(), static_cast<std::size_t>(length) * sizeof(jchar));
         env->DeleteLocalRef(env->NewString(buffer.data(), length));
+        break;
+      }
+      case kBareHeapNewString: {
+        auto* buffer =
+            static_cast<jchar*>(std::malloc(static_cast<std::size_t>(length) * sizeof(jchar)));
+        std::memcpy(buffer, source.data(), static_cast<std::size_t>(length) * sizeof(jchar));
+        env->DeleteLocalRef(env->NewString(buffer, length));
+        std::free(buffer);
         break;
       }
       case kCreateFromNSString:

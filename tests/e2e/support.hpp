@@ -96,6 +96,7 @@ RunResult run(const fs::path& program, const RunOptions& options = {});
 std::string readFile(const fs::path& path);
 
 // A virtual X server for tests that need a display, on a free display number.
+// It keeps its state (held keys included) when its last client leaves.
 class VirtualDisplay {
  public:
   VirtualDisplay();
