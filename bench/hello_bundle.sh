@@ -34,7 +34,10 @@ launcher="$app/Contents/MacOS/launcher"
 java="$jdk/bin/java -cp $app/Contents/Java/hello.jar Hello"
 jpackage="$work/image/HelloImage/bin/HelloImage"
 
-env -u DISPLAY hyperfine -N --warmup 5 --runs 40 "$java" "$launcher" "$jpackage"
+env -u DISPLAY hyperfine -N --warmup 5 --runs 60 --export-json "$work/times.json" "$java" "$launcher" "$jpackage"
+medians=$(grep '"median"' "$work/times.json" | sed 's/[^0-9.]//g' | tr '\n' ' ')
+echo "$medians" | awk '{ printf "Median wall time (ms): java %.1f, launcher %.1f, jpackage %.1f\n", $1*1000, $2*1000, $3*1000;
+  printf "launcher / java: %.3f   jpackage / launcher: %.2f\n", $2/$1, $3/$2 }'
 
 echo "Peak resident memory (KiB), median of 9 runs:"
 for name in java launcher jpackage; do

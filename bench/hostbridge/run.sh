@@ -6,7 +6,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-hostbridge}
-jdk=${HOSTBRIDGE_JDK_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
+jdk=${JDK_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target hostbridge hostbridge_jar -j2 >/dev/null

@@ -65,7 +65,7 @@ std::string readFile(const std::string& path) {
   constexpr std::size_t kLimit = std::numeric_limits<uint32_t>::max();
   if (static_cast<uint64_t>(info.st_size) > kLimit) cannotRead(path, std::strerror(EFBIG));
   std::string bytes;
-  std::array<char, 65536> buffer{};
+  std::array<char, 16384> buffer;  // filled by read before use
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
