@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/exception.hpp"
+#include "small_file.hpp"
 
 namespace platform {
 
@@ -35,45 +36,15 @@ constexpr uint64_t kMaxNodes = uint64_t{1} << 20U;
 
 constexpr std::string_view kBinaryMagic = "bplist00";
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 [[noreturn]] void cannotRead(const std::string& path, const std::string& why) {
   throw Exception(kErrorName, "Cannot read " + path + ": " + why);
 }
 
 std::string readFile(const std::string& path) {
-  // Non-blocking, so that a FIFO in the file's place cannot stall the open.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.get() < 0) cannotRead(path, std::strerror(errno));
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) cannotRead(path, std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) cannotRead(path, std::strerror(EISDIR));
-  if (!S_ISREG(info.st_mode)) cannotRead(path, "not a regular file");
   // libplist takes a 32-bit length.
-  constexpr std::size_t kLimit = std::numeric_limits<uint32_t>::max();
-  if (static_cast<uint64_t>(info.st_size) > kLimit) cannotRead(path, std::strerror(EFBIG));
-  std::string bytes;
-  std::array<char, 16384> buffer;  // filled by read before use
-  for (;;) {
-    const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) cannotRead(path, std::strerror(errno));
-    if (got == 0) return bytes;
-    if (bytes.size() + static_cast<std::size_t>(got) > kLimit) cannotRead(path, std::strerror(EFBIG));
-    bytes.append(buffer.data(), static_cast<std::size_t>(got));
-  }
+  auto contents = detail::readRegularFile(path, std::numeric_limits<uint32_t>::max());
+  if (!contents.bytes) cannotRead(path, contents.error);
+  return std::move(*contents.bytes);
 }
 
 std::size_t skipPast(std::string_view text, std::size_t from, std::string_view end) {
