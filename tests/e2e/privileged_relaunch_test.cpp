@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -16,6 +18,10 @@ constexpr unsigned kNobody = 65534;
 // and is refused, so the chain ends there.
 class PrivilegedRelaunch : public LauncherTest {
  protected:
+  void SetUp() override {
+    if (::getuid() != 0) GTEST_SKIP() << "running the launcher as another user needs root";
+  }
+
   void installPkexec(bool accept) {
     fs::create_directories(temp.path() / "bin");
     fs::create_directories(calls());
