@@ -6,14 +6,13 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/environment.hpp"
 #include "platform/exception.hpp"
 #include "platform/format.hpp"
 #include "platform/modifier_flags.hpp"
 #include "platform/paths.hpp"
 #include "platform/system_info.hpp"
 #include "platform/user_defaults.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -145,13 +144,13 @@ std::optional<std::string> addDirectoryToSystemArguments(platform::SearchPathDir
                                                          std::vector<std::string>& systemArguments) {
   const auto paths = platform::searchPathForDirectoriesInDomains(directory, domainMask, true);
   if (paths.empty()) return std::nullopt;
-  systemArguments.push_back(platform::format("-D%@=%@", name, paths.front()));
+  systemArguments.push_back("-D" + name + "=" + paths.front());
   return paths.front();
 }
 
 void addModifierFlagToSystemArguments(std::uint64_t mask, const std::string& name, std::uint64_t flags,
                                       std::vector<std::string>& systemArguments) {
-  systemArguments.push_back(platform::format("-D%@=%@", name, boolText((flags & mask) != 0)));
+  systemArguments.push_back("-D" + name + "=" + boolText((flags & mask) != 0));
 }
 
 void addSystemProperties(LaunchState& state) {
@@ -172,16 +171,11 @@ void prepareProgramArguments(LaunchState& state, int argc, char** argv) {
 }
 
 void rewriteEnvironment(const std::string& bundlePath) {
-  // Collected first: setenv may move the environment while it is walked.
-  std::vector<std::pair<std::string, std::string>> changed;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos || text.find(kAppRoot, equals + 1) == std::string_view::npos) continue;
-    changed.emplace_back(std::string(text.substr(0, equals)),
-                         platform::replaceAll(std::string(text.substr(equals + 1)), kAppRoot, bundlePath));
+  // Read whole first: setting a variable may move the environment.
+  for (const auto& [name, value] : platform::environmentVariables()) {
+    if (value.find(kAppRoot) == std::string::npos) continue;
+    platform::setEnvironmentVariable(name, platform::replaceAll(value, kAppRoot, bundlePath));
   }
-  for (const auto& [name, value] : changed) ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 void resolveHeapPercentages(std::vector<std::string>& jvmOptions) {

@@ -1,7 +1,5 @@
 #include "runtime.hpp"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <array>
 
@@ -31,7 +29,7 @@ std::optional<std::string> firstLibrary(const std::string& base, const std::arra
 
 JLILaunchFunction resolveEntry(const std::optional<std::string>& libraryPath) {
   if (!libraryPath) return nullptr;
-  const auto library = platform::DynamicLibrary::open(*libraryPath, RTLD_LAZY);
+  const auto library = platform::DynamicLibrary::open(*libraryPath, platform::DynamicLibrary::Binding::lazy);
   if (!library) return nullptr;
   return reinterpret_cast<JLILaunchFunction>(library->symbol("JLI_Launch"));
 }

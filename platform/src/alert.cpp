@@ -1,6 +1,5 @@
 #include "platform/alert.hpp"
 
-#include <dlfcn.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -55,7 +54,7 @@ Function resolve(const DynamicLibrary& library, const char* name, bool& complete
 std::optional<Gtk> loadGtk() {
   // Never closed: GTK cannot be unloaded once initialized.
   const std::optional<DynamicLibrary> library =
-      DynamicLibrary::open("libgtk-3.so.0", RTLD_NOW | RTLD_LOCAL);
+      DynamicLibrary::open("libgtk-3.so.0", DynamicLibrary::Binding::immediate);
   if (!library) {
     return std::nullopt;
   }

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-std::optional<DynamicLibrary> DynamicLibrary::open(const std::string& path, int mode) {
+std::optional<DynamicLibrary> DynamicLibrary::open(const std::string& path, Binding binding) {
+  const int mode = binding == Binding::lazy ? RTLD_LAZY : RTLD_NOW | RTLD_LOCAL;
   void* handle = ::dlopen(path.c_str(), mode);
   if (handle == nullptr) {
     // Clears the pending message so a later dlerror() does not report this failure.

@@ -1,6 +1,5 @@
 #include "platform/modifier_flags.hpp"
 
-#include <dlfcn.h>
 
 #include <array>
 #include <cstdlib>
@@ -58,7 +57,7 @@ bool bind(const DynamicLibrary& library, const char* name, Function& function) {
 }
 
 std::optional<Xlib> loadXlib() {
-  const auto library = DynamicLibrary::open("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  const auto library = DynamicLibrary::open("libX11.so.6", DynamicLibrary::Binding::immediate);
   if (!library) return std::nullopt;
   Xlib x{};
   if (bind(*library, "XOpenDisplay", x.openDisplay) && bind(*library, "XCloseDisplay", x.closeDisplay) &&

@@ -9,7 +9,10 @@ namespace platform {
 // has started threads cannot be unloaded safely, so it never is.
 class DynamicLibrary {
  public:
-  static std::optional<DynamicLibrary> open(const std::string& path, int mode);
+  // When the library's own references to other libraries are bound: at
+  // first use, or all while it loads.
+  enum class Binding { lazy, immediate };
+  static std::optional<DynamicLibrary> open(const std::string& path, Binding binding);
   [[nodiscard]] void* symbol(const char* name) const;
 
  private:
