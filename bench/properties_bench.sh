@@ -1,21 +1,19 @@
 #!/bin/sh
 # The generated system properties run once per launch, in a fresh process:
-# targets are 1 ms with a display and 0.3 ms without. Builds the benchmark
-# against a build tree's libraries, starts its own Xvfb for the display case
-# and runs each case in many fresh processes.
+# targets are 1 ms with a display and 0.3 ms without. Uses the benchmark
+# program of a build tree, starts its own Xvfb for the display case and runs
+# each case in many fresh processes.
 # Usage: bench/properties_bench.sh [build dir] [processes]
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-build="${1:-$root/build-props}"
+build="${1:-$root/build}"
 processes="${2:-100}"
-for library in "$build/launcher/liblauncher_core.a" "$build/platform/libplatform.a"; do
-  if [ ! -f "$library" ]; then
-    echo "$library not found; build the launcher_core target in $build or pass another build dir" >&2
-    exit 1
-  fi
-done
+if [ ! -x "$build/bench/properties_bench" ]; then
+  echo "$build/bench/properties_bench not found; build the project in $build or pass another build dir" >&2
+  exit 1
+fi
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -25,9 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-c++ -std=c++20 -O2 -I"$root/launcher" -I"$root/platform/include" "$here/properties_bench.cpp" \
-  "$build/launcher/liblauncher_core.a" "$build/platform/libplatform.a" \
-  $(pkg-config --libs libplist-2.0 pugixml) -ldl -o "$work/properties_bench"
+cp "$build/bench/properties_bench" "$work/properties_bench"
 
 mkdir -p "$work/Bench.app/Contents/MacOS"
 : > "$work/Bench.app/Contents/MacOS/launcher"

@@ -81,7 +81,10 @@ PlistValue PlistValue::stringArray(const std::vector<std::string>& items) {
 PlistValue PlistValue::dict(std::vector<std::pair<std::string, PlistValue>> entries) {
   PlistValue v;
   v.kind = Kind::dictionary;
-  v.entries = std::move(entries);
+  for (auto& [key, item] : entries) {
+    v.keys.push_back(key);
+    v.items.push_back(std::move(item));
+  }
   return v;
 }
 
@@ -99,7 +102,9 @@ plist_t toNode(const PlistValue& value) {
     }
     case PlistValue::Kind::dictionary: {
       plist_t dict = plist_new_dict();
-      for (const auto& [key, item] : value.entries) plist_dict_set_item(dict, key.c_str(), toNode(item));
+      for (std::size_t i = 0; i < value.keys.size(); ++i) {
+        plist_dict_set_item(dict, value.keys[i].c_str(), toNode(value.items[i]));
+      }
       return dict;
     }
   }

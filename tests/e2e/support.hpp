@@ -37,8 +37,8 @@ struct PlistValue {
   std::string text;
   bool flag = false;
   long long number = 0;
-  std::vector<PlistValue> items;
-  std::vector<std::pair<std::string, PlistValue>> entries;
+  std::vector<PlistValue> items;  // array elements, or dictionary values
+  std::vector<std::string> keys;   // dictionary keys, one per item
 
   static PlistValue str(std::string s);
   static PlistValue boolean(bool b);
