@@ -88,8 +88,9 @@ void chooseLaunchMode(LaunchState& state) {
 
   std::string option = kClassPathPrefix;
   if (launcherJar) {
-    option += javaDirectory(state) + "/" + *launcherJar;
-    if (!state.mainTarget) state.launcherJar = javaDirectory(state) + "/" + *launcherJar;
+    const std::string jarPath = javaDirectory(state) + "/" + *launcherJar;
+    option += jarPath;
+    if (!state.mainTarget) state.launcherJar = jarPath;
   } else if (!state.moduleMode) {
     if (const auto entries = info.stringArray("JVMClassPath")) {
       for (std::size_t i = 0; i < entries->size(); ++i) {

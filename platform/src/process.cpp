@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "file_descriptor.hpp"
 #include "platform/exception.hpp"
 
 extern char** environ;
@@ -25,33 +26,7 @@ namespace {
                   std::string(what) + " failed: " + std::strerror(error));
 }
 
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { reset(); }
-
-  [[nodiscard]] int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-
- private:
-  int fd_ = -1;
-};
+using detail::FileDescriptor;
 
 // Keeps pipe ends clear of 0, 1 and 2: when the caller runs with one of those
 // closed, a pipe end there would be overwritten by an earlier dup2 in the child.

@@ -8,23 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "file_descriptor.hpp"
+
 namespace platform::detail {
 
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 FileContents failure(std::string error) { return {std::nullopt, std::move(error)}; }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "file_descriptor.hpp"
+
 namespace platform {
 namespace {
 
@@ -48,31 +50,21 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(o
 }
 
 std::optional<std::string> TemporaryFile::copyFrom(const std::string& sourcePath) {
-  const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) return describe("Cannot open", sourcePath, errno);
+  const detail::FileDescriptor source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) return describe("Cannot open", sourcePath, errno);
   struct stat info {};
-  if (::fstat(source, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(source);
-    return describe("Cannot copy", sourcePath, error);
-  }
+  if (::fstat(source.get(), &info) != 0) return describe("Cannot copy", sourcePath, errno);
+  if (S_ISDIR(info.st_mode)) return describe("Cannot copy", sourcePath, EISDIR);
   char chunk[65536];
-  std::optional<std::string> failure;
   for (;;) {
-    const ssize_t got = ::read(source, chunk, sizeof chunk);
-    if (got == 0) break;
+    const ssize_t got = ::read(source.get(), chunk, sizeof chunk);
+    if (got == 0) return std::nullopt;
     if (got < 0) {
       if (errno == EINTR) continue;
-      failure = describe("Cannot read", sourcePath, errno);
-      break;
+      return describe("Cannot read", sourcePath, errno);
     }
-    if (!writeAll(fd_, chunk, static_cast<std::size_t>(got))) {
-      failure = describe("Cannot write", path_, errno);
-      break;
-    }
+    if (!writeAll(fd_, chunk, static_cast<std::size_t>(got))) return describe("Cannot write", path_, errno);
   }
-  ::close(source);
-  return failure;
 }
 
 }  // namespace platform
