@@ -4,7 +4,7 @@
 # JLI_Launch. The bundle carries the stub libjli of the tests, so the runtime
 # entry returns at once. Target: within 1.3x.
 set -eu
-build=${BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build}
+build=${BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build-tests}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

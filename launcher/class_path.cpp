@@ -36,6 +36,7 @@ std::string copyJnlpFile(const LaunchState& state, const std::string& jnlpName) 
   // Written into the file just created, never by name: nobody can swap a
   // link in between.
   if (const auto failure = copy->copyFrom(source)) {
+    copy->remove();
     platform::systemLog(platform::format("Error: %@", *failure));
     throw platform::Exception("Error while copying JNLP File", "File copy error");
   }

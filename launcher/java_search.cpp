@@ -24,7 +24,7 @@ std::string javaHomeTool() {
   const std::string executable = platform::executablePath();
   const std::string folder = executable.substr(0, executable.rfind('/') + 1);
   const std::string beside = platform::appendPathComponent(folder, "java_home");
-  return platform::fileKind(beside) == platform::FileKind::other ? beside : kSystemJavaHomeTool;
+  return platform::fileKind(beside) == platform::FileKind::regular ? beside : kSystemJavaHomeTool;
 }
 
 std::string trimWhitespace(const std::string& text) {

@@ -22,7 +22,7 @@ std::optional<std::string> firstLibrary(const std::string& base, const std::arra
   for (const char* subdirectory : candidates) {
     const auto path =
         platform::appendPathComponent(platform::appendPathComponent(base, subdirectory), kLibraryName);
-    if (platform::fileKind(path) == platform::FileKind::other) return path;
+    if (platform::fileKind(path) == platform::FileKind::regular) return path;
   }
   return std::nullopt;
 }

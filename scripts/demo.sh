@@ -3,6 +3,6 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-BUILD_DIR="$root/build" TARGET=demo_bundle "$root/scripts/build.sh" -DBUILD_TESTING=ON
+BUILD_DIR="$root/build" TARGET=demo_bundle "$root/scripts/build.sh" -DBUILD_TESTING=OFF
 # The launcher expands $APP_ROOT in the environment it hands the application.
 DEMO_RESOURCES='$APP_ROOT/Contents/Resources' exec "$root/build/Demo.app/Contents/MacOS/launcher" --verbose "$@"

@@ -1,11 +1,13 @@
 #!/bin/sh
-# Installs what building, the demo and the tests need on Debian 12. Quick when
-# everything is there already.
+# Installs what building and running the project need on Debian 12, and with
+# --tests also what the tests need. Quick when everything is there already.
 set -eu
 
-packages="build-essential cmake pkg-config libplist-dev libgtest-dev googletest
-libpugixml-dev libicu-dev libglib2.0-dev openjdk-17-jdk-headless libgtk-3-0 libx11-6
-xvfb xdotool imagemagick x11-utils"
+packages="build-essential cmake pkg-config libplist-dev libpugixml-dev libicu-dev libglib2.0-dev
+openjdk-17-jdk-headless libgtk-3-0 libx11-6"
+if [ "${1:-}" = "--tests" ]; then
+  packages="$packages libgtest-dev googletest xvfb xdotool imagemagick x11-utils"
+fi
 
 missing=""
 for package in $packages; do

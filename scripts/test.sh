@@ -1,13 +1,28 @@
 #!/bin/sh
 # Sets up, builds, and runs every test: the unit tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then all tests on the normal build.
+# and UndefinedBehaviorSanitizer, then all tests on the normal build. A
+# compiler warning fails the build, and a file that the tests leave in the
+# temporary folder fails the run.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --tests
 
-BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DSANITIZE=ON -DBUILD_TESTING=ON
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# The tests' own temporary folder, open to the unprivileged user that some
+# tests run as, checked for leftovers at the end.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/javabundle-tests.XXXXXX")
+chmod 755 "$scratch"
+trap 'rm -rf "$scratch"' EXIT
+
+BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=ON
+TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" -L unit --output-on-failure -j "$(nproc)"
 
-BUILD_DIR="$root/build" "$root/scripts/build.sh" -DBUILD_TESTING=ON
-ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
+BUILD_DIR="$root/build-tests" "$root/scripts/build.sh" -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=ON
+TMPDIR="$scratch" ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
+
+leftovers=$(find "$scratch" -mindepth 1 -maxdepth 1)
+if [ -n "$leftovers" ]; then
+  echo "test: the tests left these behind in the temporary folder:" >&2
+  echo "$leftovers" >&2
+  exit 1
+fi

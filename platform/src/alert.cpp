@@ -1,6 +1,6 @@
 #include "platform/alert.hpp"
 
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +98,26 @@ const char* applicationName() {
   return name != nullptr && *name != '\0' ? name : "Error";
 }
 
+// A dialog must fit on a screen: the display refuses a window taller than
+// 32767 pixels, and a launch would then wait for a dialog no one can see.
+constexpr std::size_t kMaxDialogBytes = 2000;
+constexpr std::size_t kMaxDialogLines = 20;
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
+
+// The message cut to what a dialog can show, never inside a character, with
+// an ellipsis where it was cut.
+std::string dialogText(const std::string& message) {
+  std::size_t end = std::min(message.size(), kMaxDialogBytes);
+  std::size_t lines = 1;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (message[i] == '\n' && ++lines > kMaxDialogLines) end = i;
+  }
+  if (end == message.size()) return message;
+  while (end > 0 && isContinuationByte(message[end])) --end;
+  return message.substr(0, end) + "\u2026";
+}
+
 void runDialog(const Gtk& gtk, const std::string& message) {
   // Names the window for the window manager; gtk_init_check without argv
   // would leave it unnamed.
@@ -106,7 +126,7 @@ void runDialog(const Gtk& gtk, const std::string& message) {
     return;
   }
   void* dialog =
-      gtk.messageDialogNew(nullptr, dialogModal, messageError, buttonsOk, "%s", message.c_str());
+      gtk.messageDialogNew(nullptr, dialogModal, messageError, buttonsOk, "%s", dialogText(message).c_str());
   if (dialog == nullptr) {
     return;
   }

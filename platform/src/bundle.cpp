@@ -1,14 +1,12 @@
 #include "platform/bundle.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <cstddef>
 #include <utility>
 
 #include "platform/exception.hpp"
 #include "platform/paths.hpp"
 #include "platform/strings_table.hpp"
+#include "small_file.hpp"
 
 namespace platform {
 
@@ -25,16 +23,8 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Missing or unreadable gives nothing: a strings table is optional.
-std::optional<std::string> readRegularFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
+// Far above any real table of launch messages.
+constexpr std::size_t kStringsFileLimit = std::size_t{16} << 20U;
 
 // The lookup serves error messages, so a development region of the wrong
 // type is passed over instead of raising an error of its own.
@@ -73,8 +63,9 @@ std::string Bundle::localizedString(const std::string& key) const {
     const std::string resources = appendPathComponent(path_, "Contents/Resources");
     for (const std::string& language : preferredLocalizations(developmentRegion(info_))) {
       const std::string file = appendPathComponent(resources, language + ".lproj/Localizable.strings");
-      if (fileKind(file) == FileKind::other) {
-        table = parseStringsTable(readRegularFile(file).value_or(std::string()));
+      // Missing, unreadable or too large gives no texts: the keys stand in.
+      if (fileKind(file) == FileKind::regular) {
+        table = parseStringsTable(detail::readSmallFile(file, kStringsFileLimit).value_or(std::string()));
         break;
       }
     }

@@ -1,10 +1,103 @@
 #include "platform/dynamic_library.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "file_descriptor.hpp"
 
 namespace platform {
+namespace {
+
+using detail::FileDescriptor;
+using Header = ElfW(Ehdr);
+using ProgramHeader = ElfW(Phdr);
+
+bool readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  auto* bytes = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = ::pread(fd, bytes, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// The ELF header of a regular file, opened without blocking so that a FIFO
+// in its place cannot stall us.
+bool readHeader(const char* path, FileDescriptor& file, Header& header, std::uint64_t& size) {
+  file = FileDescriptor(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat info {};
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  size = static_cast<std::uint64_t>(info.st_size);
+  return readAt(file.get(), &header, sizeof header, 0) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0;
+}
+
+// Class, byte order and machine of the running program, which a library
+// must share to be loaded into it.
+struct Architecture {
+  unsigned char elfClass = 0;
+  unsigned char byteOrder = 0;
+  std::uint16_t machine = 0;
+  bool operator==(const Architecture&) const = default;
+};
+
+Architecture architectureOf(const Header& header) {
+  return {header.e_ident[EI_CLASS], header.e_ident[EI_DATA], header.e_machine};
+}
+
+const Architecture& runningArchitecture() {
+  static const Architecture running = [] {
+    FileDescriptor file;
+    Header header{};
+    std::uint64_t size = 0;
+    return readHeader("/proc/self/exe", file, header, size) ? architectureOf(header) : Architecture{};
+  }();
+  return running;
+}
+
+bool within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+  return offset <= size && length <= size - offset;
+}
+
+// The loader maps a library's segments straight from its file: a file that
+// ends before its segments do makes the process fault inside the loader
+// instead of failing the load, so such a file is refused beforehand.
+bool isLoadableSharedObject(const std::string& path) {
+  FileDescriptor file;
+  Header header{};
+  std::uint64_t size = 0;
+  if (!readHeader(path.c_str(), file, header, size)) return false;
+  if (architectureOf(header) != runningArchitecture() || header.e_type != ET_DYN) return false;
+  if (header.e_phentsize != sizeof(ProgramHeader) || header.e_phnum == 0) return false;
+  const std::uint64_t tableSize = std::uint64_t{header.e_phnum} * sizeof(ProgramHeader);
+  if (!within(header.e_phoff, tableSize, size)) return false;
+  std::vector<ProgramHeader> segments(header.e_phnum);
+  if (!readAt(file.get(), segments.data(), tableSize, header.e_phoff)) return false;
+  for (const ProgramHeader& segment : segments) {
+    if ((segment.p_type == PT_LOAD || segment.p_type == PT_DYNAMIC) &&
+        !within(segment.p_offset, segment.p_filesz, size)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 std::optional<DynamicLibrary> DynamicLibrary::open(const std::string& path, Binding binding) {
+  // A bare name is the system's to find; a path names a file we can check.
+  if (path.find('/') != std::string::npos && !isLoadableSharedObject(path)) return std::nullopt;
   const int mode = binding == Binding::lazy ? RTLD_LAZY : RTLD_NOW | RTLD_LOCAL;
   void* handle = ::dlopen(path.c_str(), mode);
   if (handle == nullptr) {

@@ -1,6 +1,8 @@
 #include "platform/format.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <type_traits>
 
 namespace platform {
@@ -56,6 +58,38 @@ bool isFlagOrWidth(char c) {
   return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0' || c == '.' || (c >= '1' && c <= '9');
 }
 
+bool isFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Formats may come from a bundle's strings table, which is data: a width or
+// precision beyond this is held to it, so that no text can ask for gigabytes.
+constexpr std::size_t kMaxFieldSize = 256;
+
+// Digits at the start of text, read no further than kMaxFieldSize.
+std::size_t boundedNumber(std::string_view text) {
+  std::size_t value = 0;
+  for (const char c : text) value = std::min(value * 10 + static_cast<std::size_t>(c - '0'), kMaxFieldSize + 1);
+  return std::min(value, kMaxFieldSize);
+}
+
+// Flags, width and precision as printf should see them, or nothing when the
+// text between "%" and the conversion is not of that shape.
+std::optional<std::string> fieldSpec(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isFlag(text[i])) ++i;
+  std::string spec(text.substr(0, i));
+  const std::size_t widthStart = i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  if (i > widthStart) spec += std::to_string(boundedNumber(text.substr(widthStart, i - widthStart)));
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t precisionStart = ++i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    spec += "." + std::to_string(boundedNumber(text.substr(precisionStart, i - precisionStart)));
+  }
+  if (i != text.size()) return std::nullopt;
+  return spec;
+}
+
 bool isLengthModifier(char c) { return c == 'l' || c == 'h' || c == 'z' || c == 'j' || c == 't' || c == 'q'; }
 
 }  // namespace
@@ -79,10 +113,17 @@ std::string formatWithValues(std::string_view format, const std::vector<FormatVa
       break;
     }
     const char conversion = format[j];
-    // Flags and width are kept; the length modifier is replaced by the one
-    // that matches the value as stored.
-    std::string flags;
-    for (std::size_t k = i + 1; k < j && !isLengthModifier(format[k]); ++k) flags += format[k];
+    // Flags, width and precision are kept; the length modifier is replaced by
+    // the one that matches the value as stored.
+    std::size_t lengthModifier = i + 1;
+    while (lengthModifier < j && !isLengthModifier(format[lengthModifier])) ++lengthModifier;
+    const auto spec = fieldSpec(format.substr(i + 1, lengthModifier - i - 1));
+    if (!spec) {
+      out.append(format.substr(i, j - i + 1));
+      i = j;
+      continue;
+    }
+    const std::string& flags = *spec;
     switch (conversion) {
       case '%': out += '%'; break;
       case '@': out += asObject(take()); break;

@@ -2,10 +2,16 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
+
 #include "platform/paths.hpp"
+#include "small_file.hpp"
 
 namespace platform {
 namespace {
+
+// Far above what java.util.prefs writes for a node of options.
+constexpr std::size_t kPreferencesFileLimit = std::size_t{16} << 20U;
 
 constexpr char kAlternateBase64[] =
     "!\"#$%&'(),-.:;<>@[]^`_{|}~abcdefghijklmnopqrstuvwxyz0123456789+?";
@@ -100,8 +106,10 @@ std::optional<StringPairs> readJavaUserPreferences(const std::string& nodePath) 
     if (end > start) folder = appendPathComponent(folder, javaPreferencesFolderName(nodePath.substr(start, end - start)));
     start = end + 1;
   }
+  const auto bytes = detail::readSmallFile(appendPathComponent(folder, "prefs.xml"), kPreferencesFileLimit);
+  if (!bytes) return std::nullopt;
   pugi::xml_document document;
-  if (!document.load_file(appendPathComponent(folder, "prefs.xml").c_str())) return std::nullopt;
+  if (!document.load_buffer(bytes->data(), bytes->size())) return std::nullopt;
   StringPairs entries;
   for (const auto& entry : document.child("map").children("entry")) {
     const auto key = entry.attribute("key");

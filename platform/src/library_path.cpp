@@ -19,7 +19,7 @@ void removeJavaVirtualMachinesFromLibraryPath() {
     std::size_t end = path.find(':', start);
     if (end == std::string::npos) end = path.size();
     const std::string folder = path.substr(start, end - start);
-    if (!folder.empty() && fileKind(appendPathComponent(folder, "libjvm.so")) == FileKind::other) {
+    if (!folder.empty() && fileKind(appendPathComponent(folder, "libjvm.so")) == FileKind::regular) {
       removed = true;
     } else {
       if (!first) kept += ':';

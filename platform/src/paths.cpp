@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "platform/exception.hpp"
 
 namespace platform {
 
@@ -17,7 +21,8 @@ FileKind fileKind(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0) {
     return FileKind::missing;
   }
-  return S_ISDIR(info.st_mode) ? FileKind::directory : FileKind::other;
+  if (S_ISDIR(info.st_mode)) return FileKind::directory;
+  return S_ISREG(info.st_mode) ? FileKind::regular : FileKind::other;
 }
 
 std::string appendPathComponent(const std::string& base, const std::string& component) {
@@ -92,8 +97,15 @@ std::string temporaryDirectory() {
 }
 
 std::string executablePath() {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath("/proc/self/exe", nullptr), &std::free);
-  return resolved ? std::string(resolved.get()) : std::string();
+  constexpr const char* kSelf = "/proc/self/exe";
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(kSelf, nullptr), &std::free);
+  if (!resolved) {
+    // Without it the bundle is unknown, and every path derived from it would
+    // be relative to whatever folder the launch was started in.
+    throw Exception("NSBundleNotFound", std::string("The application cannot locate its own executable (") + kSelf +
+                                            ": " + std::strerror(errno) + ").");
+  }
+  return resolved.get();
 }
 
 bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }

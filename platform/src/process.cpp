@@ -3,13 +3,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -20,6 +25,8 @@ extern char** environ;
 
 namespace platform {
 namespace {
+
+constexpr const char* kLimitError = "ProcessLimitExceeded";
 
 [[noreturn]] void failSystemCall(const char* what, int error) {
   throw Exception("NSInternalInconsistencyException",
@@ -105,19 +112,35 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_{};
 };
 
-// Reaps the child on every way out, so that no zombie is left behind.
+// A descriptor that polls readable once the process has exited. Called
+// through syscall: glibc 2.36 declares pidfd_open without C linkage for C++.
+int openExitWatch(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0U)); }
+
+// Reaps the child on every way out, so that no zombie is left behind; a child
+// we stop waiting for is killed first.
 class ChildProcess {
  public:
-  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  explicit ChildProcess(pid_t pid) : pid_(pid), exitWatch_(openExitWatch(pid)) {
+    if (exitWatch_.get() < 0) {
+      const int error = errno;
+      ::kill(pid_, SIGKILL);
+      static_cast<void>(reap());
+      failSystemCall("pidfd_open", error);
+    }
+  }
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess() {
     if (pid_ > 0) {
-      static_cast<void>(waitForExit());
+      ::kill(pid_, SIGKILL);
+      static_cast<void>(reap());
     }
   }
 
-  int waitForExit() {
+  // Readable once the child has exited.
+  [[nodiscard]] int exitWatch() const { return exitWatch_.get(); }
+
+  int reap() {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0) {
       if (errno != EINTR) {
@@ -135,36 +158,73 @@ class ChildProcess {
 
  private:
   pid_t pid_;
+  FileDescriptor exitWatch_;
 };
 
+using Clock = std::chrono::steady_clock;
+
+std::string describeDuration(std::chrono::milliseconds duration) {
+  if (duration.count() % 1000 == 0) {
+    return std::to_string(duration.count() / 1000) + " s";
+  }
+  return std::to_string(duration.count()) + " ms";
+}
+
+int millisecondsUntil(Clock::time_point until) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
+}
+
 // Reads both streams as data arrives on either, so that a child blocked on a
-// full pipe is never waited for while we wait on the other one.
-void drain(FileDescriptor output, FileDescriptor error, std::string& outputText,
-           std::string& errorText) {
-  std::array<pollfd, 2> polled{pollfd{output.get(), POLLIN, 0}, pollfd{error.get(), POLLIN, 0}};
-  std::array<std::string*, 2> texts{&outputText, &errorText};
+// full pipe is never waited for while we wait on the other one, and returns
+// the child's exit status. Output held open by a process the child left
+// behind is not waited for beyond limits.afterExit.
+int collect(ChildProcess& child, const std::string& program, FileDescriptor output, FileDescriptor error,
+            const ProcessLimits& limits, std::array<std::string, 2>& texts) {
+  static constexpr std::array<const char*, 2> kStreamNames{"standard output", "standard error"};
+  const Clock::time_point deadline = Clock::now() + limits.total;
+  Clock::time_point until = deadline;
+  std::array<pollfd, 3> polled{pollfd{output.get(), POLLIN, 0}, pollfd{error.get(), POLLIN, 0},
+                               pollfd{child.exitWatch(), POLLIN, 0}};
   std::array<char, 65536> buffer{};
-  int open = 2;
-  while (open > 0) {
-    if (::poll(polled.data(), polled.size(), -1) < 0) {
+  std::optional<int> exitStatus;
+  int openStreams = 2;
+  while (!exitStatus || openStreams > 0) {
+    if (Clock::now() >= until) {
+      if (exitStatus) {
+        break;
+      }
+      throw Exception(kLimitError, program + " did not finish within " + describeDuration(limits.total));
+    }
+    if (::poll(polled.data(), polled.size(), millisecondsUntil(until)) < 0) {
       if (errno == EINTR) {
         continue;
       }
       failSystemCall("poll", errno);
     }
-    for (std::size_t i = 0; i < polled.size(); ++i) {
+    if (polled[2].revents != 0) {
+      exitStatus = child.reap();
+      polled[2].fd = -1;
+      until = std::min(deadline, Clock::now() + limits.afterExit);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
       if (polled[i].fd < 0 || polled[i].revents == 0) {
         continue;
       }
       const ssize_t count = ::read(polled[i].fd, buffer.data(), buffer.size());
       if (count > 0) {
-        texts[i]->append(buffer.data(), static_cast<std::size_t>(count));
+        texts[i].append(buffer.data(), static_cast<std::size_t>(count));
+        if (texts[i].size() > limits.streamBytes) {
+          throw Exception(kLimitError, program + " wrote more than " + std::to_string(limits.streamBytes) +
+                                           " bytes to its " + kStreamNames[i]);
+        }
       } else if (count == 0 || errno != EINTR) {
         polled[i].fd = -1;
-        --open;
+        --openStreams;
       }
     }
   }
+  return *exitStatus;
 }
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
@@ -215,7 +275,8 @@ std::string decoded(std::string bytes) { return isValidUtf8(bytes) ? std::move(b
 
 }  // namespace
 
-ProcessOutput runProcess(const std::string& program, const std::vector<std::string>& arguments) {
+ProcessOutput runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProcessLimits& limits) {
   Pipe input = makePipe();
   Pipe output = makePipe();
   Pipe error = makePipe();
@@ -251,11 +312,10 @@ ProcessOutput runProcess(const std::string& program, const std::vector<std::stri
   output.writeEnd.reset();
   error.writeEnd.reset();
 
-  std::string outputBytes;
-  std::string errorBytes;
-  drain(std::move(output.readEnd), std::move(error.readEnd), outputBytes, errorBytes);
-  const int exitStatus = child.waitForExit();
-  return ProcessOutput{decoded(std::move(outputBytes)), decoded(std::move(errorBytes)), exitStatus};
+  std::array<std::string, 2> texts;
+  const int exitStatus =
+      collect(child, program, std::move(output.readEnd), std::move(error.readEnd), limits, texts);
+  return ProcessOutput{decoded(std::move(texts[0])), decoded(std::move(texts[1])), exitStatus};
 }
 
 }  // namespace platform

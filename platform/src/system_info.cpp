@@ -61,7 +61,7 @@ std::optional<std::int64_t> memoryMax(const std::string& folder) {
 // it below, at /sys/fs/cgroup/unified.
 std::optional<std::string> unifiedHierarchyRoot() {
   for (const char* root : {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
-    if (fileKind(std::string(root) + "/cgroup.controllers") == FileKind::other) return root;
+    if (fileKind(std::string(root) + "/cgroup.controllers") == FileKind::regular) return root;
   }
   return std::nullopt;
 }

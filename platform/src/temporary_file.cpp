@@ -41,6 +41,12 @@ std::optional<TemporaryFile> TemporaryFile::create(const std::string& pathTempla
   return TemporaryFile(std::string(buffer.data()), fd);
 }
 
+void TemporaryFile::remove() {
+  ::unlink(path_.c_str());
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 TemporaryFile::~TemporaryFile() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -50,11 +56,14 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(o
 }
 
 std::optional<std::string> TemporaryFile::copyFrom(const std::string& sourcePath) {
-  const detail::FileDescriptor source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without blocking, so that a FIFO in the file's place cannot stall
+  // the launch; only a regular file is copied.
+  const detail::FileDescriptor source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (source.get() < 0) return describe("Cannot open", sourcePath, errno);
   struct stat info {};
   if (::fstat(source.get(), &info) != 0) return describe("Cannot copy", sourcePath, errno);
   if (S_ISDIR(info.st_mode)) return describe("Cannot copy", sourcePath, EISDIR);
+  if (!S_ISREG(info.st_mode)) return "Cannot copy \"" + sourcePath + "\": not a regular file";
   char chunk[65536];
   for (;;) {
     const ssize_t got = ::read(source.get(), chunk, sizeof chunk);

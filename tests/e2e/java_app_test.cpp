@@ -68,8 +68,11 @@ TEST_F(JavaApp, NamedModuleStartedWithModuleSwitch) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(probeValues(result.out, "module"), std::vector<std::string>{"probe.app"});
   EXPECT_EQ(probeValues(result.out, "arg"), (std::vector<std::string>{"m", "--verbose"}));
-  EXPECT_TRUE(std::regex_search(result.out, std::regex("\nArg \\d+: '-m'\nArg \\d+: 'probe.app/probe.Probe'\n")))
-      << result.out;
+  const auto logged = loggedArguments(result.out);
+  const auto moduleSwitch = std::find(logged.begin(), logged.end(), "-m");
+  ASSERT_NE(moduleSwitch, logged.end()) << result.out;
+  ASSERT_NE(moduleSwitch + 1, logged.end());
+  EXPECT_EQ(moduleSwitch[1], "probe.app/probe.Probe");
 }
 
 TEST_F(JavaApp, JarLauncherWithAndWithoutMainClass) {
@@ -90,20 +93,17 @@ TEST_F(JavaApp, JnlpLauncherReceivesAPrivateCopy) {
   addJar("deploy.jar", bundle.path() / "Contents/PlugIns/jdk/lib/deploy.jar");
   bundle.writeFile("Contents/Resources/app.jnlp", "<jnlp spec=\"1.0\">bundle copy</jnlp>");
   bundle.set("JVMJNLPLauncher", PlistValue::str("Contents/Resources/app.jnlp")).remove("JVMMainClassName").writeInfo();
-  const fs::path tmp = temp.path() / "tmp";
-  fs::create_directories(tmp);
-  RunOptions options;
-  options.env["TMPDIR"] = tmp.string();
-  const auto result = launch({}, options);
+  const auto result = launch({});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(probeValues(result.out, "entry"), std::vector<std::string>{"javaws"});
   const auto args = probeValues(result.out, "arg");
   ASSERT_EQ(args.size(), 1U);
-  EXPECT_EQ(fs::path(args[0]).parent_path(), tmp);
+  EXPECT_EQ(fs::path(args[0]).parent_path(), tmp());
   EXPECT_TRUE(fs::path(args[0]).filename().string().starts_with("jnlpFile."));
   EXPECT_EQ(probeValues(result.out, "jnlpContent"), std::vector<std::string>{"<jnlp spec=\"1.0\">bundle copy</jnlp>"});
   EXPECT_EQ(probeValues(result.out, "jnlpPermissions"), std::vector<std::string>{"rw-------"});
   EXPECT_EQ(probeProperty(result.out, "jnlpx.remove"), "true");
+  EXPECT_TRUE(fs::is_empty(tmp())) << "the runtime removes the copy it read";
 }
 
 TEST_F(JavaApp, SystemExitStatusAndEveryLogLineBeforeIt) {
@@ -112,9 +112,10 @@ TEST_F(JavaApp, SystemExitStatusAndEveryLogLineBeforeIt) {
   const auto result = launch({"--verbose", "--exit=3"});
   EXPECT_EQ(result.status, 3) << result.err;
   EXPECT_NE(result.out.find("Command line passed to application:\n"), std::string::npos);
-  std::smatch lastLine;
-  ASSERT_TRUE(std::regex_search(result.out, lastLine, std::regex("Arg \\d+: '--exit=3'\n")));
-  const auto lastLog = static_cast<std::size_t>(lastLine.position(0));
+  const auto logged = loggedArguments(result.out);
+  ASSERT_FALSE(logged.empty()) << result.out;
+  ASSERT_EQ(logged.back(), "--exit=3");
+  const auto lastLog = result.out.find("Arg " + std::to_string(logged.size() - 1) + ": '--exit=3'\n");
   const auto firstProbe = result.out.find("entry:main\n");
   ASSERT_NE(lastLog, std::string::npos) << result.out;
   EXPECT_LT(lastLog, firstProbe);

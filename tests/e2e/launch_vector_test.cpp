@@ -204,6 +204,7 @@ TEST_P(LaunchModeErrors, OneAlertAndExitOne) {
   if (!GetParam().removeJavaFolder) fs::create_directories(app.path() / "Contents/Java");
   RunOptions options;
   options.env["HOME"] = home().string();
+  options.env["TMPDIR"] = tmp().string();
   options.env["STUB_JLI_RECORD"] = (temp.path() / "record").string();
   const auto result = run(app.executable(), options);
   EXPECT_EQ(result.status, 1);
@@ -232,6 +233,7 @@ TEST_F(LaunchVector, JnlpCopyFailureIsLoggedToTheSystemLog) {
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("] Error: "), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("missing.jnlp"), std::string::npos) << result.err;
+  EXPECT_TRUE(fs::is_empty(tmp())) << "a failed copy leaves no file behind";
 }
 
 TEST_F(LaunchVector, ReentryReusesTheFirstEntrysArguments) {

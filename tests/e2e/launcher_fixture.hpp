@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "support.hpp"
@@ -16,15 +16,20 @@ class LauncherTest : public testing::Test {
  protected:
   LauncherTest() : bundle(temp.path() / "Demo.app") {
     fs::create_directories(home());
+    fs::create_directories(tmp());
     fs::create_directories(bundle.path() / "Contents/Java");
     bundle.set("CFBundleName", PlistValue::str("Demo")).set("JVMMainClassName", PlistValue::str("app.Main"));
   }
 
   [[nodiscard]] fs::path home() const { return temp.path() / "home"; }
+  // The user's temporary folder, so that what a launch leaves there is the
+  // test's to see and goes with it.
+  [[nodiscard]] fs::path tmp() const { return temp.path() / "tmp"; }
 
   RunResult launch(std::vector<std::string> arguments = {"--verbose"}, RunOptions options = {}) {
     options.arguments = std::move(arguments);
     options.env.emplace("HOME", home().string());
+    options.env.emplace("TMPDIR", tmp().string());
     return run(bundle.executable(), options);
   }
 
@@ -42,18 +47,49 @@ class LauncherTest : public testing::Test {
 
   // Verbose output with the free-worded search exception reasons masked.
   static std::string masked(const std::string& out) {
-    static const std::regex reason("(JRE|JDK) search exception: '[^\\n]*'");
-    return std::regex_replace(out, reason, "$1 search exception: '...'");
+    std::istringstream lines(out);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+      for (const char* search : {"JRE", "JDK"}) {
+        if (line.starts_with(std::string(search) + " search exception: '")) {
+          line = std::string(search) + " search exception: '...'";
+        }
+      }
+      kept += line + "\n";
+    }
+    return out.ends_with('\n') || out.empty() ? kept : kept.substr(0, kept.size() - 1);
+  }
+
+  // The entries of the "Arg N: '...'" lines of verbose output, in order.
+  static std::vector<std::string> loggedArguments(const std::string& out) {
+    std::vector<std::string> entries;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      const auto colon = line.find(": '");
+      if (!line.starts_with("Arg ") || colon == std::string::npos || !line.ends_with('\'')) continue;
+      if (line.substr(4, colon - 4) != std::to_string(entries.size())) continue;
+      entries.push_back(line.substr(colon + 3, line.size() - colon - 4));
+    }
+    return entries;
+  }
+
+  // -D options of the properties that describe the machine and the user's
+  // session: *Directory, UserHome, SandboxEnabled, DarkMode and
+  // LaunchModifierFlag*.
+  static bool isGeneratedProperty(const std::string& entry) {
+    const auto equals = entry.find('=');
+    if (!entry.starts_with("-D") || equals == std::string::npos) return false;
+    const std::string name = entry.substr(2, equals - 2);
+    return (name.ends_with("Directory") && name.size() > 9) || name == "UserHome" || name == "SandboxEnabled" ||
+           name == "DarkMode" || name.starts_with("LaunchModifierFlag");
   }
 
   // The launch vector without the system properties that describe the
   // machine and the user's session.
   static std::vector<std::string> withoutGeneratedProperties(const std::vector<std::string>& argv) {
-    static const std::regex generated(
-        "-D(\\w+Directory|UserHome|SandboxEnabled|DarkMode|LaunchModifierFlag\\w*)=.*");
     std::vector<std::string> kept;
     for (const auto& entry : argv) {
-      if (!std::regex_match(entry, generated)) kept.push_back(entry);
+      if (!isGeneratedProperty(entry)) kept.push_back(entry);
     }
     return kept;
   }

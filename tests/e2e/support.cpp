@@ -265,10 +265,13 @@ struct Pipe {
 
 std::vector<std::string> buildEnvironment(const RunOptions& options) {
   std::map<std::string, std::string> env;
-  for (const char* name : {"PATH", "HOME", "LANG", "TMPDIR"}) {
+  for (const char* name : {"PATH", "HOME", "TMPDIR"}) {
     if (const char* value = std::getenv(name)) env[name] = value;
   }
   if (env.find("PATH") == env.end()) env["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+  // The same locale whatever the caller's: a JVM decodes its arguments and
+  // file names by it, and the launcher picks its texts by it.
+  env["LANG"] = "C.UTF-8";
   for (const auto& [name, value] : options.env) {
     if (value) {
       env[name] = *value;

@@ -89,8 +89,9 @@ struct RunOptions {
   std::optional<unsigned> asUser;                         // run with this real and effective user ID
 };
 
-// Runs a program with a small environment (PATH, HOME, LANG, TMPDIR; no
-// DISPLAY) plus options.env; kills it after the timeout.
+// Runs a program with a small environment (PATH, HOME and TMPDIR as the
+// caller has them, LANG=C.UTF-8; no DISPLAY) plus options.env; kills it after
+// the timeout.
 RunResult run(const fs::path& program, const RunOptions& options = {});
 
 std::string readFile(const fs::path& path);

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <regex>
 
 #include "java_app_fixture.hpp"
 
@@ -33,11 +32,8 @@ class SystemProperties : public JavaApp {
   // The generated properties in the order the launch vector carries them.
   static std::vector<std::string> generated(const RunResult& result) {
     std::vector<std::string> found;
-    static const std::regex line("Arg \\d+: '-D(\\w+Directory|UserHome|SandboxEnabled|DarkMode|LaunchModifierFlag\\w*)=(.*)'");
-    std::istringstream lines(result.out);
-    for (std::string text; std::getline(lines, text);) {
-      std::smatch match;
-      if (std::regex_match(text, match, line)) found.push_back(match[1].str() + "=" + match[2].str());
+    for (const auto& entry : loggedArguments(result.out)) {
+      if (isGeneratedProperty(entry)) found.push_back(entry.substr(2));
     }
     return found;
   }
@@ -186,9 +182,14 @@ TEST_F(SystemProperties, HeapPercentageBecomesMegabytesTheJvmUses) {
   bundle.set("JVMOptions", PlistValue::stringArray({"-Xmx50%"}));
   const auto result = start();
   ASSERT_EQ(result.status, 0) << result.err;
-  std::smatch option;
-  ASSERT_TRUE(std::regex_search(result.out, option, std::regex("\nOption: -Xmx(\\d+)m\n"))) << result.out;
-  const double megabytes = std::stod(option[1].str());
+  const std::string prefix = "\nOption: -Xmx";
+  const auto option = result.out.find(prefix);
+  ASSERT_NE(option, std::string::npos) << result.out;
+  const auto digits = option + prefix.size();
+  const auto unit = result.out.find_first_not_of("0123456789", digits);
+  ASSERT_EQ(result.out.compare(unit, 2, "m\n"), 0) << result.out;
+  ASSERT_GT(unit, digits);
+  const double megabytes = std::stod(result.out.substr(digits, unit - digits));
   const double memory = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) * static_cast<double>(::sysconf(_SC_PAGE_SIZE));
   // A cgroup limit below the machine's memory lowers the answer.
   EXPECT_LE(megabytes, std::round(memory / 2 / 1e6));

@@ -51,4 +51,28 @@ TEST(Format, ObjectsAndPrintfConversions) {
   EXPECT_EQ(platform::format("Needs Java %d and %@"), "Needs Java 0 and (null)");
 }
 
+// Formats from a strings table are data: no width or precision may make the
+// text huge, however large the number written in it.
+TEST(Format, FieldSizesAreBoundedWhateverTheFormatAsks) {
+  struct Case {
+    const char* format;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"%2147483647d", 256},
+      {"%99999999999999999999d", 256},
+      {"%.2147483647d", 256},
+      {"%-2147483647.2147483647f", 258},  // "7." and 256 decimals
+      {"%.4294967296d", 256},
+      {"%2147483647s", 256},
+      {"%0300lx", 256},
+      {"%256d", 256},
+      {"%12d", 12},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::format(c.format, 7).size(), c.length) << c.format;
+  // Text between "%" and the conversion that printf would not read is kept
+  // as it stands.
+  EXPECT_EQ(platform::format("%1.2.3d|%d", 5, 6), "%1.2.3d|5");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,8 +27,8 @@ using platform::runProcess;
 // A hang is the fault these tests look for, so a call that does not return in
 // time ends the test program instead of blocking the suite.
 ProcessOutput runWithin(std::chrono::seconds limit, const std::string& program,
-                        const std::vector<std::string>& arguments) {
-  std::packaged_task<ProcessOutput()> task([&] { return runProcess(program, arguments); });
+                        const std::vector<std::string>& arguments, const platform::ProcessLimits& limits = {}) {
+  std::packaged_task<ProcessOutput()> task([&] { return runProcess(program, arguments, limits); });
   std::future<ProcessOutput> result = task.get_future();
   std::thread(std::move(task)).detach();
   if (result.wait_for(limit) == std::future_status::timeout) {
@@ -38,8 +39,8 @@ ProcessOutput runWithin(std::chrono::seconds limit, const std::string& program,
   return result.get();
 }
 
-ProcessOutput runShell(const std::string& script) {
-  return runWithin(std::chrono::seconds(60), "/bin/sh", {"-c", script});
+ProcessOutput runShell(const std::string& script, const platform::ProcessLimits& limits = {}) {
+  return runWithin(std::chrono::seconds(60), "/bin/sh", {"-c", script}, limits);
 }
 
 TEST(RunProcess, LargeOutputOnBothPipesAtOnceCompletes) {
@@ -47,7 +48,8 @@ TEST(RunProcess, LargeOutputOnBothPipesAtOnceCompletes) {
   const std::string count = std::to_string(size);
   const ProcessOutput result =
       runShell("head -c " + count + " /dev/zero | tr '\\0' o & head -c " + count +
-               " /dev/zero | tr '\\0' e >&2; wait");
+                   " /dev/zero | tr '\\0' e >&2; wait",
+               platform::ProcessLimits{.streamBytes = size});
   ASSERT_EQ(result.standardOutput.size(), size);
   ASSERT_EQ(result.standardError.size(), size);
   EXPECT_TRUE(std::all_of(result.standardOutput.begin(), result.standardOutput.end(),
@@ -138,6 +140,59 @@ TEST(RunProcess, InvalidTextOnOneStreamLeavesTheOther) {
   const ProcessOutput result = runShell("printf '\\377'; printf fine >&2");
   EXPECT_EQ(result.standardOutput, "");
   EXPECT_EQ(result.standardError, "fine");
+}
+
+// A program that writes without end, never ends or hides its end is stopped
+// at a limit, killed, and named in the reason.
+TEST(RunProcess, LimitsEndEveryRunWithTheCause) {
+  struct Case {
+    const char* name;
+    std::string script;  // writes its own process ID to $1 first
+    std::string reason;
+  };
+  const platform::ProcessLimits limits{.streamBytes = 100'000, .total = std::chrono::milliseconds(500)};
+  const std::array<Case, 4> cases{{
+      {"EndlessOutput", "exec yes", "/bin/sh wrote more than 100000 bytes to its standard output"},
+      {"EndlessErrors", "exec yes >&2", "/bin/sh wrote more than 100000 bytes to its standard error"},
+      {"NeverEnds", "exec sleep 300", "/bin/sh did not finish within 500 ms"},
+      {"ClosesItsStreamsAndStays", "exec >&- 2>&- sleep 300", "/bin/sh did not finish within 500 ms"},
+  }};
+  const std::filesystem::path pidFile =
+      std::filesystem::temp_directory_path() / ("process_test." + std::to_string(::getpid()) + ".pid");
+  for (const Case& c : cases) {
+    try {
+      static_cast<void>(runWithin(std::chrono::seconds(20), "/bin/sh",
+                                  {"-c", "echo $$ > \"$0\"; " + c.script, pidFile.string()}, limits));
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const platform::Exception& e) {
+      EXPECT_EQ(e.reason(), c.reason) << c.name;
+    }
+    std::ifstream pidText(pidFile);
+    pid_t pid = 0;
+    pidText >> pid;
+    ASSERT_GT(pid, 0) << c.name;
+    EXPECT_NE(::kill(pid, 0), 0) << c.name << ": the program must be gone";
+  }
+  std::filesystem::remove(pidFile);
+}
+
+// What a program printed before it exited is its answer, even when a process
+// it started keeps the streams open for longer than we wait.
+TEST(RunProcess, OutputHeldOpenAfterTheProgramExitsIsNotWaitedFor) {
+  const std::filesystem::path childFile =
+      std::filesystem::temp_directory_path() / ("process_test." + std::to_string(::getpid()) + ".child");
+  const ProcessOutput result =
+      runWithin(std::chrono::seconds(20), "/bin/sh",
+                {"-c", "printf /opt/jdk/; printf note >&2; sleep 300 & echo $! > \"$0\"", childFile.string()},
+                platform::ProcessLimits{.afterExit = std::chrono::milliseconds(200)});
+  EXPECT_EQ(result.standardOutput, "/opt/jdk/");
+  EXPECT_EQ(result.standardError, "note");
+  EXPECT_EQ(result.exitStatus, 0);
+  std::ifstream childText(childFile);
+  pid_t child = 0;
+  childText >> child;
+  if (child > 0) ::kill(child, SIGKILL);
+  std::filesystem::remove(childFile);
 }
 
 TEST(RunProcess, ProgramThatCannotStartThrowsNamingIt) {

@@ -12,6 +12,8 @@ class DynamicLibrary {
   // When the library's own references to other libraries are bound: at
   // first use, or all while it loads.
   enum class Binding { lazy, immediate };
+  // Nothing when the loader refuses the library, or, for a path, when the
+  // file is not a whole shared object of the running program's architecture.
   static std::optional<DynamicLibrary> open(const std::string& path, Binding binding);
   [[nodiscard]] void* symbol(const char* name) const;
 

@@ -6,9 +6,9 @@
 
 namespace platform {
 
-enum class FileKind { missing, directory, other };
+enum class FileKind { missing, directory, regular, other };
 
-// Follows symbolic links.
+// Follows symbolic links; a FIFO, socket or device is "other".
 FileKind fileKind(const std::string& path);
 // "a" + "b" gives "a/b"; no doubled separator when a ends with "/" or b
 // starts with one; an empty side gives the other.
@@ -19,6 +19,8 @@ std::string standardizePath(const std::string& path);
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);
 std::string homeDirectory();
 std::string temporaryDirectory();
+// The running executable's real path; throws platform::Exception when the
+// system cannot tell it.
 std::string executablePath();
 bool changeDirectory(const std::string& path);
 // Names of the folder's entries (hidden ones included) in listing order;

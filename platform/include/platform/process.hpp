@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,22 @@ struct ProcessOutput {
   int exitStatus = 0;          // 128 + signal when killed
 };
 
+// What a child may cost us. The defaults sit far above what a real locator
+// prints or takes, so that only a broken or hostile one meets them.
+struct ProcessLimits {
+  std::size_t streamBytes = std::size_t{1} << 20U;  // per output stream
+  std::chrono::milliseconds total{30'000};
+  // Once the program has exited, how long a process it left behind may keep
+  // its output streams open before we stop listening.
+  std::chrono::milliseconds afterExit{500};
+};
+
 // Runs a program (no PATH search) with a fresh pipe as standard input and
 // waits for it, draining both output pipes together. Throws
-// platform::Exception when the program cannot be started.
-ProcessOutput runProcess(const std::string& program, const std::vector<std::string>& arguments);
+// platform::Exception, naming the cause, when the program cannot be started,
+// writes more than a stream may hold or outlasts the total time; it is killed
+// then.
+ProcessOutput runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProcessLimits& limits = {});
 
 }  // namespace platform

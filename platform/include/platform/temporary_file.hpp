@@ -21,6 +21,8 @@ class TemporaryFile {
   // Copies the source file's bytes into this file; on failure returns the
   // system's description of what went wrong.
   std::optional<std::string> copyFrom(const std::string& sourcePath);
+  // Deletes the file, for a copy that failed and would only be litter.
+  void remove();
 
  private:
   TemporaryFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
