@@ -8,8 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" --tests
 
 # The tests' own temporary folder, open to the unprivileged user that some
-# tests run as, checked for leftovers at the end.
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/javabundle-tests.XXXXXX")
+# tests run as, checked for leftovers at the end. No "-" in its name: the
+# launcher reads a JDK's version after the first "-" of its path.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/javabundle_tests.XXXXXX")
 chmod 755 "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 
