@@ -4,8 +4,8 @@
 set -eu
 
 packages="build-essential cmake pkg-config libplist-dev libgtest-dev googletest
-libpugixml-dev libicu-dev libglib2.0-dev openjdk-17-jdk-headless libgtk-3-0 libx11-6
-xvfb xdotool imagemagick x11-utils"
+libpugixml-dev libicu-dev libglib2.0-dev libgtk-3-dev libx11-dev openjdk-17-jdk-headless
+openjdk-17-jdk libgtk-3-0 libx11-6 xvfb xdotool imagemagick x11-utils openbox"
 
 missing=""
 for package in $packages; do

@@ -20,6 +20,12 @@ FileKind fileKind(const std::string& path) {
   return S_ISDIR(info.st_mode) ? FileKind::directory : FileKind::other;
 }
 
+std::optional<bool> isRegularFile(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return S_ISREG(info.st_mode);
+}
+
 std::string appendPathComponent(const std::string& base, const std::string& component) {
   if (base.empty()) return component;
   if (component.empty()) return base;

@@ -10,6 +10,9 @@ enum class FileKind { missing, directory, other };
 
 // Follows symbolic links.
 FileKind fileKind(const std::string& path);
+// Whether path names a regular file, following symbolic links; nothing when
+// its status cannot be read.
+std::optional<bool> isRegularFile(const std::string& path);
 // "a" + "b" gives "a/b"; no doubled separator when a ends with "/" or b
 // starts with one; an empty side gives the other.
 std::string appendPathComponent(const std::string& base, const std::string& component);
