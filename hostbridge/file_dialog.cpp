@@ -80,8 +80,9 @@ class EventPump final {
 
   void waitOnePass() {
     std::this_thread::sleep_for(kPollInterval);
-    if (method_ == nullptr || env_->ExceptionCheck() != JNI_FALSE) return;
+    if (method_ == nullptr) return;
     env_->CallVoidMethod(receiver_, method_);
+    if (env_->ExceptionCheck() != JNI_FALSE) method_ = nullptr;
   }
 
  private:

@@ -6,6 +6,7 @@
 #define GDK_DISABLE_DEPRECATION_WARNINGS
 #include <X11/Xlib.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
 #include <exception>
 #include <memory>
@@ -30,8 +31,14 @@ bool startGtk() {
   // force, or an X error that AWT ignores would end the process.
   const XErrorHandler errorHandler = XSetErrorHandler(nullptr);
   const XIOErrorHandler ioErrorHandler = XSetIOErrorHandler(nullptr);
+  // GIO ignores SIGPIPE once, when its socket class is first made; the Java
+  // VM owns that signal, so its handler comes back at once.
+  struct sigaction brokenPipe {};
+  ::sigaction(SIGPIPE, nullptr, &brokenPipe);
   gdk_threads_init();
   started = gtk_init_check(nullptr, nullptr) != FALSE;
+  if (started) g_type_class_unref(g_type_class_ref(G_TYPE_SOCKET));
+  ::sigaction(SIGPIPE, &brokenPipe, nullptr);
   XSetErrorHandler(errorHandler);
   XSetIOErrorHandler(ioErrorHandler);
   return started;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hostbridge.h"
+#include "os_access.hpp"
 #include "platform/exception.hpp"
 
 namespace {
@@ -213,6 +214,23 @@ JNIEXPORT jobjectArray JNICALL Java_hostbridgetest_Natives_observe(JNIEnv* env, 
     observed = {"unexpected|the UI thread did not run the conversion", "", "", ""};
   }
   return toJavaArray(env, observed);
+}
+
+// The bridge library's one file-dialog delegate, as an address; 0 while none.
+JNIEXPORT jlong JNICALL Java_hostbridgetest_Natives_delegateAddress(JNIEnv* /*env*/, jclass /*unused*/) {
+  return static_cast<jlong>(reinterpret_cast<std::intptr_t>(gOSAccess));
+}
+
+// What went to standard error while action ran.
+JNIEXPORT jstring JNICALL Java_hostbridgetest_Natives_standardErrorOf(JNIEnv* env, jclass /*unused*/,
+                                                                      jobject action) {
+  const std::string text = captureStandardError([&] {
+    const jclass actionClass = env->GetObjectClass(action);
+    env->CallVoidMethod(action, env->GetMethodID(actionClass, "run", "()V"));
+    env->ExceptionCheck();
+    env->DeleteLocalRef(actionClass);
+  });
+  return env->NewStringUTF(text.c_str());
 }
 
 // count rounds of every conversion, each result deleted at once: a local

@@ -48,6 +48,12 @@ final class Natives {
      */
     static native String[] observe(long string, int conversion, boolean onUiThread);
 
+    /** The address of the bridge library's file-dialog delegate gOSAccess; 0 while none. */
+    static native long delegateAddress();
+
+    /** Runs action and returns what the process wrote to standard error meanwhile. */
+    static native String standardErrorOf(Runnable action);
+
     /** count rounds of ConvertToNSString followed by each of the four other conversions. */
     static native void churn(String text, int count);
 }
