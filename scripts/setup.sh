@@ -4,9 +4,11 @@
 set -eu
 
 packages="build-essential cmake pkg-config libplist-dev libpugixml-dev libicu-dev libglib2.0-dev
-openjdk-17-jdk-headless libgtk-3-0 libx11-6"
+libgtk-3-dev libx11-dev openjdk-17-jdk-headless libgtk-3-0 libx11-6"
 if [ "${1:-}" = "--tests" ]; then
-  packages="$packages libgtest-dev googletest xvfb xdotool imagemagick x11-utils"
+  # The full JDK for the Swing windows of the dialog tests, openbox for
+  # their full-screen window.
+  packages="$packages libgtest-dev googletest openjdk-17-jdk xvfb xdotool imagemagick x11-utils openbox"
 fi
 
 missing=""

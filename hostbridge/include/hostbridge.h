@@ -27,7 +27,13 @@ HOSTBRIDGE_EXPORT extern JavaVM *theVM;
  * the caller. */
 
 /* An autoreleased string, or nil when the JVM cannot give the characters
- * (its OutOfMemoryError stays pending). */
+ * (its OutOfMemoryError stays pending). It belongs to the calling thread's
+ * innermost autorelease pool scope. Each native method of this library runs
+ * inside a scope of its own, so a Java thread that calls them millions of
+ * times keeps flat memory; strings converted outside any scope are released
+ * only when their thread ends. Native code that converts on a long-lived
+ * thread therefore converts inside a call of one of this library's native
+ * methods, or on a thread that ends once its work is done. */
 HOSTBRIDGE_EXPORT NSString *ConvertToNSString(JNIEnv *env, jstring javaString);
 
 /* Null with the JVM's OutOfMemoryError pending when the Java string cannot be

@@ -1,6 +1,7 @@
 #include "platform/string.hpp"
 
 #include <unicode/unorm2.h>
+#include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
@@ -40,6 +41,13 @@ bool belowCombiningMarks(std::u16string_view text) {
   bits |= bits >> 32U;
   bits |= bits >> 16U;
   return (bits & 0xFFFFU) < kFirstCombiningMark;
+}
+
+void checkConversion(UErrorCode status) {
+  if (U_FAILURE(status)) {
+    throw platform::Exception("NSCharacterConversionException",
+                              std::string("UTF-8 conversion failed: ") + u_errorName(status));
+  }
 }
 
 }  // namespace
@@ -113,6 +121,22 @@ NSString* NSString::autorelease() {
   return this;
 }
 
+std::string NSString::fileSystemRepresentation() const {
+  constexpr UChar32 kReplacement = 0xFFFD;
+  if (length_ > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 3)) {
+    throw std::bad_alloc();
+  }
+  // At most three UTF-8 bytes for each UTF-16 unit.
+  std::string bytes(length_ * 3, '\0');
+  std::int32_t written = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(bytes.data(), static_cast<std::int32_t>(bytes.size()), &written, units(),
+                     static_cast<std::int32_t>(length_), kReplacement, nullptr, &status);
+  checkConversion(status);
+  bytes.resize(static_cast<std::size_t>(written));
+  return bytes;
+}
+
 std::size_t NSString::retainCount() const noexcept {
   return count_.load(std::memory_order_relaxed);
 }
@@ -122,6 +146,23 @@ namespace platform {
 OwnedString OwnedString::withCharacters(std::u16string_view text) {
   OwnedString result(NSString::allocate(text.size()));
   std::copy(text.begin(), text.end(), result->mutableUnits());
+  return result;
+}
+
+OwnedString OwnedString::withFileSystemRepresentation(std::string_view bytes) {
+  constexpr UChar32 kReplacement = 0xFFFD;
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw std::bad_alloc();
+  }
+  // Never more UTF-16 units than UTF-8 bytes.
+  OwnedString result(NSString::allocate(bytes.size()));
+  std::int32_t written = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(result->mutableUnits(), static_cast<std::int32_t>(bytes.size()), &written,
+                       bytes.data(), static_cast<std::int32_t>(bytes.size()), kReplacement,
+                       nullptr, &status);
+  checkConversion(status);
+  result->length_ = static_cast<std::size_t>(written);
   return result;
 }
 

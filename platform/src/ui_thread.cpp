@@ -40,7 +40,7 @@ struct UiThread::Dispatched {
 };
 
 UiThread::UiThread(JavaVM* vm)
-    : vm_(vm), context_(g_main_context_default()), loop_(g_main_loop_new(context_, FALSE)) {
+    : vm_(vm), context_(g_main_context_new()), loop_(g_main_loop_new(context_.get(), FALSE)) {
   std::promise<void> started;
   std::future<void> attached = started.get_future();
   thread_ = std::thread([this, &started] { run(started); });
@@ -62,7 +62,7 @@ void UiThread::dispatchAsync(Task task) {
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(source, &UiThread::runDispatched, dispatched.release(),
                         &UiThread::deleteDispatched);
-  g_source_attach(source, context_);
+  g_source_attach(source, context_.get());
   g_source_unref(source);
 }
 
@@ -86,7 +86,7 @@ void UiThread::run(std::promise<void>& started) {
   }
   started.set_value();
   g_main_loop_run(loop_.get());
-  while (pending_.load(std::memory_order_acquire) != 0) g_main_context_iteration(context_, TRUE);
+  while (pending_.load(std::memory_order_acquire) != 0) g_main_context_iteration(context_.get(), TRUE);
   if (env_ != nullptr) vm_->DetachCurrentThread();
 }
 

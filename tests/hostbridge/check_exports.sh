@@ -4,11 +4,13 @@
 set -eu
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-nm -D --defined-only "$1" | awk '{ print $3 }' | sort >"$work/actual"
+# C++ names demangled: everything after the address and the type letter.
+nm -D -C --defined-only "$1" | cut -d' ' -f3- | sort >"$work/actual"
 grep -v '^#' "$2" | sort >"$work/expected"
 if ! diff "$work/expected" "$work/actual" >"$work/diff"; then
   echo "the exports of $1 differ from $2 (< missing, > unexpected):" >&2
   cat "$work/diff" >&2
   exit 1
 fi
-echo "exports match: $(tr '\n' ' ' <"$work/actual")"
+echo "exports match:"
+cat "$work/actual"

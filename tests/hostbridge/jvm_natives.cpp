@@ -1,22 +1,18 @@
 // Native methods of hostbridgetest.Natives: they call the bridge library's
 // exports the way other native code in the process would.
-#include <glib.h>
 #include <jni.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "hostbridge.h"
+#include "os_access.hpp"
 #include "platform/exception.hpp"
 
 namespace {
@@ -76,38 +72,6 @@ std::string captureStandardError(const std::function<void()>& body) {
   for (int c = std::fgetc(capture); c != EOF; c = std::fgetc(capture)) text += static_cast<char>(c);
   std::fclose(capture);
   return text;
-}
-
-// Runs body on whatever thread runs the process's default GLib main context,
-// which is the bridge library's UI thread, with that thread's JNIEnv.
-bool runOnUiThread(const std::function<void(JNIEnv*)>& body) {
-  struct Call {
-    std::function<void(JNIEnv*)> body;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-  };
-  auto call = std::make_shared<Call>();
-  call->body = body;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto& self = **static_cast<std::shared_ptr<Call>*>(data);
-        JNIEnv* env = nullptr;
-        theVM->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2);
-        if (env != nullptr && env->PushLocalFrame(16) == JNI_OK) {
-          self.body(env);
-          env->PopLocalFrame(nullptr);
-        }
-        const std::lock_guard lock(self.mutex);
-        self.done = true;
-        self.finished.notify_all();
-        return G_SOURCE_REMOVE;
-      },
-      new std::shared_ptr<Call>(call),
-      [](gpointer data) { delete static_cast<std::shared_ptr<Call>*>(data); });
-  std::unique_lock lock(call->mutex);
-  return call->finished.wait_for(lock, std::chrono::seconds(20), [&] { return call->done; });
 }
 
 // One conversion with the observations the tests compare: the platform
@@ -200,19 +164,27 @@ JNIEXPORT void JNICALL Java_hostbridgetest_Natives_setEnvironment(JNIEnv* env, j
   env->ReleaseStringUTFChars(name, nameChars);
 }
 
-// {raised, pending, result, standard error}; on the UI thread when asked.
+// {raised, pending, result, standard error}, on the calling thread.
 JNIEXPORT jobjectArray JNICALL Java_hostbridgetest_Natives_observe(JNIEnv* env, jclass /*unused*/,
-                                                                   jlong string, jint conversion,
-                                                                   jboolean onUiThread) {
-  std::vector<std::string> observed;
-  if (onUiThread == JNI_FALSE) {
-    observed = observeConversion(env, conversion, toNSString(string));
-  } else if (!runOnUiThread([&](JNIEnv* uiEnv) {
-               observed = observeConversion(uiEnv, conversion, toNSString(string));
-             })) {
-    observed = {"unexpected|the UI thread did not run the conversion", "", "", ""};
-  }
-  return toJavaArray(env, observed);
+                                                                   jlong string, jint conversion) {
+  return toJavaArray(env, observeConversion(env, conversion, toNSString(string)));
+}
+
+// The bridge library's one file-dialog delegate, as an address; 0 while none.
+JNIEXPORT jlong JNICALL Java_hostbridgetest_Natives_delegateAddress(JNIEnv* /*env*/, jclass /*unused*/) {
+  return static_cast<jlong>(reinterpret_cast<std::intptr_t>(gOSAccess));
+}
+
+// What went to standard error while action ran.
+JNIEXPORT jstring JNICALL Java_hostbridgetest_Natives_standardErrorOf(JNIEnv* env, jclass /*unused*/,
+                                                                      jobject action) {
+  const std::string text = captureStandardError([&] {
+    const jclass actionClass = env->GetObjectClass(action);
+    env->CallVoidMethod(action, env->GetMethodID(actionClass, "run", "()V"));
+    env->ExceptionCheck();
+    env->DeleteLocalRef(actionClass);
+  });
+  return env->NewStringUTF(text.c_str());
 }
 
 // count rounds of every conversion, each result deleted at once: a local

@@ -102,22 +102,28 @@ TEST(UiThread, ThrowingTaskDoesNotStopLaterTasks) {
   await(ran);
 }
 
-TEST(UiThread, RunsTheDefaultMainContextThatGtkUses) {
+// GTK and Java's AWT share the process's default main context: a callback
+// of AWT's that ran on the UI thread would crash the JVM. So the UI thread
+// leaves it alone, and what is queued there runs where that context is run.
+TEST(UiThread, LeavesTheDefaultMainContextToOthers) {
   UiThread ui(nullptr);
-  std::promise<bool> ran;
-  auto outcome = ran.get_future();
-  struct Probe {
-    UiThread* ui;
-    std::promise<bool>* ran;
-  } probe{&ui, &ran};
+  std::thread::id ranOn;
   g_idle_add(
       [](gpointer data) -> gboolean {
-        auto* self = static_cast<Probe*>(data);
-        self->ran->set_value(self->ui->isCurrent());
+        *static_cast<std::thread::id*>(data) = std::this_thread::get_id();
         return G_SOURCE_REMOVE;
       },
-      &probe);
-  EXPECT_TRUE(await(outcome));
+      &ranOn);
+  for (int task = 0; task < 3; ++task) {
+    std::promise<void> ran;
+    auto outcome = ran.get_future();
+    ui.dispatchAsync([&] { ran.set_value(); });
+    await(outcome);
+  }
+  EXPECT_EQ(ranOn, std::thread::id());
+  while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
+  }
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 }  // namespace

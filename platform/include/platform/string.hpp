@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -42,6 +43,10 @@ struct NSString final {
   // form comes back as this same object, without a copy.
   [[nodiscard]] platform::OwnedString precomposedStringWithCanonicalMapping();
 
+  // The text as UTF-8, the encoding of file names here; an unpaired
+  // surrogate becomes U+FFFD.
+  [[nodiscard]] std::string fileSystemRepresentation() const;
+
   NSString* retain() noexcept;
   void release() noexcept;
   // Hands one reference that the caller owns to the calling thread's
@@ -74,6 +79,9 @@ class OwnedString final {
   OwnedString() noexcept = default;
   // A new string holding a copy of text.
   static OwnedString withCharacters(std::u16string_view text);
+  // A new string from a file name's bytes, read as UTF-8; a byte that is not
+  // part of a valid sequence becomes U+FFFD, as Java reads such names.
+  static OwnedString withFileSystemRepresentation(std::string_view bytes);
   // Takes over a reference that the caller owns.
   static OwnedString adopt(NSString* object) noexcept { return OwnedString(object); }
   // Adds a reference of its own.

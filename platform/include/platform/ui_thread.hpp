@@ -12,12 +12,15 @@
 
 namespace platform {
 
-// The library's UI thread, its stand-in for the process's main thread: it
-// runs the GLib main loop of the process's default main context (where GTK
-// handles its windows), attached to the Java VM as a daemon thread, and runs
-// the tasks handed to it one after the other, in the order given. Each task
-// runs inside its own autorelease pool scope and JNI local frame, so nothing
-// a task leaves behind piles up on a thread that never returns to Java.
+// The library's UI thread, its stand-in for the process's main thread,
+// attached to the Java VM as a daemon thread: it runs the tasks handed to it
+// one after the other, in the order given, from a GLib main context of its
+// own. It never runs the process's default main context, where GTK handles
+// its windows: that context belongs to whoever else uses GTK in the process
+// (Java's AWT), and a task iterates it only while it shows a window of its
+// own. Each task runs inside its own autorelease pool scope and JNI local
+// frame, so nothing a task leaves behind piles up on a thread that never
+// returns to Java.
 class UiThread final {
  public:
   using Task = std::function<void()>;
@@ -43,6 +46,9 @@ class UiThread final {
   struct LoopUnref {
     void operator()(GMainLoop* loop) const noexcept { g_main_loop_unref(loop); }
   };
+  struct ContextUnref {
+    void operator()(GMainContext* context) const noexcept { g_main_context_unref(context); }
+  };
 
   static gboolean runDispatched(gpointer data);
   static void deleteDispatched(gpointer data);
@@ -50,7 +56,7 @@ class UiThread final {
   void runTask(const Task& task) noexcept;
 
   JavaVM* const vm_;
-  GMainContext* const context_;
+  const std::unique_ptr<GMainContext, ContextUnref> context_;
   const std::unique_ptr<GMainLoop, LoopUnref> loop_;
   // Tasks handed over and not yet finished, so that stopping runs them all.
   std::atomic<std::size_t> pending_{0};

@@ -42,11 +42,17 @@ final class Natives {
     static native void setEnvironment(String name, String value);
 
     /**
-     * Converts, on this thread or on the bridge library's UI thread, and reports {the platform
-     * exception raised as name|reason, the Java exception left pending, the result: "null",
-     * "string" or "none" when an exception unwound the call, what went to standard error}.
+     * Converts on this thread and reports {the platform exception raised as name|reason, the Java
+     * exception left pending, the result: "null", "string" or "none" when an exception unwound
+     * the call, what went to standard error}.
      */
-    static native String[] observe(long string, int conversion, boolean onUiThread);
+    static native String[] observe(long string, int conversion);
+
+    /** The address of the bridge library's file-dialog delegate gOSAccess; 0 while none. */
+    static native long delegateAddress();
+
+    /** Runs action and returns what the process wrote to standard error meanwhile. */
+    static native String standardErrorOf(Runnable action);
 
     /** count rounds of ConvertToNSString followed by each of the four other conversions. */
     static native void churn(String text, int count);

@@ -1,9 +1,15 @@
 package hostbridgetest;
 
+import com.moravane.jni.OSAccess;
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.concurrent.atomic.AtomicBoolean;
+
 /**
  * How the conversions react to a Java exception pending after NewString: the JVM's own
  * OutOfMemoryError, made by converting a string too large for a second copy to fit in the heap.
- * Runs with a small heap (-Xmx32m).
+ * Runs with a small heap (-Xmx32m), on a virtual display for the rows on the UI thread.
  */
 public final class PendingExceptionTest {
     private static final String TRACE = "JNU_APPKIT_TRACE";
@@ -18,7 +24,7 @@ public final class PendingExceptionTest {
     private PendingExceptionTest() {
     }
 
-    public static void main(String[] args) {
+    public static void main(String[] args) throws IOException, InterruptedException {
         Check check = new Check();
         int units = (int) (Runtime.getRuntime().maxMemory() * 0.35);
         huge = "\u0101".repeat(units);
@@ -28,25 +34,57 @@ public final class PendingExceptionTest {
         for (int conversion : new int[] {Natives.CREATE_FROM_NSSTRING,
                 Natives.CREATE_FROM_CFSTRINGREF}) {
             String what = Natives.CONVERSION_NAMES[conversion];
-            String[] observed = Natives.observe(string, conversion, false);
+            String[] observed = Natives.observe(string, conversion);
             check.equal("", observed[0], what + " raises nothing");
             check.equal("OutOfMemoryError", observed[1], what + " leaves the error pending");
             check.equal("null", observed[2], what + " result");
             check.that(!observed[3].contains(LOGGED), what + " logs nothing: " + observed[3]);
         }
 
-        // The rows on another thread come first: the first check starts the UI thread.
         String[] values = {null, "", "1"};
-        for (boolean onUiThread : new boolean[] {false, true}) {
-            for (String trace : values) {
-                for (String noCocoa : values) {
-                    checkRow(check, string, Natives.NSSTRING_TO_JAVA_STRING, onUiThread, trace,
-                            noCocoa);
-                }
+        for (String trace : values) {
+            for (String noCocoa : values) {
+                checkRow(check, string, Natives.NSSTRING_TO_JAVA_STRING, false, trace, noCocoa);
             }
         }
         checkRow(check, string, Natives.NORMALIZED_PATH, false, null, null);
-        checkRow(check, string, Natives.NORMALIZED_PATH, true, "", "");
+
+        // The library calls a file dialog's filter on its UI thread: the rows there run from
+        // the first question the filter gets.
+        AtomicBoolean ran = new AtomicBoolean();
+        OSAccess.PathFilter uiRows = path -> {
+            if (ran.compareAndSet(false, true)) {
+                for (String trace : values) {
+                    for (String noCocoa : values) {
+                        checkRow(check, string, Natives.NSSTRING_TO_JAVA_STRING, true, trace,
+                                noCocoa);
+                    }
+                }
+                checkRow(check, string, Natives.NORMALIZED_PATH, true, "", "");
+                Natives.setEnvironment(TRACE, null);
+                Natives.setEnvironment(NO_COCOA, null);
+            }
+            return true;
+        };
+        Path folder = Files.createTempDirectory("pending-exception");
+        Path file = Files.createFile(folder.resolve("asked.txt"));
+        try {
+            OSAccess access = new OSAccess();
+            access.systemTweak();
+            Thread caller = new Thread(() -> access.doFileDialog(folder.toUri().toASCIIString(),
+                    false, false, false, false, uiRows, null));
+            caller.start();
+            Desktop.focusFileDialog();
+            for (int waited = 0; waited < 200 && !ran.get(); waited++) {
+                Desktop.pause(100);
+            }
+            Desktop.keys("key", "Escape");
+            caller.join();
+            check.that(ran.get(), "the rows on the UI thread ran");
+        } finally {
+            Files.delete(file);
+            Files.delete(folder);
+        }
 
         check.finish("PendingExceptionTest");
     }
@@ -58,7 +96,7 @@ public final class PendingExceptionTest {
         String row = Natives.CONVERSION_NAMES[conversion] + " on "
                 + (onUiThread ? "the UI thread" : "another thread") + ", " + TRACE + "="
                 + Check.show(trace) + ", " + NO_COCOA + "=" + Check.show(noCocoa) + ": ";
-        String[] observed = Natives.observe(string, conversion, onUiThread);
+        String[] observed = Natives.observe(string, conversion);
         String log = observed[3];
 
         check.equal(noCocoa == null ? RAISED : "", observed[0], row + "exception raised");

@@ -1,0 +1,158 @@
+#include <jni.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "hostbridge.h"
+#include "jni_support.hpp"
+#include "main_thread.hpp"
+#include "os_access.hpp"
+#include "platform/autorelease_pool.hpp"
+#include "platform/file_panel.hpp"
+#include "platform/string.hpp"
+#include "platform/system_log.hpp"
+#include "platform/system_version.hpp"
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
+constexpr platform::OperatingSystemVersion kAppearances{10, 14, 0};
+
+// What one doFileDialog call shares with its dialog task. The caller converts
+// the texts before the hand-off, so no Java reference but the filter's crosses
+// threads; done is written once, after resultPath, with release ordering.
+struct FileDialogRequest {
+  platform::OwnedString directoryURL;
+  bool isSave = false;
+  bool packagesAsDirectories = false;
+  bool chooseDirectories = false;
+  bool darkAppearance = false;
+  platform::OwnedString fileName;
+  platform::OwnedString resultPath;
+  std::atomic<bool> done{false};
+};
+
+OSAccess* delegate() noexcept { return std::atomic_ref(gOSAccess).load(std::memory_order_acquire); }
+
+void runDialogTask(FileDialogRequest& request) noexcept {
+  try {
+    platform::FilePanelOptions options;
+    options.kind = request.isSave ? platform::FilePanelOptions::Kind::save
+                                  : platform::FilePanelOptions::Kind::open;
+    // packagesAsDirectories has nothing to act on: Linux has no file packages,
+    // every folder opens as a folder.
+    options.chooseDirectories = request.chooseDirectories;
+    options.canCreateDirectories = true;
+    if (request.directoryURL) options.directoryURL = request.directoryURL->fileSystemRepresentation();
+    if (request.isSave && request.fileName) {
+      options.nameFieldStringValue = request.fileName->fileSystemRepresentation();
+    }
+    if (platform::isOperatingSystemAtLeastVersion(kAppearances)) {
+      options.appearance = request.darkAppearance ? platform::FilePanelOptions::Appearance::dark
+                                                  : platform::FilePanelOptions::Appearance::light;
+    }
+    if (OSAccess* access = delegate()) {
+      options.shouldEnable = [access](const std::string& path) {
+        return access->panelShouldEnableURL(path.c_str());
+      };
+    }
+    if (const auto path = platform::runFilePanel(options)) {
+      request.resultPath = platform::OwnedString::withFileSystemRepresentation(*path);
+    }
+  } catch (...) {
+    platform::systemLog("File dialog task had an exception.");
+  }
+  request.done.store(true, std::memory_order_release);
+}
+
+// The receiver's processNextEvent, called while the caller waits. Once it has
+// thrown, it is not called again: no JNI call may follow a pending exception,
+// which reaches Java when doFileDialog returns.
+class EventPump final {
+ public:
+  EventPump(JNIEnv* env, jobject receiver) : env_(env), receiver_(receiver) {
+    const hostbridge::LocalRef receiverClass(env, env->GetObjectClass(receiver));
+    method_ = env->GetMethodID(static_cast<jclass>(receiverClass.get()), "processNextEvent", "()V");
+  }
+
+  void waitOnePass() {
+    std::this_thread::sleep_for(kPollInterval);
+    if (method_ == nullptr) return;
+    env_->CallVoidMethod(receiver_, method_);
+    if (env_->ExceptionCheck() != JNI_FALSE) method_ = nullptr;
+  }
+
+ private:
+  JNIEnv* env_;
+  jobject receiver_;
+  jmethodID method_ = nullptr;
+};
+
+// The process has one filter slot, which the open dialog consults: a second
+// call waits, still handling its own events, until the first has ended.
+class DialogSlot final {
+ public:
+  explicit DialogSlot(EventPump& events) {
+    while (taken.test_and_set(std::memory_order_acquire)) events.waitOnePass();
+  }
+  ~DialogSlot() { taken.clear(std::memory_order_release); }
+  DialogSlot(const DialogSlot&) = delete;
+  DialogSlot& operator=(const DialogSlot&) = delete;
+  DialogSlot(DialogSlot&&) = delete;
+  DialogSlot& operator=(DialogSlot&&) = delete;
+
+ private:
+  static inline std::atomic_flag taken;
+};
+
+// Lends the filter to the delegate for one dialog; the delegate holds no
+// reference once the dialog has ended.
+class FilterLoan final {
+ public:
+  FilterLoan(OSAccess* access, jobject filter) noexcept : access_(access) {
+    if (access_ != nullptr) access_->setFilter(filter);
+  }
+  ~FilterLoan() {
+    if (access_ != nullptr) access_->setFilter(nullptr);
+  }
+  FilterLoan(const FilterLoan&) = delete;
+  FilterLoan& operator=(const FilterLoan&) = delete;
+  FilterLoan(FilterLoan&&) = delete;
+  FilterLoan& operator=(FilterLoan&&) = delete;
+
+ private:
+  OSAccess* access_;
+};
+
+}  // namespace
+
+extern "C" JNIEXPORT jstring JNICALL Java_com_moravane_jni_OSAccess_doFileDialog(
+    JNIEnv* env, jobject receiver, jstring directoryURL, jboolean isSave,
+    jboolean packagesAsDirectories, jboolean chooseDirectories, jboolean darkAppearance,
+    jobject filter, jstring fileName) {
+  const platform::AutoreleasePool pool;
+  // The task could never run while the UI thread itself waited for it.
+  if (hostbridge::isMainThread()) return nullptr;
+  EventPump events(env, receiver);
+  const DialogSlot slot(events);
+
+  auto request = std::make_shared<FileDialogRequest>();
+  request->directoryURL = platform::OwnedString::retain(ConvertToNSString(env, directoryURL));
+  request->isSave = isSave != JNI_FALSE;
+  request->packagesAsDirectories = packagesAsDirectories != JNI_FALSE;
+  request->chooseDirectories = chooseDirectories != JNI_FALSE;
+  request->darkAppearance = darkAppearance != JNI_FALSE;
+  request->fileName = platform::OwnedString::retain(ConvertToNSString(env, fileName));
+  {
+    // The global reference outlives the dialog: it goes only after done.
+    const hostbridge::GlobalRef filterReference(env, filter);
+    const FilterLoan loan(delegate(), filterReference.get());
+    hostbridge::mainThread().dispatchAsync([request] { runDialogTask(*request); });
+    while (!request->done.load(std::memory_order_acquire)) events.waitOnePass();
+  }
+  if (env->ExceptionCheck() != JNI_FALSE) return nullptr;
+  return CreateJavaStringFromNSString(env, request->resultPath.get());
+}

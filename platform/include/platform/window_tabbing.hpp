@@ -1,0 +1,11 @@
+#pragma once
+
+namespace platform {
+
+// The application-wide switch of automatic window tabbing. Linux desktops
+// have no such feature: the layer only keeps the setting and reports it.
+// On until switched off.
+void setAllowsAutomaticWindowTabbing(bool allows) noexcept;
+bool allowsAutomaticWindowTabbing() noexcept;
+
+}  // namespace platform

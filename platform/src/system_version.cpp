@@ -1,0 +1,45 @@
+#include "platform/system_version.hpp"
+
+#include <mutex>
+#include <optional>
+#include <tuple>
+
+#include "platform/testing/overrides.hpp"
+
+namespace platform {
+namespace {
+
+// Read by any thread; a test sets it before the calls it makes.
+struct InjectedVersion {
+  std::mutex mutex;
+  std::optional<OperatingSystemVersion> version;
+};
+
+InjectedVersion& injected() {
+  static InjectedVersion value;
+  return value;
+}
+
+}  // namespace
+
+bool isOperatingSystemAtLeastVersion(OperatingSystemVersion version) {
+  std::optional<OperatingSystemVersion> running;
+  {
+    const std::lock_guard lock(injected().mutex);
+    running = injected().version;
+  }
+  if (!running) return true;
+  return std::tie(running->majorVersion, running->minorVersion, running->patchVersion) >=
+         std::tie(version.majorVersion, version.minorVersion, version.patchVersion);
+}
+
+namespace testing {
+
+void overrideOperatingSystemVersion(std::optional<OperatingSystemVersion> version) {
+  const std::lock_guard lock(injected().mutex);
+  injected().version = version;
+}
+
+}  // namespace testing
+
+}  // namespace platform

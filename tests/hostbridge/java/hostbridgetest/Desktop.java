@@ -1,0 +1,81 @@
+package hostbridgetest;
+
+import java.io.File;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.util.concurrent.TimeUnit;
+
+/** Drives the virtual display with xdotool, as a person at the keyboard would. */
+final class Desktop {
+    private Desktop() {
+    }
+
+    static String run(String... command) {
+        try {
+            Process process = new ProcessBuilder(command).redirectErrorStream(true).start();
+            String output = new String(process.getInputStream().readAllBytes(),
+                    StandardCharsets.UTF_8);
+            if (!process.waitFor(30, TimeUnit.SECONDS)) {
+                process.destroyForcibly();
+                throw new IllegalStateException("timed out: " + String.join(" ", command));
+            }
+            return output.trim();
+        } catch (IOException e) {
+            throw new IllegalStateException(e);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            throw new IllegalStateException(e);
+        }
+    }
+
+    /**
+     * Waits for a visible window whose title matches, gives it the keyboard (GTK ignores
+     * xdotool's synthetic events sent to a window without it) and returns its id.
+     */
+    static String focus(String titlePattern) {
+        String found = run("timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
+                "--name", titlePattern);
+        String window = found.isEmpty() ? "" : found.split("\n")[0];
+        if (!window.matches("[0-9]+")) {
+            throw new IllegalStateException("no window titled " + titlePattern + ": " + found);
+        }
+        run("xdotool", "windowfocus", "--sync", window);
+        return window;
+    }
+
+    /** Waits for the bridge library's file dialog: GTK titles it after the program, java. */
+    static String focusFileDialog() {
+        return focus("^java$");
+    }
+
+    static void keys(String... keys) {
+        String[] command = new String[keys.length + 1];
+        command[0] = "xdotool";
+        System.arraycopy(keys, 0, command, 1, keys.length);
+        run(command);
+    }
+
+    /** Opens the location field and enters path there. */
+    static void enterPath(String path) {
+        keys("key", "ctrl+l");
+        pause(200);
+        keys("key", "ctrl+a");
+        keys("type", "--delay", "5", path);
+        keys("key", "Return");
+    }
+
+    /** Saves the whole screen where a person reviewing the test run looks. */
+    static void screenshot(String name) {
+        File folder = new File(System.getProperty("test.output"));
+        folder.mkdirs();
+        run("import", "-window", "root", new File(folder, name).getPath());
+    }
+
+    static void pause(long milliseconds) {
+        try {
+            Thread.sleep(milliseconds);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+}

@@ -1,0 +1,325 @@
+package hostbridgetest;
+
+import com.moravane.jni.OSAccess;
+import java.awt.EventQueue;
+import java.awt.FileDialog;
+import java.awt.Frame;
+import java.io.File;
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.Comparator;
+import java.util.List;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.Callable;
+import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.ExecutionException;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.TimeoutException;
+import java.util.concurrent.atomic.AtomicInteger;
+import java.util.stream.Stream;
+import javax.swing.JFrame;
+import javax.swing.SwingUtilities;
+import javax.swing.Timer;
+
+/**
+ * The file dialogs on a virtual display, driven with xdotool: what the filter shows and lets
+ * through, the three kinds of dialog, a throwing filter, two dialogs asked for at once, a Swing
+ * application waiting on its event dispatch thread, and AWT's own file dialog around ours.
+ */
+public final class FileDialogTest {
+    private static final String NO_COCOA = "JNU_NO_COCOA_EXCEPTION";
+
+    private final Check check = new Check();
+    private final ExecutorService callers = Executors.newCachedThreadPool();
+    private final OSAccess access = new OSAccess();
+    private Path folder;
+    private String a;
+    private String b;
+
+    /** A filter that remembers what it was asked and accepts names with the given ending. */
+    static final class Recording implements OSAccess.PathFilter {
+        final List<String> asked = new CopyOnWriteArrayList<>();
+        private final String ending;
+
+        Recording(String ending) {
+            this.ending = ending;
+        }
+
+        @Override
+        public boolean accept(String path) {
+            asked.add(path);
+            return path.endsWith(ending);
+        }
+    }
+
+    /** A filter whose every answer is a thrown exception. */
+    static final class Throwing implements OSAccess.PathFilter {
+        final AtomicInteger calls = new AtomicInteger();
+
+        @Override
+        public boolean accept(String path) {
+            calls.incrementAndGet();
+            throw new IllegalStateException("filter failed on " + path);
+        }
+    }
+
+    public static void main(String[] args) throws Exception {
+        FileDialogTest test = new FileDialogTest();
+        try {
+            test.setUp();
+            test.filterIsNeverAskedBeforeSystemTweak();
+            test.access.systemTweak();
+            test.openShowsAndReturnsOnlyWhatTheFilterAccepts();
+            test.folderAndSaveDialogs();
+            test.decomposedNameReachesTheFilterComposedAndComesBackAsStored();
+            test.throwingFilter();
+            test.nullFilterLetsEverythingThrough();
+            test.secondDialogWaitsForTheFirst();
+            test.filterOverManyFilesKeepsItsReferencesInCheck();
+            test.swingStaysResponsiveAndAwtFileDialogStillWorks();
+        } finally {
+            test.callers.shutdownNow();
+            test.tearDown();
+        }
+        test.check.finish("FileDialogTest");
+        System.exit(0);
+    }
+
+    private void setUp() throws IOException {
+        folder = Files.createTempDirectory("file-dialog");
+        a = Files.createFile(folder.resolve("a.txt")).toString();
+        b = Files.createFile(folder.resolve("b.log")).toString();
+        Files.createDirectory(folder.resolve("subfolder"));
+    }
+
+    private void tearDown() throws IOException {
+        try (Stream<Path> paths = Files.walk(folder)) {
+            paths.sorted(Comparator.reverseOrder()).map(Path::toFile).forEach(File::delete);
+        }
+    }
+
+    private Future<String> open(OSAccess receiver, Object filter) {
+        return ask(() -> receiver.doFileDialog(folder.toUri().toASCIIString(), false, false,
+                false, false, filter, null));
+    }
+
+    private Future<String> ask(Callable<String> call) {
+        return callers.submit(call);
+    }
+
+    private String result(Future<String> dialog, String what) {
+        try {
+            return dialog.get(20, TimeUnit.SECONDS);
+        } catch (TimeoutException e) {
+            check.that(false, what + ": the dialog did not end");
+            Desktop.keys("key", "Escape");
+            return "(open)";
+        } catch (ExecutionException | InterruptedException e) {
+            check.that(false, what + ": " + e);
+            return "(failed)";
+        }
+    }
+
+    private boolean stillOpen(Future<String> dialog) {
+        Desktop.pause(700);
+        return !dialog.isDone();
+    }
+
+    private void filterIsNeverAskedBeforeSystemTweak() {
+        Recording filter = new Recording(".txt");
+        Future<String> dialog = open(access, filter);
+        Desktop.focusFileDialog();
+        Desktop.enterPath(b);
+        check.equal(b, result(dialog, "before systemTweak"), "before systemTweak, b.log can be chosen");
+        check.equal(List.of(), filter.asked, "before systemTweak, the filter is never asked");
+    }
+
+    private void openShowsAndReturnsOnlyWhatTheFilterAccepts() {
+        Recording filter = new Recording(".txt");
+        Future<String> dialog = open(access, filter);
+        Desktop.focusFileDialog();
+        Desktop.pause(500);
+        Desktop.screenshot("open-dialog-txt-filter.png");
+        check.that(filter.asked.contains(a) && filter.asked.contains(b),
+                "the filter is asked about both regular files: " + filter.asked);
+        check.that(filter.asked.stream().noneMatch(p -> p.endsWith("subfolder")),
+                "the filter is not asked about the folder: " + filter.asked);
+
+        Desktop.enterPath(b);
+        check.that(stillOpen(dialog), "a typed path the filter refuses keeps the dialog open");
+        Desktop.enterPath(a);
+        check.equal(a, result(dialog, "choose a.txt"), "choosing a.txt returns it");
+
+        dialog = open(access, filter);
+        Desktop.focusFileDialog();
+        Desktop.keys("key", "Escape");
+        check.equal(null, result(dialog, "Escape"), "Escape returns null");
+    }
+
+    private void folderAndSaveDialogs() {
+        String url = folder.toUri().toASCIIString();
+        String subfolder = folder.resolve("subfolder").toString();
+        Future<String> dialog = ask(() -> access.doFileDialog(url, false, false, true, false,
+                null, null));
+        Desktop.focusFileDialog();
+        Desktop.enterPath(subfolder);
+        check.equal(subfolder, result(dialog, "folder"), "the folder dialog returns the folder");
+
+        dialog = ask(() -> access.doFileDialog(url, true, false, false, true, null,
+                "report.txt"));
+        Desktop.focusFileDialog();
+        Desktop.pause(300);
+        Desktop.screenshot("save-dialog-dark.png");
+        Desktop.keys("key", "Return");
+        check.equal(folder.resolve("report.txt").toString(), result(dialog, "save"),
+                "the save dialog returns report.txt in the given folder");
+    }
+
+    private void decomposedNameReachesTheFilterComposedAndComesBackAsStored() throws IOException {
+        Path only = Files.createDirectory(folder.resolve("nfc"));
+        String stored = Files.createFile(only.resolve("caf" + "e\u0301" + ".txt")).toString();
+        String composed = only.resolve("caf\u00e9.txt").toString();
+        Recording filter = new Recording("");
+        Future<String> dialog = ask(() -> access.doFileDialog(only.toUri().toASCIIString(),
+                false, false, false, false, filter, null));
+        Desktop.focusFileDialog();
+        Desktop.pause(500);
+        // The one file is the row GTK selects itself.
+        Desktop.keys("key", "Return");
+        check.equal(stored, result(dialog, "decomposed name"), "the path comes back as stored");
+        check.that(filter.asked.contains(composed) && !filter.asked.contains(stored),
+                "the filter sees the composed name: " + filter.asked.stream().map(Check::show)
+                        .reduce("", (x, y) -> x + " " + y));
+    }
+
+    private void throwingFilter() {
+        Throwing filter = new Throwing();
+        Natives.setEnvironment(NO_COCOA, null);
+        String[] outcome = new String[1];
+        String log = Natives.standardErrorOf(() -> outcome[0] = result(open(access, filter),
+                "throwing filter"));
+        check.equal(null, outcome[0], "a throwing filter ends the dialog with null");
+        check.that(log.contains("ExceptionOccurred!")
+                && log.contains("File dialog task had an exception."),
+                "the exception and the failed task are logged: " + log);
+
+        Throwing cleared = new Throwing();
+        Natives.setEnvironment(NO_COCOA, "");
+        Future<String> dialog = open(access, cleared);
+        Desktop.focusFileDialog();
+        Desktop.pause(300);
+        Desktop.enterPath(a);
+        check.that(stillOpen(dialog),
+                "with " + NO_COCOA + " the dialog stays open and a.txt gets false");
+        // The first Escape leaves the location field.
+        Desktop.keys("key", "Escape", "Escape");
+        check.equal(null, result(dialog, "cleared exception"), "then Escape returns null");
+        check.that(cleared.calls.get() > 0, "the throwing filter was asked");
+        Natives.setEnvironment(NO_COCOA, null);
+    }
+
+    private void nullFilterLetsEverythingThrough() {
+        Future<String> dialog = open(access, null);
+        Desktop.focusFileDialog();
+        Desktop.enterPath(b);
+        check.equal(b, result(dialog, "null filter"), "with a null filter b.log can be chosen");
+    }
+
+    private void secondDialogWaitsForTheFirst() {
+        Recording texts = new Recording(".txt");
+        Recording logs = new Recording(".log");
+        AtomicInteger waitingEvents = new AtomicInteger();
+        OSAccess second = new OSAccess() {
+            @Override
+            public void processNextEvent() {
+                waitingEvents.incrementAndGet();
+            }
+        };
+        Future<String> first = open(access, texts);
+        Desktop.focusFileDialog();
+        Future<String> waiting = open(second, logs);
+        Desktop.pause(500);
+        int before = waitingEvents.get();
+        Desktop.pause(200);
+        check.that(waitingEvents.get() > before,
+                "the waiting call keeps calling its processNextEvent");
+        check.equal(List.of(), logs.asked, "the waiting call's filter is not asked yet");
+        Desktop.enterPath(a);
+        check.equal(a, result(first, "first of two"), "the first dialog returns a.txt");
+        int textQuestions = texts.asked.size();
+
+        Desktop.focusFileDialog();
+        Desktop.enterPath(b);
+        check.equal(b, result(waiting, "second of two"), "the second dialog returns b.log");
+        check.that(logs.asked.contains(b), "the second dialog asks its own filter");
+        check.equal(textQuestions, texts.asked.size(), "the first filter is not asked again");
+    }
+
+    private void filterOverManyFilesKeepsItsReferencesInCheck() throws IOException {
+        Path many = Files.createDirectory(folder.resolve("many"));
+        for (int index = 0; index < 10_000; index++) {
+            Files.createFile(many.resolve("file" + index + ".dat"));
+        }
+        Recording filter = new Recording(".txt");
+        Future<String> dialog = ask(() -> access.doFileDialog(many.toUri().toASCIIString(),
+                false, false, false, false, filter, null));
+        Desktop.focusFileDialog();
+        for (int waited = 0; waited < 200 && filter.asked.size() < 10_000; waited++) {
+            Desktop.pause(100);
+        }
+        check.that(filter.asked.size() >= 10_000,
+                "the filter was asked about all 10,000 files: " + filter.asked.size());
+        Desktop.keys("key", "Escape");
+        check.equal(null, result(dialog, "10,000 files"), "Escape returns null");
+    }
+
+    private void swingStaysResponsiveAndAwtFileDialogStillWorks() throws Exception {
+        JFrame[] frame = new JFrame[1];
+        AtomicInteger ticks = new AtomicInteger();
+        SwingUtilities.invokeAndWait(() -> {
+            frame[0] = new JFrame("Swing application");
+            frame[0].setSize(300, 200);
+            frame[0].setVisible(true);
+            new Timer(10, event -> ticks.incrementAndGet()).start();
+        });
+        awtFileDialogOpensAndCloses(frame[0], "before ours");
+
+        CompletableFuture<String> result = new CompletableFuture<>();
+        EventQueue.invokeLater(() -> result.complete(access.openFile(folder.toFile(), null)));
+        Desktop.focusFileDialog();
+        int before = ticks.get();
+        Desktop.pause(500);
+        check.that(ticks.get() > before + 10,
+                "a Swing timer keeps firing while the dialog waits on the event dispatch thread");
+        Desktop.keys("key", "Escape");
+        check.equal(null, result(result, "on the event dispatch thread"),
+                "Escape on the event dispatch thread's dialog returns null");
+
+        awtFileDialogOpensAndCloses(frame[0], "after ours");
+        EventQueue.invokeAndWait(frame[0]::dispose);
+    }
+
+    private void awtFileDialogOpensAndCloses(Frame owner, String when) {
+        String title = "AWT dialog " + when.replace(' ', '-');
+        EventQueue.invokeLater(() -> {
+            FileDialog dialog = new FileDialog(owner, title);
+            dialog.setDirectory(folder.toString());
+            dialog.setVisible(true);
+        });
+        Desktop.focus("^" + title + "$");
+        Desktop.keys("key", "Escape");
+        for (int waited = 0; waited < 100; waited++) {
+            if (Desktop.run("xdotool", "search", "--onlyvisible", "--name", "^" + title + "$")
+                    .isEmpty()) {
+                break;
+            }
+            Desktop.pause(100);
+        }
+        check.equal("", Desktop.run("xdotool", "search", "--onlyvisible", "--name",
+                "^" + title + "$"), "java.awt.FileDialog " + when + " closes on Escape");
+    }
+}
