@@ -11,7 +11,7 @@
 
 #include "launch_state.hpp"
 #include "platform/bundle.hpp"
-#include "properties.hpp"
+#include "system_properties.hpp"
 
 namespace {
 

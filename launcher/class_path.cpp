@@ -1,9 +1,11 @@
 #include "class_path.hpp"
 
 #include <string>
+#include <utility>
 
 #include "launch_error.hpp"
 #include "log.hpp"
+#include "placeholders.hpp"
 #include "platform/exception.hpp"
 #include "platform/paths.hpp"
 #include "platform/system_log.hpp"
@@ -65,14 +67,16 @@ void startSystemArguments(LaunchState& state) {
   state.systemArguments.push_back(platform::format("-Djava.library.path=%@/Contents/MacOS", bundlePath));
 }
 
-void chooseLaunchMode(LaunchState& state) {
-  const auto& info = state.bundle.infoDictionary();
-  const auto launcherJar = info.string("JVMJARLauncher");
-  state.mainTarget = info.string("JVMMainClassName");
+void chooseLaunchMode(LaunchState& state, OptionLists options) {
+  state.jvmOptions = std::move(options.jvmOptions);
+  state.defaultOptions = std::move(options.defaultOptions);
+  state.jvmArguments = std::move(options.jvmArguments);
+  const auto launcherJar = state.bundle.jarLauncher();
+  state.mainTarget = state.bundle.mainClassName();
   state.moduleMode = state.mainTarget && state.mainTarget->find('/') != std::string::npos;
   state.launcherJar.reset();
 
-  const auto jnlpName = info.string("JVMJNLPLauncher");
+  const auto jnlpName = state.bundle.jnlpFile();
   if (jnlpName) {
     const std::string runtime = state.runtimePath.value_or("");
     state.deployJarPath = platform::appendPathComponent(runtime, "lib/deploy.jar");
@@ -93,10 +97,10 @@ void chooseLaunchMode(LaunchState& state) {
     option += jarPath;
     if (!state.mainTarget) state.launcherJar = jarPath;
   } else if (!state.moduleMode) {
-    if (const auto entries = info.stringArray("JVMClassPath")) {
+    if (const auto entries = state.bundle.classPath()) {
       for (std::size_t i = 0; i < entries->size(); ++i) {
         if (i > 0) option += ":";
-        option += platform::replaceAll((*entries)[i], "$APP_ROOT", state.bundle.path());
+        option += expandPlaceholders((*entries)[i], {.appRoot = state.bundle.path()});
       }
     } else {
       appendClassPathFromJavaDirectory(state, option);

@@ -3,19 +3,19 @@
 #include <string>
 
 #include "class_path.hpp"
+#include "environment_rewrite.hpp"
+#include "heap_size.hpp"
 #include "launch_state.hpp"
 #include "launch_vector.hpp"
 #include "log.hpp"
 #include "options.hpp"
+#include "placeholders.hpp"
 #include "platform/bundle.hpp"
 #include "platform/paths.hpp"
 #include "platform/privileges.hpp"
-#include "properties.hpp"
+#include "program_arguments.hpp"
 #include "runtime.hpp"
-
-int launchCount = 0;
-int progargc = 0;
-char** progargv = nullptr;
+#include "system_properties.hpp"
 
 namespace {
 
@@ -25,18 +25,18 @@ void scanForVerbose(int argc, char** argv) {
   }
 }
 
-void enterWorkingDirectory(const platform::Bundle& bundle) {
-  const auto configured = bundle.infoDictionary().string("WorkingDirectory");
+void enterWorkingDirectory(const BundleConfiguration& bundle) {
+  const auto configured = bundle.workingDirectory();
   const std::string directory =
-      configured ? platform::replaceAll(*configured, "$APP_ROOT", bundle.path()) : platform::homeDirectory();
+      configured ? expandPlaceholders(*configured, {.appRoot = bundle.path()}) : platform::homeDirectory();
   Log("Working Directory: '%@'", convertRelativeFilePath(directory));
   // A folder that cannot be entered leaves the launch where it was.
   platform::changeDirectory(directory);
 }
 
 // True when a privileged instance has taken over the launch.
-bool relaunchedWithPrivileges(const platform::Bundle& bundle) {
-  if (!bundle.infoDictionary().contains("JVMRunPrivileged") || platform::realUserId() == 0) return false;
+bool relaunchedWithPrivileges(const BundleConfiguration& bundle) {
+  if (!bundle.runsPrivileged() || platform::realUserId() == 0) return false;
   // The running executable itself: argument 0 may be relative to a
   // directory the launch has just left.
   const std::string script = platform::backgroundLaunchScript(platform::executablePath());
@@ -50,13 +50,12 @@ bool relaunchedWithPrivileges(const platform::Bundle& bundle) {
 int launch(const char* executablePath, int argc, char** argv) {
   scanForVerbose(argc, argv);
   LaunchState state{.bundle = platform::Bundle::main()};
-  Log("\n\n\n\nLoading Application '%@'", state.bundle.infoDictionary().string("CFBundleName"));
+  Log("\n\n\n\nLoading Application '%@'", state.bundle.name());
   enterWorkingDirectory(state.bundle);
   if (relaunchedWithPrivileges(state.bundle)) return 0;
   loadRuntime(state);
   startSystemArguments(state);
-  readOptionSources(state);
-  chooseLaunchMode(state);
+  chooseLaunchMode(state, readOptionSources(state.bundle));
   addSystemProperties(state);
   prepareProgramArguments(state, argc, argv);
   rewriteEnvironment(state.bundle.path());

@@ -1,8 +1,6 @@
 #pragma once
 
-extern int launchCount;
-extern int progargc;
-extern char** progargv;
+#include "launch_count.hpp"
 
 // Runs the whole launch sequence; returns the runtime entry's result, or 0
 // after a successful privileged relaunch. Raises platform::Exception.

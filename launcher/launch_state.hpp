@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bundle.hpp"
+#include "bundle_configuration.hpp"
 
 // The Java runtime's launch entry.
 using JLILaunchFunction = int (*)(int argc, char** argv, int jargc, const char** jargv, int appclassc,
@@ -14,7 +14,7 @@ using JLILaunchFunction = int (*)(int argc, char** argv, int jargc, const char**
 
 // What one run of the launch builds for the launch vector.
 struct LaunchState {
-  platform::Bundle bundle;
+  BundleConfiguration bundle;
   std::optional<std::string> runtimePath{};
   JLILaunchFunction runtimeEntry = nullptr;
   std::vector<std::string> systemArguments{};

@@ -1,75 +1,55 @@
 #include "launch_vector.hpp"
 
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "launch.hpp"
+#include "launch_count.hpp"
 #include "log.hpp"
+#include "placeholders.hpp"
 #include "platform/library_path.hpp"
-#include "platform/paths.hpp"
 
-namespace {
-
-// The vector's texts live as long as the process: the runtime may keep
-// pointers to them.
-char* copy(const std::string& text) { return ::strdup(text.c_str()); }
-
-class VectorWriter {
- public:
-  explicit VectorWriter(std::size_t count) : entries_(count + 1, nullptr) {}
-  void put(char* entry) { entries_.at(next_++) = entry; }
-  [[nodiscard]] std::size_t filled() const { return next_; }
-  char** data() { return entries_.data(); }
-
- private:
-  std::vector<char*> entries_;  // ends with a null entry
-  std::size_t next_ = 0;
-};
-
-}  // namespace
+LaunchVector buildLaunchVector(const LaunchState& state, std::string_view executablePath) {
+  const PlaceholderValues bundleOnly{.appRoot = state.bundle.path()};
+  const PlaceholderValues withRuntime{.appRoot = state.bundle.path(), .jvmRuntime = state.runtimePath.value_or("")};
+  LaunchVector vector;
+  std::vector<std::string>& entries = vector.entries;
+  entries.emplace_back(executablePath);
+  entries.insert(entries.end(), state.systemArguments.begin(), state.systemArguments.end());
+  vector.firstOption = entries.size();
+  for (const auto& option : state.jvmOptions) entries.push_back(expandPlaceholders(option, withRuntime));
+  for (const auto& option : state.defaultOptions) entries.push_back(expandPlaceholders(option, bundleOnly));
+  vector.optionCount = state.jvmOptions.size();
+  vector.defaultOptionCount = state.defaultOptions.size();
+  if (state.moduleMode) {
+    entries.emplace_back("-m");
+    entries.push_back(state.mainTarget.value_or(""));
+  } else if (state.launcherJar) {
+    entries.emplace_back("-jar");
+    entries.push_back(*state.launcherJar);
+  } else {
+    entries.push_back(state.mainTarget.value_or(""));
+  }
+  for (const auto& argument : state.jvmArguments) entries.push_back(expandPlaceholders(argument, bundleOnly));
+  entries.insert(entries.end(), state.programArguments.begin(), state.programArguments.end());
+  vector.applicationClassPath = state.deployJarPath;
+  return vector;
+}
 
 int enterRuntime(const LaunchState& state, const char* executablePath) {
-  const std::string& bundlePath = state.bundle.path();
-  const std::string runtimePath = state.runtimePath.value_or("");
-  const bool jarMode = state.launcherJar.has_value();
-  const std::size_t count = 1 + state.systemArguments.size() + state.jvmOptions.size() +
-                            state.defaultOptions.size() + 1 + state.jvmArguments.size() +
-                            state.programArguments.size() + (state.moduleMode || jarMode ? 1 : 0);
-  VectorWriter vector(count);
-
-  vector.put(const_cast<char*>(executablePath));
-  for (const auto& argument : state.systemArguments) vector.put(copy(argument));
-  for (const auto& option : state.jvmOptions) {
-    const auto text =
-        platform::replaceAll(platform::replaceAll(option, "$APP_ROOT", bundlePath), "$JVM_RUNTIME", runtimePath);
-    vector.put(copy(text));
-    Log("Option: %@", text);
+  // Lives through the call: the runtime runs the whole application inside it.
+  const LaunchVector vector = buildLaunchVector(state, executablePath);
+  for (std::size_t i = 0; i < vector.optionCount; ++i) Log("Option: %@", vector.entries[vector.firstOption + i]);
+  for (std::size_t i = 0; i < vector.defaultOptionCount; ++i) {
+    Log("DefaultOption: %@", vector.entries[vector.firstOption + vector.optionCount + i]);
   }
-  for (const auto& option : state.defaultOptions) {
-    const auto text = platform::replaceAll(option, "$APP_ROOT", bundlePath);
-    vector.put(copy(text));
-    Log("DefaultOption: %@", text);
-  }
-  if (state.moduleMode) {
-    vector.put(const_cast<char*>("-m"));
-    vector.put(copy(*state.mainTarget));
-  } else if (jarMode) {
-    vector.put(const_cast<char*>("-jar"));
-    vector.put(copy(*state.launcherJar));
-  } else {
-    vector.put(copy(state.mainTarget.value_or("")));
-  }
-  for (const auto& argument : state.jvmArguments) vector.put(copy(platform::replaceAll(argument, "$APP_ROOT", bundlePath)));
-  for (char* argument : state.programArguments) vector.put(argument);
-
   Log("Command line passed to application:");
-  for (std::size_t i = 0; i < vector.filled(); ++i) Log("Arg %d: '%s'", i, vector.data()[i]);
+  for (std::size_t i = 0; i < vector.entries.size(); ++i) Log("Arg %d: '%s'", i, vector.entries[i]);
 
+  std::vector<char*> arguments;
+  arguments.reserve(vector.entries.size() + 1);
+  for (const std::string& entry : vector.entries) arguments.push_back(const_cast<char*>(entry.c_str()));
+  arguments.push_back(nullptr);
   const char* presetArguments[] = {nullptr};
-  const char* applicationClassPath[] = {state.deployJarPath ? copy(*state.deployJarPath) : nullptr};
+  const char* applicationClassPath[] = {vector.applicationClassPath ? vector.applicationClassPath->c_str() : nullptr};
   platform::removeJavaVirtualMachinesFromLibraryPath();
   ++launchCount;
-  return state.runtimeEntry(static_cast<int>(vector.filled()), vector.data(), 1, presetArguments, 1,
+  return state.runtimeEntry(static_cast<int>(vector.entries.size()), arguments.data(), 1, presetArguments, 1,
                             applicationClassPath, "", "", "java", "java", 0, 0, 0, 0);
 }

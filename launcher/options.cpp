@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
-#include "platform/exception.hpp"
 #include "platform/java_preferences.hpp"
 #include "platform/paths.hpp"
+#include "platform/plist.hpp"
 #include "platform/user_defaults.hpp"
 
 namespace {
@@ -38,14 +39,12 @@ void applyOverrides(platform::StringPairs& merged, const platform::StringPairs& 
 platform::StringPairs userOverrides(const std::string& identifier) {
   const std::string key = nodeKey(identifier);
   platform::StringPairs overrides;
-  try {
-    const platform::UserDefaults defaults(identifier);
-    if (const auto node = defaults.dictionary(key)) {
-      if (const auto member = node->dictionary(kOverridesMember)) overrides = member->stringEntries();
+  // A node of another shape holds no overrides: the user's defaults never
+  // stop a launch.
+  if (const auto node = platform::UserDefaults(identifier).dictionary(key)) {
+    if (const auto member = node->lenient(&platform::PlistDictionary::dictionary, kOverridesMember)) {
+      overrides = member->stringEntries();
     }
-  } catch (const platform::Exception&) {
-    // A node of another shape holds no overrides; the user's defaults never
-    // stop a launch.
   }
   if (const auto preferences = platform::readJavaUserPreferences(key + kOverridesMember)) {
     applyOverrides(overrides, *preferences);
@@ -55,13 +54,13 @@ platform::StringPairs userOverrides(const std::string& identifier) {
 
 }  // namespace
 
-void readOptionSources(LaunchState& state) {
-  const auto& info = state.bundle.infoDictionary();
-  state.jvmOptions = info.stringArray("JVMOptions").value_or(std::vector<std::string>{});
-  state.defaultOptions.clear();
-  if (auto merged = info.stringDictionary("JVMDefaultOptions")) {
-    if (const auto identifier = state.bundle.identifier()) applyOverrides(*merged, userOverrides(*identifier));
-    for (const auto& entry : *merged) state.defaultOptions.push_back(entry.second);
+OptionLists readOptionSources(const BundleConfiguration& bundle) {
+  OptionLists lists;
+  lists.jvmOptions = bundle.jvmOptions();
+  if (auto merged = bundle.defaultOptions()) {
+    if (const auto identifier = bundle.identifier()) applyOverrides(*merged, userOverrides(*identifier));
+    for (auto& entry : *merged) lists.defaultOptions.push_back(std::move(entry.second));
   }
-  state.jvmArguments = info.stringArray("JVMArguments").value_or(std::vector<std::string>{});
+  lists.jvmArguments = bundle.jvmArguments();
+  return lists;
 }

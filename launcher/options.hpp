@@ -1,7 +1,17 @@
 #pragma once
 
-#include "launch_state.hpp"
+#include <string>
+#include <vector>
 
-// Fills jvmOptions, defaultOptions (with the user's overrides) and
-// jvmArguments from the bundle's configuration.
-void readOptionSources(LaunchState& state);
+#include "bundle_configuration.hpp"
+
+// The configured option lists, before the launch mode appends its own.
+struct OptionLists {
+  std::vector<std::string> jvmOptions;
+  std::vector<std::string> defaultOptions;  // after the user's overrides
+  std::vector<std::string> jvmArguments;
+};
+
+// Reads JVMOptions, JVMDefaultOptions (with the user's overrides) and
+// JVMArguments.
+OptionLists readOptionSources(const BundleConfiguration& bundle);

@@ -41,17 +41,17 @@ struct VersionRequest {
   bool jnlpMode = false;
 };
 
-VersionRequest readVersionRequest(const platform::PlistDictionary& info) {
+VersionRequest readVersionRequest(const BundleConfiguration& bundle) {
   VersionRequest request;
-  request.versionText = info.string("JVMVersion");
-  request.jrePreferred = info.boolean("JREPreferred").value_or(false);
-  request.jdkPreferred = info.boolean("JDKPreferred").value_or(false);
+  request.versionText = bundle.versionText();
+  request.jrePreferred = bundle.jrePreferred();
+  request.jdkPreferred = bundle.jdkPreferred();
   if (request.jrePreferred && request.jdkPreferred) {
     Log("Specifying both JRE- and JDK-preferred means neither is preferred");
     request.jrePreferred = false;
     request.jdkPreferred = false;
   }
-  request.jnlpMode = info.contains("JVMJNLPLauncher");
+  request.jnlpMode = bundle.jnlpMode();
   if (request.jnlpMode) {
     // Web Start exists up to Java 8 only.
     std::int32_t version = 8;
@@ -62,7 +62,7 @@ VersionRequest readVersionRequest(const platform::PlistDictionary& info) {
   return request;
 }
 
-std::string failureMessage(const platform::Bundle& bundle, const std::optional<std::string>& runtimeName,
+std::string failureMessage(const BundleConfiguration& bundle, const std::optional<std::string>& runtimeName,
                            const VersionRequest& request) {
   if (runtimeName || !request.versionText) return bundle.localizedString("JRELoadError");
   const std::int32_t version = std::max(extractMajorVersion(request.versionText), 7);
@@ -73,9 +73,8 @@ std::string failureMessage(const platform::Bundle& bundle, const std::optional<s
 }  // namespace
 
 void loadRuntime(LaunchState& state) {
-  const auto& info = state.bundle.infoDictionary();
-  const auto runtimeName = info.string("JVMRuntime");
-  const VersionRequest request = readVersionRequest(info);
+  const auto runtimeName = state.bundle.runtimeName();
+  const VersionRequest request = readVersionRequest(state.bundle);
 
   std::optional<std::string> libraryPath;
   if (runtimeName) {

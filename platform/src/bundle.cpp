@@ -29,11 +29,7 @@ constexpr std::size_t kStringsFileLimit = std::size_t{16} << 20U;
 // The lookup serves error messages, so a development region of the wrong
 // type is passed over instead of raising an error of its own.
 std::optional<std::string> developmentRegion(const PlistDictionary& info) {
-  try {
-    return info.string("CFBundleDevelopmentRegion");
-  } catch (const Exception&) {
-    return std::nullopt;
-  }
+  return info.lenient(&PlistDictionary::string, "CFBundleDevelopmentRegion");
 }
 
 }  // namespace

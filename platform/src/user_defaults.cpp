@@ -111,21 +111,13 @@ std::optional<std::string> UserDefaults::string(const std::string& key) const {
     if (key == kInterfaceStyleKey && desktopPrefersDarkTheme()) return "Dark";
     return std::nullopt;
   }
-  try {
-    return domain->string(key);
-  } catch (const Exception&) {
-    return std::nullopt;
-  }
+  return domain->lenient(&PlistDictionary::string, key);
 }
 
 std::optional<PlistDictionary> UserDefaults::dictionary(const std::string& key) const {
   const PlistDictionary* domain = domainWith(key);
   if (domain == nullptr) return std::nullopt;
-  try {
-    return domain->dictionary(key);
-  } catch (const Exception&) {
-    return std::nullopt;
-  }
+  return domain->lenient(&PlistDictionary::dictionary, key);
 }
 
 }  // namespace platform

@@ -1,4 +1,8 @@
-#include "properties.hpp"
+#include "environment_rewrite.hpp"
+#include "heap_size.hpp"
+#include "program_arguments.hpp"
+#include "system_properties.hpp"
+#include "system_properties_detail.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -174,10 +178,10 @@ TEST_F(PropertiesTest, AllPropertiesInOrderWithoutDisplay) {
 
 TEST_F(PropertiesTest, DirectoryWithoutPathAddsNothing) {
   Strings arguments{"first"};
-  EXPECT_EQ(addDirectoryToSystemArguments(platform::NSDocumentDirectory, platform::NSLocalDomainMask, "Docs",
+  EXPECT_EQ(detail::addDirectoryToSystemArguments(platform::NSDocumentDirectory, platform::NSLocalDomainMask, "Docs",
                                           arguments),
             std::nullopt);
-  EXPECT_EQ(addDirectoryToSystemArguments(platform::NSCachesDirectory, platform::NSAllDomainsMask, "Caches",
+  EXPECT_EQ(detail::addDirectoryToSystemArguments(platform::NSCachesDirectory, platform::NSAllDomainsMask, "Caches",
                                           arguments),
             home_ + "/.cache");
   EXPECT_EQ(arguments, (Strings{"first", "-DCaches=" + home_ + "/.cache"}));
@@ -303,9 +307,9 @@ TEST_F(PropertiesTest, NoModifierPropertiesWithoutDisplay) {
 
 TEST(ModifierFlagProperty, TrueWhenAnyMaskBitIsSet) {
   Strings arguments;
-  addModifierFlagToSystemArguments(0x20000, "LaunchModifierFlagShift", 0x30000, arguments);
-  addModifierFlagToSystemArguments(0x40000, "LaunchModifierFlagControl", 0x30000, arguments);
-  addModifierFlagToSystemArguments(0x10000000000, "High", 0x10000000000, arguments);
+  detail::addModifierFlagToSystemArguments(0x20000, "LaunchModifierFlagShift", 0x30000, arguments);
+  detail::addModifierFlagToSystemArguments(0x40000, "LaunchModifierFlagControl", 0x30000, arguments);
+  detail::addModifierFlagToSystemArguments(0x10000000000, "High", 0x10000000000, arguments);
   EXPECT_EQ(arguments, (Strings{"-DLaunchModifierFlagShift=true", "-DLaunchModifierFlagControl=false",
                                 "-DHigh=true"}));
 }

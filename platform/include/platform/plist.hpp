@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/exception.hpp"
+
 namespace platform {
 
 using StringPairs = std::vector<std::pair<std::string, std::string>>;
@@ -32,6 +34,18 @@ class PlistDictionary {
   [[nodiscard]] std::optional<PlistDictionary> dictionary(const std::string& key) const;
   // Every entry whose value is a string, in the file's order.
   [[nodiscard]] StringPairs stringEntries() const;
+
+  // What a typed getter gives, with a value of the wrong type counting as
+  // absent: for values that only serve something optional.
+  template <typename T>
+  [[nodiscard]] std::optional<T> lenient(std::optional<T> (PlistDictionary::*getter)(const std::string&) const,
+                                         const std::string& key) const {
+    try {
+      return (this->*getter)(key);
+    } catch (const Exception&) {
+      return std::nullopt;
+    }
+  }
 
  private:
   struct Node;

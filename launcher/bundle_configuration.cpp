@@ -1,0 +1,83 @@
+#include "bundle_configuration.hpp"
+
+namespace {
+
+// The key's name, checked against the type the accessor reads it as.
+consteval const char* keyOf(std::string_view name, InfoValueType type) {
+  for (const InfoKey& key : kInfoKeys) {
+    if (key.name == name && key.type == type) return key.name.data();
+  }
+  throw "not a key of this type in kInfoKeys";
+}
+
+}  // namespace
+
+std::optional<std::string> BundleConfiguration::name() const {
+  return info().string(keyOf("CFBundleName", InfoValueType::string));
+}
+
+std::optional<std::string> BundleConfiguration::workingDirectory() const {
+  return info().string(keyOf("WorkingDirectory", InfoValueType::string));
+}
+
+bool BundleConfiguration::runsPrivileged() const {
+  return info().contains(keyOf("JVMRunPrivileged", InfoValueType::any));
+}
+
+std::optional<std::string> BundleConfiguration::runtimeName() const {
+  return info().string(keyOf("JVMRuntime", InfoValueType::string));
+}
+
+std::optional<std::string> BundleConfiguration::versionText() const {
+  return info().string(keyOf("JVMVersion", InfoValueType::string));
+}
+
+bool BundleConfiguration::jrePreferred() const {
+  return info().boolean(keyOf("JREPreferred", InfoValueType::boolean)).value_or(false);
+}
+
+bool BundleConfiguration::jdkPreferred() const {
+  return info().boolean(keyOf("JDKPreferred", InfoValueType::boolean)).value_or(false);
+}
+
+bool BundleConfiguration::jnlpMode() const { return info().contains(keyOf("JVMJNLPLauncher", InfoValueType::string)); }
+
+std::optional<std::string> BundleConfiguration::jnlpFile() const {
+  return info().string(keyOf("JVMJNLPLauncher", InfoValueType::string));
+}
+
+std::vector<std::string> BundleConfiguration::jvmOptions() const {
+  return info().stringArray(keyOf("JVMOptions", InfoValueType::stringArray)).value_or(std::vector<std::string>{});
+}
+
+std::optional<platform::StringPairs> BundleConfiguration::defaultOptions() const {
+  return info().stringDictionary(keyOf("JVMDefaultOptions", InfoValueType::stringDictionary));
+}
+
+std::optional<std::string> BundleConfiguration::identifier() const {
+  return info().string(keyOf("CFBundleIdentifier", InfoValueType::string));
+}
+
+std::optional<std::string> BundleConfiguration::identifierIfValid() const {
+  return info().lenient(&platform::PlistDictionary::string, keyOf("CFBundleIdentifier", InfoValueType::string));
+}
+
+std::vector<std::string> BundleConfiguration::jvmArguments() const {
+  return info().stringArray(keyOf("JVMArguments", InfoValueType::stringArray)).value_or(std::vector<std::string>{});
+}
+
+std::optional<std::string> BundleConfiguration::jarLauncher() const {
+  return info().string(keyOf("JVMJARLauncher", InfoValueType::string));
+}
+
+std::optional<std::string> BundleConfiguration::mainClassName() const {
+  return info().string(keyOf("JVMMainClassName", InfoValueType::string));
+}
+
+std::optional<std::vector<std::string>> BundleConfiguration::classPath() const {
+  return info().stringArray(keyOf("JVMClassPath", InfoValueType::stringArray));
+}
+
+bool BundleConfiguration::ignoresProcessSerialNumbers() const {
+  return info().boolean(keyOf("IgnorePSN", InfoValueType::boolean)).value_or(false);
+}
