@@ -1,0 +1,39 @@
+#include "bundle_configuration.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string typeName(InfoValueType type) {
+  switch (type) {
+    case InfoValueType::string: return "string";
+    case InfoValueType::boolean: return "boolean";
+    case InfoValueType::stringArray: return "array of strings";
+    case InfoValueType::stringDictionary: return "dictionary of strings";
+    case InfoValueType::any: return "any";
+  }
+  return "?";
+}
+
+// The README's table of keys is what bundle authors read: it must say what
+// the launcher reads, no more and no less, with the same types.
+TEST(InfoKeys, TheReadmeTableIsTheLaunchersList) {
+  std::vector<std::string> expected;
+  for (const InfoKey& key : kInfoKeys) {
+    expected.push_back("| `" + std::string(key.name) + "` | " + typeName(key.type) + " | " + std::string(key.effect) +
+                       " |");
+  }
+  std::ifstream readme(README_FILE);
+  ASSERT_TRUE(readme) << README_FILE;
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("| `")) rows.push_back(line);
+  }
+  EXPECT_EQ(rows, expected);
+}
+
+}  // namespace
