@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "platform/environment.hpp"
-#include "platform/exception.hpp"
 #include "platform/format.hpp"
 #include "platform/modifier_flags.hpp"
 #include "platform/paths.hpp"
@@ -90,18 +89,8 @@ bool sandboxEnabled(const std::optional<std::string>& userLibraryPath) {
              platform::FileKind::directory;
 }
 
-// The appearance never stops the launch: an identifier of the wrong type
-// only means that the application has no defaults domain of its own.
-std::optional<std::string> bundleIdentifier(const platform::Bundle& bundle) {
-  try {
-    return bundle.identifier();
-  } catch (const platform::Exception&) {
-    return std::nullopt;
-  }
-}
-
 bool darkMode(const platform::Bundle& bundle) {
-  return platform::UserDefaults(bundleIdentifier(bundle)).string("AppleInterfaceStyle") == "Dark";
+  return platform::UserDefaults(bundle.identifier()).string("AppleInterfaceStyle") == "Dark";
 }
 
 void addModifierKeys(std::vector<std::string>& systemArguments) {

@@ -55,7 +55,13 @@ Bundle Bundle::forExecutable(const std::string& executablePath) {
 
 std::string Bundle::pluginsPath() const { return appendPathComponent(path_, "Contents/PlugIns"); }
 
-std::optional<std::string> Bundle::identifier() const { return info_.string("CFBundleIdentifier"); }
+std::optional<std::string> Bundle::identifier() const {
+  try {
+    return info_.string("CFBundleIdentifier");
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+}
 
 std::string Bundle::localizedString(const std::string& key) const {
   if (!strings_) {
