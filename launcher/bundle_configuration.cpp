@@ -55,10 +55,6 @@ std::optional<platform::StringPairs> BundleConfiguration::defaultOptions() const
 }
 
 std::optional<std::string> BundleConfiguration::identifier() const {
-  return info().string(keyOf("CFBundleIdentifier", InfoValueType::string));
-}
-
-std::optional<std::string> BundleConfiguration::identifierIfValid() const {
   return info().lenient(&platform::PlistDictionary::string, keyOf("CFBundleIdentifier", InfoValueType::string));
 }
 

@@ -34,7 +34,8 @@ inline constexpr std::array kInfoKeys{
     InfoKey{"JVMJNLPLauncher", InfoValueType::string, "the JNLP file to start with Java Web Start"},
     InfoKey{"JVMOptions", InfoValueType::stringArray, "options for the JVM"},
     InfoKey{"JVMDefaultOptions", InfoValueType::stringDictionary, "options for the JVM that users can override"},
-    InfoKey{"CFBundleIdentifier", InfoValueType::string, "names the user's overrides and defaults domain"},
+    InfoKey{"CFBundleIdentifier", InfoValueType::string,
+            "names the user's overrides and defaults domain; another type counts as absent"},
     InfoKey{"JVMArguments", InfoValueType::stringArray, "arguments after the main class"},
     InfoKey{"JVMJARLauncher", InfoValueType::string, "the jar in Contents/Java to start"},
     InfoKey{"JVMMainClassName", InfoValueType::string, "the main class, or module/class"},
@@ -66,9 +67,9 @@ class BundleConfiguration {
   [[nodiscard]] std::optional<std::string> jnlpFile() const;
   [[nodiscard]] std::vector<std::string> jvmOptions() const;
   [[nodiscard]] std::optional<platform::StringPairs> defaultOptions() const;
+  // Only names what the user may add to a launch, so a value of the wrong
+  // type counts as absent: no overrides, no defaults domain of its own.
   [[nodiscard]] std::optional<std::string> identifier() const;
-  // For what only adds to a launch: a value of the wrong type counts as absent.
-  [[nodiscard]] std::optional<std::string> identifierIfValid() const;
   [[nodiscard]] std::vector<std::string> jvmArguments() const;
   [[nodiscard]] std::optional<std::string> jarLauncher() const;
   [[nodiscard]] std::optional<std::string> mainClassName() const;

@@ -80,10 +80,8 @@ bool sandboxEnabled(const std::optional<std::string>& userLibraryPath) {
              platform::FileKind::directory;
 }
 
-// The appearance never stops the launch: an identifier of the wrong type
-// only means that the application has no defaults domain of its own.
 bool darkMode(const BundleConfiguration& bundle) {
-  return platform::UserDefaults(bundle.identifierIfValid()).string("AppleInterfaceStyle") == "Dark";
+  return platform::UserDefaults(bundle.identifier()).string("AppleInterfaceStyle") == "Dark";
 }
 
 void addModifierKeys(std::vector<std::string>& systemArguments) {

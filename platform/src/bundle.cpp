@@ -51,7 +51,9 @@ Bundle Bundle::forExecutable(const std::string& executablePath) {
 
 std::string Bundle::pluginsPath() const { return appendPathComponent(path_, "Contents/PlugIns"); }
 
-std::optional<std::string> Bundle::identifier() const { return info_.string("CFBundleIdentifier"); }
+std::optional<std::string> Bundle::identifier() const {
+  return info_.lenient(&PlistDictionary::string, "CFBundleIdentifier");
+}
 
 std::string Bundle::localizedString(const std::string& key) const {
   if (!strings_) {

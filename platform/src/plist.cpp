@@ -31,7 +31,10 @@ constexpr const char* kErrorName = "InfoPlistError";
 // tree, so a hostile file could exhaust the stack. Real property lists nest a
 // handful of levels; anything deeper than this is refused before parsing.
 constexpr std::size_t kMaxNesting = 512;
-// Values a binary property list may expand to; see binaryTreeWithinLimits.
+// Values a property list may hold; far above any real Info.plist, and low
+// enough that libplist 2.2, whose XML dictionaries take time quadratic in
+// their size, reads one in seconds. See binaryTreeWithinLimits and
+// xmlTreeWithinLimits.
 constexpr uint64_t kMaxNodes = uint64_t{1} << 20U;
 
 constexpr std::string_view kBinaryMagic = "bplist00";
@@ -69,8 +72,18 @@ std::size_t tagEnd(std::string_view text, std::size_t from) {
   return std::string_view::npos;
 }
 
-bool xmlNestingWithinLimit(std::string_view text) {
+// The <plist> element wraps the values without being one of them.
+bool isPlistTag(std::string_view tag) {
+  constexpr std::string_view kOpen = "<plist";
+  return tag.starts_with(kOpen) && tag.size() > kOpen.size() &&
+         std::string_view(" \t\r\n/>").find(tag[kOpen.size()]) != std::string_view::npos;
+}
+
+// Counts elements as the values libplist would make of them, and measures
+// their nesting, without parsing.
+bool xmlTreeWithinLimits(std::string_view text) {
   std::size_t depth = 0;
+  uint64_t nodes = 0;
   std::size_t at = text.find('<');
   while (at != std::string_view::npos) {
     const std::string_view rest = text.substr(at);
@@ -85,8 +98,9 @@ bool xmlNestingWithinLimit(std::string_view text) {
       if (end == std::string_view::npos) return true;  // the parser rejects the rest
       if (rest.starts_with("</")) {
         if (depth > 0) --depth;
-      } else if (!rest.starts_with("<!") && text[end - 1] != '/' && ++depth > kMaxNesting) {
-        return false;
+      } else if (!rest.starts_with("<!")) {
+        if (!isPlistTag(rest) && ++nodes > kMaxNodes) return false;
+        if (text[end - 1] != '/' && ++depth > kMaxNesting) return false;
       }
       at = end + 1;
     }
@@ -244,7 +258,7 @@ bool binaryTreeWithinLimits(std::string_view data) {
 // XML allows none anywhere; binary texts are checked one by one.
 bool safeToParse(std::string_view bytes) {
   if (bytes.starts_with(kBinaryMagic)) return binaryTreeWithinLimits(bytes);
-  return bytes.find('\0') == std::string_view::npos && xmlNestingWithinLimit(bytes);
+  return bytes.find('\0') == std::string_view::npos && xmlTreeWithinLimits(bytes);
 }
 
 // The stored text, read without the copy that plist_get_string_val makes.
@@ -254,6 +268,22 @@ std::string stringValue(plist_t node) {
 }
 
 bool isString(plist_t node) { return plist_get_node_type(node) == PLIST_STRING; }
+
+// Visits an array's items in order. The iterator follows the items' links,
+// where fetching by index walks from the first item each time unless the
+// parser built an index (libplist 2.2 builds none for binary files).
+void forEachItem(plist_t array, const std::function<void(plist_t)>& visit) {
+  plist_array_iter raw = nullptr;
+  plist_array_new_iter(array, &raw);
+  const std::unique_ptr<void, decltype(&std::free)> iter(raw, &std::free);
+  if (!iter) return;
+  for (;;) {
+    plist_t item = nullptr;
+    plist_array_next_item(array, raw, &item);
+    if (item == nullptr) return;
+    visit(item);
+  }
+}
 
 // Visits a dictionary's entries in the file's order.
 void forEachEntry(plist_t dict, const std::function<void(std::string, plist_t)>& visit) {
@@ -327,13 +357,13 @@ std::optional<std::vector<std::string>> PlistDictionary::stringArray(const std::
   if (node == nullptr) return std::nullopt;
   if (plist_get_node_type(node) != PLIST_ARRAY) wrongType(key, "an array of strings");
   std::vector<std::string> items;
-  const uint32_t size = plist_array_get_size(node);
-  items.reserve(size);
-  for (uint32_t i = 0; i < size; ++i) {
-    plist_t item = plist_array_get_item(node, i);
-    if (item == nullptr || !isString(item)) wrongType(key, "an array of strings");
-    items.push_back(stringValue(item));
-  }
+  items.reserve(plist_array_get_size(node));
+  bool allStrings = true;
+  forEachItem(node, [&](plist_t item) {
+    allStrings = allStrings && isString(item);
+    if (allStrings) items.push_back(stringValue(item));
+  });
+  if (!allStrings) wrongType(key, "an array of strings");
   return items;
 }
 

@@ -77,6 +77,13 @@ TEST_F(BundleTest, ContentsMacOSExecutableGivesTheBundle) {
   EXPECT_EQ(bundle.infoDictionary().string("CFBundleName"), "Demo");
 }
 
+TEST_F(BundleTest, IdentifierOfAnotherTypeIsNone) {
+  for (const char* value : {"<integer>7</integer>", "<array><string>com.example.demo</string></array>", "<true/>"}) {
+    const Bundle bundle = Bundle::forExecutable(makeBundle(std::string("<key>CFBundleIdentifier</key>") + value));
+    EXPECT_FALSE(bundle.identifier()) << value;
+  }
+}
+
 TEST_F(BundleTest, OtherShapesUseTheExecutablesFolder) {
   // Info.plist files that must not be read: the folder names differ in case
   // or order from Contents/MacOS.

@@ -4,6 +4,7 @@
 #include <plist/plist.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +81,12 @@ std::string deepBinary(uint32_t depth) {
   trailer.replace(12, 4, be32(depth + 1));
   trailer.replace(28, 4, be32(table));
   return data + trailer;
+}
+
+std::string manyTrueValues(std::size_t count) {
+  std::string values;
+  for (std::size_t i = 0; i < count; ++i) values += "<true/>";
+  return values;
 }
 
 class TempDir : public ::testing::Test {
@@ -218,6 +225,10 @@ TEST_F(FromFileTest, UnusableFilesNameTheFile) {
       {"top-level string", xmlPlist("<string>a</string>"), "Cannot parse %: not a valid property list"},
       {"empty", "", "Cannot parse %: not a valid property list"},
       {"strings text", "\"a\" = \"b\";\n", "Cannot parse %: not a valid property list"},
+      // 2^20 + 1 values: the dictionary, its key, the array and its items.
+      {"XML past the value bound",
+       xmlPlist("<dict><key>A</key><array>" + manyTrueValues((std::size_t{1} << 20U) - 2) + "</array></dict>"),
+       "Cannot parse %: not a valid property list"},
   };
   for (const auto& c : cases) {
     const std::string path = dir_ + "/Info.plist";
@@ -319,6 +330,56 @@ TEST(FromBytesTest, TextWithNulIsRefused) {
   EXPECT_EQ(PlistDictionary::fromBytes(handmadeBinary({"\xD1\x01\x02"s, "\x62\x00" "A\x00\xE9"s, "\x51" "a"s}), "x")
                 ->string("A\xC3\xA9"),
             "a");
+}
+
+// What libplist 2.2 is slow on: array items fetched by index from a binary
+// file, and XML dictionaries, whose parse takes time quadratic in their size.
+// Each file is read, or refused before parsing, well within a bound that is
+// generous for a slow machine and far below what the slow paths take.
+TEST(FromBytesTest, LargeFilesAreReadOrRefusedWithinAHangBound) {
+  constexpr std::size_t kOptions = 100000;
+  // 2^19 keys and their values, with the dictionary itself one value more
+  // than the 2^20 that a file may hold.
+  constexpr std::size_t kKeys = std::size_t{1} << 19U;
+  const auto optionsPlist = [&](bool binary) {
+    plist_t options = plist_new_array();
+    for (std::size_t i = 0; i < kOptions; ++i) {
+      plist_array_append_item(options, plist_new_string(("-Doption" + std::to_string(i)).c_str()));
+    }
+    plist_t tree = plist_new_dict();
+    plist_dict_set_item(tree, "JVMOptions", options);
+    if (binary) return toBinary(tree);
+    char* raw = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(tree, &raw, &length);
+    std::string bytes(raw, length);
+    plist_to_xml_free(raw);
+    plist_free(tree);
+    return bytes;
+  };
+  std::string keys;
+  for (std::size_t i = 0; i < kKeys; ++i) keys += "<key>k" + std::to_string(i) + "</key><string/>";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"100,000 options, binary", optionsPlist(true), true},
+      {"100,000 options, XML", optionsPlist(false), true},
+      {"dictionary past the value bound, XML", xmlPlist("<dict>" + keys + "</dict>"), false},
+  };
+  for (const auto& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto info = PlistDictionary::fromBytes(c.bytes, "x");
+    const auto options = info ? info->stringArray("JVMOptions") : std::nullopt;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    EXPECT_EQ(info.has_value(), c.accepted) << c.what;
+    if (!c.accepted) continue;
+    ASSERT_TRUE(options) << c.what;
+    ASSERT_EQ(options->size(), kOptions) << c.what;
+    EXPECT_EQ(options->back(), "-Doption" + std::to_string(kOptions - 1)) << c.what;
+  }
 }
 
 TEST(FromBytesTest, DamagedBytesNeverCrash) {

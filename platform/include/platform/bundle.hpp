@@ -21,6 +21,9 @@ class Bundle {
   [[nodiscard]] const std::string& path() const { return path_; }
   [[nodiscard]] const PlistDictionary& infoDictionary() const { return info_; }
   [[nodiscard]] std::string pluginsPath() const;
+  // CFBundleIdentifier; nothing when it is absent or not a string, so that
+  // a malformed identifier only leaves the application without defaults of
+  // its own and without per-user option overrides.
   [[nodiscard]] std::optional<std::string> identifier() const;
   // The text for key in the default strings table of the preferred
   // localization; the key itself when the table lacks it.
