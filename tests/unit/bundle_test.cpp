@@ -4,75 +4,38 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/exception.hpp"
 #include "platform/paths.hpp"
+#include "test_support.hpp"
 
 namespace {
 
 using platform::Bundle;
-
-std::string infoPlist(const std::string& entries) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries + "</dict></plist>\n";
-}
+using test_support::plist;
 
 // A scratch folder for bundles, with the locale variables cleared for the
 // test and restored afterwards.
 class BundleTest : public ::testing::Test {
  protected:
-  static constexpr const char* kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bundle_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    for (const char* name : kLocaleVariables) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-      ::unsetenv(name);
-    }
-  }
-
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i]) {
-        ::setenv(kLocaleVariables[i], saved_[i]->c_str(), 1);
-      } else {
-        ::unsetenv(kLocaleVariables[i]);
-      }
-    }
-  }
-
-  void write(const std::string& relative, const std::string& bytes) const {
-    const std::filesystem::path path = std::filesystem::path(dir_) / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
+  void SetUp() override { saved_.unsetAll(); }
 
   // Demo.app with the given Info.plist entries; returns its executable path.
-  std::string makeBundle(const std::string& entries) const {
-    write("Demo.app/Contents/Info.plist", infoPlist(entries));
-    write("Demo.app/Contents/MacOS/launcher", "");
-    return dir_ + "/Demo.app/Contents/MacOS/launcher";
-  }
+  std::string makeBundle(const std::string& entries) const { return test_support::writeDemoBundle(folder_, entries); }
 
-  std::string dir_;
-
- private:
-  std::vector<std::optional<std::string>> saved_;
+  test_support::SavedEnvironment saved_{{"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}};
+  test_support::TemporaryFolder folder_{"bundle_test"};
 };
 
 TEST_F(BundleTest, ContentsMacOSExecutableGivesTheBundle) {
   const Bundle bundle = Bundle::forExecutable(
       makeBundle("<key>CFBundleIdentifier</key><string>com.example.demo</string>"
                  "<key>CFBundleName</key><string>Demo</string>"));
-  EXPECT_EQ(bundle.path(), dir_ + "/Demo.app");
-  EXPECT_EQ(bundle.pluginsPath(), dir_ + "/Demo.app/Contents/PlugIns");
+  EXPECT_EQ(bundle.path(), folder_ / "Demo.app");
+  EXPECT_EQ(bundle.pluginsPath(), folder_ / "Demo.app/Contents/PlugIns");
   EXPECT_EQ(bundle.identifier(), "com.example.demo");
   EXPECT_EQ(bundle.infoDictionary().string("CFBundleName"), "Demo");
 }
@@ -88,23 +51,23 @@ TEST_F(BundleTest, OtherShapesUseTheExecutablesFolder) {
   // Info.plist files that must not be read: the folder names differ in case
   // or order from Contents/MacOS.
   for (const char* folder : {"plain", "Demo.app/contents/MacOS", "Demo.app/Contents/macos", "Demo.app/MacOS/Contents"}) {
-    write(std::string(folder) + "/../Info.plist", infoPlist("<key>CFBundleIdentifier</key><string>x</string>"));
-    const std::string executable = dir_ + "/" + folder + "/launcher";
+    folder_.write(std::string(folder) + "/../Info.plist", plist("<key>CFBundleIdentifier</key><string>x</string>"));
+    const std::string executable = folder_ / (std::string(folder) + "/launcher");
     const Bundle bundle = Bundle::forExecutable(executable);
-    EXPECT_EQ(bundle.path(), dir_ + "/" + folder);
+    EXPECT_EQ(bundle.path(), folder_ / folder);
     EXPECT_FALSE(bundle.identifier()) << folder;
     EXPECT_TRUE(bundle.infoDictionary().stringEntries().empty()) << folder;
   }
 }
 
 TEST_F(BundleTest, BundleWithoutInfoPlistIsAnError) {
-  write("Broken.app/Contents/MacOS/launcher", "");
+  folder_.write("Broken.app/Contents/MacOS/launcher", "");
   try {
-    (void)Bundle::forExecutable(dir_ + "/Broken.app/Contents/MacOS/launcher");
+    (void)Bundle::forExecutable(folder_ / "Broken.app/Contents/MacOS/launcher");
     ADD_FAILURE() << "a bundle without Info.plist was accepted";
   } catch (const platform::Exception& e) {
     EXPECT_EQ(e.name(), "InfoPlistError");
-    EXPECT_EQ(e.reason(), "Cannot read " + dir_ + "/Broken.app/Contents/Info.plist: No such file or directory");
+    EXPECT_EQ(e.reason(), "Cannot read " + (folder_ / "Broken.app/Contents/Info.plist") + ": No such file or directory");
   }
 }
 
@@ -132,11 +95,11 @@ TEST_F(BundleTest, LocalizedStringComesFromThePreferredTable) {
       {"no table at all", "de_DE", {}, "en", "JRELoadError"},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove_all(dir_ + "/Demo.app");
+    std::filesystem::remove_all(folder_ / "Demo.app");
     const std::string executable =
         makeBundle("<key>CFBundleDevelopmentRegion</key><string>" + c.region + "</string>");
     for (const auto& table : c.tables) {
-      write("Demo.app/Contents/Resources/" + table + ".lproj/Localizable.strings",
+      folder_.write("Demo.app/Contents/Resources/" + table + ".lproj/Localizable.strings",
             "/* launcher messages */\n\"JRELoadError\" = \"Java is missing (" + table + ")\";\n");
     }
     if (c.lang) {
@@ -154,12 +117,12 @@ TEST_F(BundleTest, LocalizedStringToleratesOddBundles) {
   // A development region of the wrong type, an unreadable table in the
   // preferred language and a damaged one: the key stands in, nothing throws.
   const std::string executable = makeBundle("<key>CFBundleDevelopmentRegion</key><true/>");
-  write("Demo.app/Contents/Resources/en.lproj/Localizable.strings/.keep", "");
-  std::filesystem::create_directories(dir_ + "/Demo.app/Contents/Resources/Base.lproj");
+  folder_.write("Demo.app/Contents/Resources/en.lproj/Localizable.strings/.keep", "");
+  std::filesystem::create_directories(folder_ / "Demo.app/Contents/Resources/Base.lproj");
   EXPECT_EQ(Bundle::forExecutable(executable).localizedString("JRELoadError"), "JRELoadError");
 
-  std::filesystem::remove_all(dir_ + "/Demo.app/Contents/Resources/en.lproj");
-  write("Demo.app/Contents/Resources/en.lproj/Localizable.strings", "\"JRELoadError\" = \"cut");
+  std::filesystem::remove_all(folder_ / "Demo.app/Contents/Resources/en.lproj");
+  folder_.write("Demo.app/Contents/Resources/en.lproj/Localizable.strings", "\"JRELoadError\" = \"cut");
   EXPECT_EQ(Bundle::forExecutable(executable).localizedString("JRELoadError"), "JRELoadError");
 }
 
@@ -167,9 +130,9 @@ TEST_F(BundleTest, TableIsReadOnFirstUseOnly) {
   const std::string executable = makeBundle("");
   const std::string table = "Demo.app/Contents/Resources/en.lproj/Localizable.strings";
   const Bundle bundle = Bundle::forExecutable(executable);
-  write(table, "\"K\" = \"first\";");
+  folder_.write(table, "\"K\" = \"first\";");
   EXPECT_EQ(bundle.localizedString("K"), "first");
-  write(table, "\"K\" = \"second\";");
+  folder_.write(table, "\"K\" = \"second\";");
   EXPECT_EQ(bundle.localizedString("K"), "first");
 }
 

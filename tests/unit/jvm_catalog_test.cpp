@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,20 +144,10 @@ TEST(ScanFolders, OverrideReplacesTheUsualPlaces) {
   EXPECT_EQ(jvm_catalog::scanFolders(nullptr, nullptr).size(), usual.size() - 2);
 }
 
+// A scratch folder for JDK layouts. Its root is canonical, as the paths the
+// catalog reports are.
 class TempTree {
  public:
-  TempTree() {
-    std::string pattern = (fs::temp_directory_path() / "jvm_catalog_test.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = fs::canonical(pattern);
-  }
-  ~TempTree() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
   [[nodiscard]] const fs::path& root() const { return root_; }
 
   // A JDK layout: `release` with the given text (none when nullopt) and
@@ -173,7 +165,8 @@ class TempTree {
   }
 
  private:
-  fs::path root_;
+  test_support::TemporaryFolder folder_{"jvm_catalog_test"};
+  fs::path root_ = fs::canonical(folder_.path());
 };
 
 std::string releaseFor(const std::string& version) { return "JAVA_VERSION=\"" + version + "\"\n"; }

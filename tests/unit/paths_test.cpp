@@ -4,10 +4,12 @@
 
 #include "platform/format.hpp"
 #include "platform/paths.hpp"
+#include "test_support.hpp"
 
 namespace {
 
 TEST(StandardizePath, MatchesThePlatformRules) {
+  const test_support::SavedEnvironment saved({"HOME"});
   ::setenv("HOME", "/home/ann", 1);
   const std::pair<std::string, std::string> cases[] = {
       {"~", "/home/ann"},

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/process.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -63,37 +63,16 @@ bool appearsWithin(const fs::path& path, std::chrono::seconds limit) {
 // variables it changes.
 class ScriptTest : public ::testing::Test {
  protected:
-  static constexpr std::array<const char*, 5> savedNames{"PATH", "DISPLAY", "XAUTHORITY",
-                                                         "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
-
   void SetUp() override {
-    for (std::size_t i = 0; i < savedNames.size(); ++i) {
-      if (const char* value = std::getenv(savedNames[i]); value != nullptr) {
-        saved_[i] = value;
-      }
-    }
-    std::string pattern = (fs::temp_directory_path() / "privileges_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     previousDirectory_ = fs::current_path();
-    fs::current_path(root_);
+    fs::current_path(folder_.path());
   }
 
-  void TearDown() override {
-    fs::current_path(previousDirectory_);
-    fs::remove_all(root_);
-    for (std::size_t i = 0; i < savedNames.size(); ++i) {
-      if (saved_[i]) {
-        ::setenv(savedNames[i], saved_[i]->c_str(), 1);
-      } else {
-        ::unsetenv(savedNames[i]);
-      }
-    }
-  }
+  void TearDown() override { fs::current_path(previousDirectory_); }
 
   // A program in a folder with the given name that marks that folder when run.
   fs::path makeApplication(const std::string& folderName) {
-    const fs::path folder = root_ / folderName;
+    const fs::path folder = folder_.path() / folderName;
     fs::create_directories(folder);
     writeExecutable(folder / "app", "#!/bin/sh\n: > \"${0%/*}/ran\"\n");
     return folder / "app";
@@ -102,15 +81,15 @@ class ScriptTest : public ::testing::Test {
   // A pkexec stand-in first on PATH: records its arguments (NUL-separated)
   // and then behaves as given.
   void installPkexec(const std::string& behaviour) {
-    const fs::path bin = root_ / "bin";
+    const fs::path bin = folder_.path() / "bin";
     fs::create_directories(bin);
     writeExecutable(bin / "pkexec",
                     "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + recordPath().string() + "'\n" +
                         behaviour + "\n");
-    ::setenv("PATH", (bin.string() + ":" + saved_[0].value_or("/usr/bin:/bin")).c_str(), 1);
+    ::setenv("PATH", (bin.string() + ":" + saved_.saved("PATH").value_or("/usr/bin:/bin")).c_str(), 1);
   }
 
-  [[nodiscard]] fs::path recordPath() const { return root_ / "pkexec-arguments"; }
+  [[nodiscard]] fs::path recordPath() const { return folder_.path() / "pkexec-arguments"; }
 
   [[nodiscard]] std::vector<std::string> recordedArguments() const {
     const std::string text = readFile(recordPath());
@@ -124,13 +103,13 @@ class ScriptTest : public ::testing::Test {
   }
 
   [[nodiscard]] bool nothingElseRan() const {
-    return !fs::exists(root_ / "pwned");
+    return !fs::exists(folder_.path() / "pwned");
   }
 
-  fs::path root_;
+  test_support::TemporaryFolder folder_{"privileges_test"};
 
  private:
-  std::array<std::optional<std::string>, savedNames.size()> saved_;
+  test_support::SavedEnvironment saved_{{"PATH", "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}};
   fs::path previousDirectory_;
 };
 
@@ -203,7 +182,7 @@ TEST_F(ScriptTest, AdministratorRunFailures) {
 }
 
 TEST_F(ScriptTest, AdministratorRunWithoutPkexecIsAFailureNotAnError) {
-  const fs::path empty = root_ / "empty";
+  const fs::path empty = folder_.path() / "empty";
   fs::create_directories(empty);
   ::setenv("PATH", empty.c_str(), 1);
   EXPECT_FALSE(platform::runScriptAsAdministrator("true"));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/exception.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -157,12 +158,12 @@ TEST(RunProcess, LimitsEndEveryRunWithTheCause) {
       {"NeverEnds", "exec sleep 300", "/bin/sh did not finish within 500 ms"},
       {"ClosesItsStreamsAndStays", "exec >&- 2>&- sleep 300", "/bin/sh did not finish within 500 ms"},
   }};
-  const std::filesystem::path pidFile =
-      std::filesystem::temp_directory_path() / ("process_test." + std::to_string(::getpid()) + ".pid");
+  const test_support::TemporaryFolder folder("process_test");
+  const std::string pidFile = folder / "pid";
   for (const Case& c : cases) {
     try {
       static_cast<void>(runWithin(std::chrono::seconds(20), "/bin/sh",
-                                  {"-c", "echo $$ > \"$0\"; " + c.script, pidFile.string()}, limits));
+                                  {"-c", "echo $$ > \"$0\"; " + c.script, pidFile}, limits));
       ADD_FAILURE() << c.name << ": no exception";
     } catch (const platform::Exception& e) {
       EXPECT_EQ(e.reason(), c.reason) << c.name;
@@ -173,17 +174,16 @@ TEST(RunProcess, LimitsEndEveryRunWithTheCause) {
     ASSERT_GT(pid, 0) << c.name;
     EXPECT_NE(::kill(pid, 0), 0) << c.name << ": the program must be gone";
   }
-  std::filesystem::remove(pidFile);
 }
 
 // What a program printed before it exited is its answer, even when a process
 // it started keeps the streams open for longer than we wait.
 TEST(RunProcess, OutputHeldOpenAfterTheProgramExitsIsNotWaitedFor) {
-  const std::filesystem::path childFile =
-      std::filesystem::temp_directory_path() / ("process_test." + std::to_string(::getpid()) + ".child");
+  const test_support::TemporaryFolder folder("process_test");
+  const std::string childFile = folder / "child";
   const ProcessOutput result =
       runWithin(std::chrono::seconds(20), "/bin/sh",
-                {"-c", "printf /opt/jdk/; printf note >&2; sleep 300 & echo $! > \"$0\"", childFile.string()},
+                {"-c", "printf /opt/jdk/; printf note >&2; sleep 300 & echo $! > \"$0\"", childFile},
                 platform::ProcessLimits{.afterExit = std::chrono::milliseconds(200)});
   EXPECT_EQ(result.standardOutput, "/opt/jdk/");
   EXPECT_EQ(result.standardError, "note");
@@ -192,20 +192,15 @@ TEST(RunProcess, OutputHeldOpenAfterTheProgramExitsIsNotWaitedFor) {
   pid_t child = 0;
   childText >> child;
   if (child > 0) ::kill(child, SIGKILL);
-  std::filesystem::remove(childFile);
 }
 
 TEST(RunProcess, ProgramThatCannotStartThrowsNamingIt) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("process_test." + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string notExecutable = (folder / "not-executable").string();
-  std::ofstream(notExecutable) << "#!/bin/sh\nexit 0\n";
+  const test_support::TemporaryFolder folder("process_test");
+  const std::string notExecutable = folder.write("not-executable", "#!/bin/sh\nexit 0\n");
   ::chmod(notExecutable.c_str(), 0644);
 
   // "sh" would be found by a PATH search; the program is taken as a path.
-  const std::array<std::string, 4> programs{(folder / "missing").string(), folder.string(),
-                                            notExecutable, "sh"};
+  const std::array<std::string, 4> programs{folder / "missing", folder.path().string(), notExecutable, "sh"};
   for (const std::string& program : programs) {
     try {
       static_cast<void>(runProcess(program, {}));
@@ -216,7 +211,6 @@ TEST(RunProcess, ProgramThatCannotStartThrowsNamingIt) {
           << e.reason();
     }
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "test_support.hpp"
 
 namespace {
 
@@ -18,32 +19,10 @@ using Paths = std::vector<std::string>;
 // restored afterwards.
 class StandardFoldersTest : public ::testing::Test {
  protected:
-  static constexpr const char* kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                               "XDG_STATE_HOME"};
-
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "standard_folders_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    home_ = dir_ + "/home/ann";
+    saved_.unsetAll();
     std::filesystem::create_directories(home_);
-    for (const char* name : kVariables) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-      ::unsetenv(name);
-    }
     ::setenv("HOME", home_.c_str(), 1);
-  }
-
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i]) {
-        ::setenv(kVariables[i], saved_[i]->c_str(), 1);
-      } else {
-        ::unsetenv(kVariables[i]);
-      }
-    }
   }
 
   void writeUserDirs(const std::string& text, const std::string& configHome = "") const {
@@ -56,11 +35,10 @@ class StandardFoldersTest : public ::testing::Test {
     return searchPathForDirectoriesInDomains(directory, platform::NSUserDomainMask, true);
   }
 
-  std::string dir_;
-  std::string home_;
-
- private:
-  std::vector<std::optional<std::string>> saved_;
+  test_support::SavedEnvironment saved_{
+      {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}};
+  test_support::TemporaryFolder folder_{"standard_folders_test"};
+  const std::string home_ = folder_ / "home/ann";
 };
 
 TEST_F(StandardFoldersTest, UserDomainDefaultsWithoutSettings) {
@@ -129,7 +107,7 @@ TEST_F(StandardFoldersTest, FolderSetToHomeIsSwitchedOff) {
 }
 
 TEST_F(StandardFoldersTest, UserDirsFileFollowsConfigHome) {
-  const std::string config = dir_ + "/config";
+  const std::string config = folder_ / "config";
   writeUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n", config);
   writeUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Ignored\"\n");
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "test_support.hpp"
 
 namespace {
 
@@ -14,6 +15,7 @@ using namespace std::string_literals;
 using platform::parseStringsTable;
 using platform::preferredLocalizations;
 using Table = std::map<std::string, std::string>;
+using test_support::SavedEnvironment;
 
 std::string utf16(const std::u16string& text, bool bigEndian) {
   std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
@@ -87,30 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"broken XML", "<?xml version=\"1.0\"?><plist><dict><key>A</key>", {}},
         ParseCase{"binary garbage", "bplist00\x01\x02\x03"s, {}}));
 
-// Sets the locale variables for one case and puts the old values back.
+// Puts the locale variables that the cases set back as they were.
 class LocaleEnvironment : public ::testing::Test {
  protected:
-  static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-
-  void SetUp() override {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-    }
-  }
-  void TearDown() override {
-    for (std::size_t i = 0; i < saved_.size(); ++i) set(kNames[i], saved_[i]);
-  }
-  static void set(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-
- private:
-  std::vector<std::optional<std::string>> saved_;
+  SavedEnvironment saved_{{"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}};
 };
 
 TEST_F(LocaleEnvironment, OrderOfLocalizations) {
@@ -132,10 +114,10 @@ TEST_F(LocaleEnvironment, OrderOfLocalizations) {
       {"../x:de", unset, unset, unset, "../../etc", {"de", "en", "Base"}},
   };
   for (const auto& c : cases) {
-    set("LANGUAGE", c.language);
-    set("LC_ALL", c.lcAll);
-    set("LC_MESSAGES", c.lcMessages);
-    set("LANG", c.lang);
+    SavedEnvironment::set("LANGUAGE", c.language);
+    SavedEnvironment::set("LC_ALL", c.lcAll);
+    SavedEnvironment::set("LC_MESSAGES", c.lcMessages);
+    SavedEnvironment::set("LANG", c.lang);
     EXPECT_EQ(preferredLocalizations(c.region), c.expected)
         << "LANGUAGE=" << c.language.value_or("-") << " LC_ALL=" << c.lcAll.value_or("-")
         << " LANG=" << c.lang.value_or("-") << " region=" << c.region.value_or("-");

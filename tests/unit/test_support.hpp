@@ -59,6 +59,10 @@ class SavedEnvironment {
     for (std::size_t i = 0; i < names_.size(); ++i) set(names_[i], values_[i]);
   }
 
+  void unsetAll() const {
+    for (const auto& name : names_) ::unsetenv(name.c_str());
+  }
+
   // Sets the variable, or unsets it for nothing.
   static void set(const std::string& name, const std::optional<std::string>& value) {
     if (value) {
@@ -83,6 +87,13 @@ class SavedEnvironment {
 // An XML property list of a dictionary with these entries.
 inline std::string plist(const std::string& entries) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries + "</dict></plist>\n";
+}
+
+// Demo.app in the folder, with an Info.plist of these entries and an empty
+// executable; returns the executable's path.
+inline std::string writeDemoBundle(const TemporaryFolder& folder, const std::string& entries) {
+  folder.write("Demo.app/Contents/Info.plist", plist(entries));
+  return folder.write("Demo.app/Contents/MacOS/launcher", "");
 }
 
 }  // namespace test_support

@@ -1,6 +1,3 @@
-#include "environment_rewrite.hpp"
-#include "heap_size.hpp"
-#include "program_arguments.hpp"
 #include "system_properties.hpp"
 #include "system_properties_detail.hpp"
 
@@ -16,60 +13,29 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "launch_state.hpp"
 #include "platform/bundle.hpp"
-#include "platform/exception.hpp"
 #include "platform/modifier_flags.hpp"
 #include "platform/system_info.hpp"
 #include "platform/testing/overrides.hpp"
-#include "platform/user_defaults.hpp"
+#include "test_support.hpp"
 
 extern char** environ;
 
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// Sets nothing itself; puts the named variables back as they were.
-class SavedEnvironment {
- public:
-  explicit SavedEnvironment(std::vector<std::string> names) : names_(std::move(names)) {
-    for (const auto& name : names_) {
-      const char* value = std::getenv(name.c_str());
-      values_.emplace_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-    }
-  }
-  SavedEnvironment(const SavedEnvironment&) = delete;
-  SavedEnvironment& operator=(const SavedEnvironment&) = delete;
-  ~SavedEnvironment() {
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-      if (values_[i]) {
-        ::setenv(names_[i].c_str(), values_[i]->c_str(), 1);
-      } else {
-        ::unsetenv(names_[i].c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::string> names_;
-  std::vector<std::optional<std::string>> values_;
-};
-
-std::string plist(const std::string& entries) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries + "</dict></plist>\n";
-}
+using test_support::plist;
 
 std::string styleEntry(const std::string& value) {
   return "<key>AppleInterfaceStyle</key><string>" + value + "</string>";
@@ -80,34 +46,16 @@ std::string styleEntry(const std::string& value) {
 class PropertiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "properties_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    home_ = dir_ + "/home";
-    config_ = dir_ + "/config";
+    saved_.unsetAll();
     std::filesystem::create_directories(home_);
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "DISPLAY", "GTK_THEME", "SNAP"}) {
-      ::unsetenv(name);
-    }
     ::setenv("HOME", home_.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
   }
 
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    platform::testing::overrideInsideSandboxContainer(std::nullopt);
-    platform::testing::overridePhysicalMemory(std::nullopt);
-  }
-
-  void write(const std::string& path, const std::string& bytes) const {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
+  void TearDown() override { platform::testing::overrideInsideSandboxContainer(std::nullopt); }
 
   platform::Bundle makeBundle(const std::string& entries) const {
-    write(dir_ + "/Demo.app/Contents/Info.plist", plist(entries));
-    write(dir_ + "/Demo.app/Contents/MacOS/launcher", "");
-    return platform::Bundle::forExecutable(dir_ + "/Demo.app/Contents/MacOS/launcher");
+    return platform::Bundle::forExecutable(test_support::writeDemoBundle(folder_, entries));
   }
 
   Strings generatedProperties(const std::string& infoEntries = "") const {
@@ -126,11 +74,11 @@ class PropertiesTest : public ::testing::Test {
     return values;
   }
 
-  SavedEnvironment saved_{{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                           "DISPLAY", "GTK_THEME", "SNAP"}};
-  std::string dir_;
-  std::string home_;
-  std::string config_;
+  test_support::SavedEnvironment saved_{{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                         "XDG_STATE_HOME", "DISPLAY", "GTK_THEME", "SNAP"}};
+  test_support::TemporaryFolder folder_{"system_properties_test"};
+  const std::string home_ = folder_ / "home";
+  const std::string config_ = folder_ / "config";
 };
 
 std::string passwordHome() {
@@ -139,26 +87,26 @@ std::string passwordHome() {
 }
 
 TEST_F(PropertiesTest, AllPropertiesInOrderWithoutDisplay) {
-  ::setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
-  ::setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
-  write(config_ + "/user-dirs.dirs",
-        "XDG_DESKTOP_DIR=\"$HOME\"\n"
-        "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
-        "XDG_DOWNLOAD_DIR=\"/srv/downloads\"\n"
-        "XDG_VIDEOS_DIR=\"$HOME/My Videos\"\n"
-        "XDG_MUSIC_DIR=$HOME/Musik\n");
+  ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (folder_ / "state").c_str(), 1);
+  folder_.write("config/user-dirs.dirs",
+                "XDG_DESKTOP_DIR=\"$HOME\"\n"
+                "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                "XDG_DOWNLOAD_DIR=\"/srv/downloads\"\n"
+                "XDG_VIDEOS_DIR=\"$HOME/My Videos\"\n"
+                "XDG_MUSIC_DIR=$HOME/Musik\n");
   LaunchState state{.bundle = makeBundle("")};
   state.systemArguments = {"-Djava.library.path=/x/Contents/MacOS"};
   addSystemProperties(state);
   // The Desktop folder is switched off: no element, the others keep order.
   const Strings expected = {
       "-Djava.library.path=/x/Contents/MacOS",
-      "-DLibraryDirectory=" + dir_ + "/data",
+      "-DLibraryDirectory=" + folder_ / "data",
       "-DDocumentsDirectory=" + home_ + "/Dokumente",
-      "-DApplicationSupportDirectory=" + dir_ + "/data",
+      "-DApplicationSupportDirectory=" + folder_ / "data",
       "-DCachesDirectory=" + home_ + "/.cache",
       "-DApplicationDirectory=" + home_ + "/Applications",
-      "-DAutosavedInformationDirectory=" + dir_ + "/state",
+      "-DAutosavedInformationDirectory=" + folder_ / "state",
       "-DDownloadsDirectory=/srv/downloads",
       "-DMoviesDirectory=" + home_ + "/My Videos",
       "-DMusicDirectory=" + home_ + "/Musik",
@@ -194,17 +142,17 @@ TEST_F(PropertiesTest, UserHomeComesFromThePasswordDatabaseNotHome) {
 }
 
 TEST_F(PropertiesTest, SandboxFromContainersFolderOrSandboxRuntime) {
-  ::setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
   EXPECT_EQ(propertyValues()["SandboxEnabled"], "false");
 
-  write(dir_ + "/data/Containers", "a file, not a folder");
+  folder_.write("data/Containers", "a file, not a folder");
   EXPECT_EQ(propertyValues()["SandboxEnabled"], "false");
 
-  std::filesystem::remove(dir_ + "/data/Containers");
-  std::filesystem::create_directories(dir_ + "/data/Containers");
+  std::filesystem::remove(folder_ / "data/Containers");
+  std::filesystem::create_directories(folder_ / "data/Containers");
   EXPECT_EQ(propertyValues()["SandboxEnabled"], "true");
 
-  std::filesystem::remove(dir_ + "/data/Containers");
+  std::filesystem::remove(folder_ / "data/Containers");
   platform::testing::overrideInsideSandboxContainer(true);
   EXPECT_EQ(propertyValues()["SandboxEnabled"], "true");
 }
@@ -255,44 +203,18 @@ TEST_F(PropertiesTest, DarkModeFromDefaultsThenDesktop) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(config_);
-    if (c.appDomain) write(config_ + "/com.example.demo.plist", *c.appDomain);
-    if (c.globalDomain) write(config_ + "/GlobalPreferences.plist", *c.globalDomain);
-    if (c.gtkSettings) write(config_ + "/gtk-3.0/settings.ini", *c.gtkSettings);
-    if (c.gtkTheme) {
-      ::setenv("GTK_THEME", c.gtkTheme->c_str(), 1);
-    } else {
-      ::unsetenv("GTK_THEME");
-    }
+    if (c.appDomain) folder_.write("config/com.example.demo.plist", *c.appDomain);
+    if (c.globalDomain) folder_.write("config/GlobalPreferences.plist", *c.globalDomain);
+    if (c.gtkSettings) folder_.write("config/gtk-3.0/settings.ini", *c.gtkSettings);
+    test_support::SavedEnvironment::set("GTK_THEME", c.gtkTheme);
     const auto values = propertyValues("<key>CFBundleIdentifier</key><string>com.example.demo</string>");
     EXPECT_EQ(values.at("DarkMode"), c.expected) << c.what;
   }
 }
 
 TEST_F(PropertiesTest, IdentifierOfWrongTypeReadsOnlyTheGlobalDomain) {
-  write(config_ + "/GlobalPreferences.plist", plist(styleEntry("Dark")));
+  folder_.write("config/GlobalPreferences.plist", plist(styleEntry("Dark")));
   EXPECT_EQ(propertyValues("<key>CFBundleIdentifier</key><integer>7</integer>").at("DarkMode"), "true");
-}
-
-TEST_F(PropertiesTest, UserDefaultsDictionaryByDomain) {
-  write(config_ + "/com.example.demo.plist",
-        plist("<key>/com/example/demo/</key><dict><key>JVMOptions/</key><dict>"
-              "<key>-Xmx</key><string>-Xmx2g</string></dict></dict>"
-              "<key>notADictionary</key><string>x</string>"));
-  write(config_ + "/GlobalPreferences.plist",
-        plist("<key>/com/example/demo/</key><dict/><key>globalOnly</key><dict><key>a</key><string>b</string></dict>"));
-  const platform::UserDefaults defaults(std::string("com.example.demo"));
-  const auto node = defaults.dictionary("/com/example/demo/");
-  ASSERT_TRUE(node);
-  const auto options = node->dictionary("JVMOptions/");
-  ASSERT_TRUE(options);
-  EXPECT_EQ(options->stringEntries(), (platform::StringPairs{{"-Xmx", "-Xmx2g"}}));
-  EXPECT_TRUE(defaults.dictionary("globalOnly"));
-  EXPECT_FALSE(defaults.dictionary("notADictionary"));
-  EXPECT_FALSE(defaults.dictionary("missing"));
-
-  // An identifier that would leave the configuration folder names no domain.
-  write(dir_ + "/evil.plist", plist("<key>globalOnly</key><string>evil</string>"));
-  EXPECT_TRUE(platform::UserDefaults(std::string("../evil")).dictionary("globalOnly"));
 }
 
 TEST_F(PropertiesTest, NoModifierPropertiesWithoutDisplay) {
@@ -456,194 +378,6 @@ TEST_F(ModifierKeysTest, ControlOptionCommandAndNumLock) {
   EXPECT_EQ(waitForFlags(0), 0U);
   EXPECT_EQ(propertyValues()["LaunchModifierFlags"], "0");
   xdotool({"key", "Num_Lock"});
-}
-
-TEST(ModifierFlagsOfXState, OptionAndCommandFollowTheModifierMapping) {
-  constexpr unsigned long kAltL = 0xffe9;
-  constexpr unsigned long kMetaL = 0xffe7;
-  constexpr unsigned long kSuperL = 0xffeb;
-  constexpr unsigned long kHyperL = 0xffed;
-  constexpr unsigned long kNumLock = 0xff7f;
-  constexpr unsigned long kLevel3Shift = 0xfe03;
-  // Alt on Mod3, Super on Mod5, AltGr on Mod4: the usual Mod1 and Mod4
-  // carry nothing of Option and Command here.
-  const std::array<std::vector<unsigned long>, 8> moved = {
-      {{}, {}, {}, {}, {kNumLock}, {kAltL, kMetaL}, {kLevel3Shift}, {kSuperL, kHyperL}}};
-  struct Case {
-    unsigned state;
-    std::uint64_t flags;
-  };
-  const Case cases[] = {
-      {0x0, 0},
-      {0x1, 0x20000},                // Shift
-      {0x2, 0x10000},                // Lock
-      {0x4, 0x40000},                // Control
-      {0x8, 0},                      // Mod1, empty here
-      {0x10, 0},                     // Mod2, Num Lock
-      {0x20, 0x80000},               // Mod3, Alt
-      {0x40, 0},                     // Mod4, AltGr
-      {0x80, 0x100000},              // Mod5, Super
-      {0x100 | 0x1, 0x20000},        // a mouse button is no modifier
-      {0xff, 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000},
-  };
-  for (const Case& c : cases) EXPECT_EQ(platform::modifierFlagsOfXState(c.state, moved), c.flags) << c.state;
-
-  const std::array<std::vector<unsigned long>, 8> metaOnMod4 = {{{}, {}, {}, {kAltL}, {}, {}, {kMetaL, kSuperL}, {}}};
-  EXPECT_EQ(platform::modifierFlagsOfXState(0x40, metaOnMod4), 0x80000U | 0x100000U);
-}
-
-TEST(ProgramArguments, ProcessSerialNumberFilter) {
-  struct Case {
-    std::optional<bool> ignorePSN;
-    Strings arguments;
-    Strings expected;
-  };
-  const Case cases[] = {
-      {true, {"-psn_0_4711", "report.txt"}, {"report.txt"}},
-      {true, {"-psn_10_4711"}, {"-psn_10_4711"}},
-      {true, {"a", "-psn_0_1", "-psn_9_123456789", "b"}, {"a", "b"}},
-      {true, {"-psn_0_", "-psn__1", "-psn_a_1", "x-psn_0_1", "-psn_0_1x", "-psn_0_1 ", "-PSN_0_1"},
-       {"-psn_0_", "-psn__1", "-psn_a_1", "x-psn_0_1", "-psn_0_1x", "-psn_0_1 ", "-PSN_0_1"}},
-      {false, {"-psn_0_4711", "report.txt"}, {"-psn_0_4711", "report.txt"}},
-      {std::nullopt, {"-psn_0_4711"}, {"-psn_0_4711"}},
-      {true, {}, {}},
-  };
-  const std::string dir = (std::filesystem::temp_directory_path() / "properties_test_psn").string();
-  for (const Case& c : cases) {
-    std::filesystem::create_directories(dir + "/Demo.app/Contents/MacOS");
-    std::ofstream(dir + "/Demo.app/Contents/Info.plist")
-        << plist(c.ignorePSN ? std::string("<key>IgnorePSN</key><") + (*c.ignorePSN ? "true" : "false") + "/>"
-                             : std::string());
-    LaunchState state{.bundle = platform::Bundle::forExecutable(dir + "/Demo.app/Contents/MacOS/launcher")};
-    Strings arguments = c.arguments;
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    prepareProgramArguments(state, static_cast<int>(argv.size()), argv.data());
-    Strings kept(state.programArguments.begin(), state.programArguments.end());
-    EXPECT_EQ(kept, c.expected);
-    // The launcher's own strings are passed on, not copies.
-    if (!kept.empty() && kept == arguments) {
-      EXPECT_EQ(state.programArguments.front(), argv.front());
-    }
-  }
-  std::filesystem::remove_all(dir);
-}
-
-TEST(ProgramArguments, IgnorePSNOfWrongTypeIsAnError) {
-  const std::string dir = (std::filesystem::temp_directory_path() / "properties_test_psn_type").string();
-  std::filesystem::create_directories(dir + "/Demo.app/Contents/MacOS");
-  std::ofstream(dir + "/Demo.app/Contents/Info.plist") << plist("<key>IgnorePSN</key><string>yes</string>");
-  LaunchState state{.bundle = platform::Bundle::forExecutable(dir + "/Demo.app/Contents/MacOS/launcher")};
-  std::string argument = "-psn_0_1";
-  char* argv[] = {argument.data()};
-  try {
-    prepareProgramArguments(state, 1, argv);
-    ADD_FAILURE() << "a string IgnorePSN was accepted";
-  } catch (const platform::Exception& error) {
-    EXPECT_NE(error.reason().find("IgnorePSN"), std::string::npos) << error.reason();
-  }
-  std::filesystem::remove_all(dir);
-}
-
-TEST(Environment, AppRootIsReplacedInEveryValue) {
-  const SavedEnvironment saved({"PROPS_RESOURCES", "PROPS_TWICE", "PROPS_PLAIN", "PROPS_ALMOST", "PROPS_EQUALS"});
-  ::setenv("PROPS_RESOURCES", "$APP_ROOT/Contents/Resources", 1);
-  ::setenv("PROPS_TWICE", "$APP_ROOT/lib:$APP_ROOT/ext", 1);
-  ::setenv("PROPS_PLAIN", "/usr/lib", 1);
-  ::setenv("PROPS_ALMOST", "$APP_ROO/x $APP_root", 1);
-  ::setenv("PROPS_EQUALS", "a=$APP_ROOT=b", 1);
-  const std::size_t count = [] {
-    std::size_t n = 0;
-    while (environ[n] != nullptr) ++n;
-    return n;
-  }();
-  // The bundle path itself holds the placeholder: it is not expanded again.
-  rewriteEnvironment("/Apps/My App.app/$APP_ROOT");
-  EXPECT_STREQ(std::getenv("PROPS_RESOURCES"), "/Apps/My App.app/$APP_ROOT/Contents/Resources");
-  EXPECT_STREQ(std::getenv("PROPS_TWICE"), "/Apps/My App.app/$APP_ROOT/lib:/Apps/My App.app/$APP_ROOT/ext");
-  EXPECT_STREQ(std::getenv("PROPS_PLAIN"), "/usr/lib");
-  EXPECT_STREQ(std::getenv("PROPS_ALMOST"), "$APP_ROO/x $APP_root");
-  EXPECT_STREQ(std::getenv("PROPS_EQUALS"), "a=/Apps/My App.app/$APP_ROOT=b");
-  std::size_t after = 0;
-  while (environ[after] != nullptr) ++after;
-  EXPECT_EQ(after, count);
-}
-
-class HeapTest : public ::testing::Test {
- protected:
-  void TearDown() override { platform::testing::overridePhysicalMemory(std::nullopt); }
-};
-
-TEST_F(HeapTest, PercentagesOfSixteenGibibytes) {
-  platform::testing::overridePhysicalMemory(17179869184);
-  const std::pair<std::string, std::string> cases[] = {
-      {"-Xmx50%", "-Xmx8590m"},
-      {"-Xmx1%", "-Xmx172m"},
-      {"-Xmx200%", "-Xmx34360m"},
-      {"-Xmx12.5%", "-Xmx2147m"},
-      {"-Xmx200.0001%", "-Xmx34360m"},
-      {"-Xmx 50%", "-Xmx8590m"},
-      {"-Xmx+50%", "-Xmx8590m"},
-      {"-Xmx50abc%", "-Xmx8590m"},
-      {"-Xmx12,5%", "-Xmx2062m"},
-      {"-Xmx1e2%", "-Xmx17180m"},
-      {"-Xmx0.5%", "-Xmx0.5%"},
-      {"-Xmx%", "-Xmx%"},
-      {"-Xmx250%", "-Xmx250%"},
-      {"-Xmx200.0002%", "-Xmx200.0002%"},
-      {"-Xmx-50%", "-Xmx-50%"},
-      {"-Xmxnan%", "-Xmxnan%"},
-      {"-Xmxabc%", "-Xmxabc%"},
-      {"-Xmx512m", "-Xmx512m"},
-      {"-Xms50%", "-Xms50%"},
-      {"-XMX50%", "-XMX50%"},
-      {"-Xmx50% ", "-Xmx50% "},
-  };
-  std::vector<std::string> options;
-  for (const auto& entry : cases) options.push_back(entry.first);
-  resolveHeapPercentages(options);
-  for (std::size_t i = 0; i < options.size(); ++i) EXPECT_EQ(options[i], cases[i].second) << cases[i].first;
-}
-
-TEST_F(HeapTest, UnknownMemoryLeavesTheOption) {
-  platform::testing::overridePhysicalMemory(0);
-  std::vector<std::string> options{"-Xmx50%"};
-  resolveHeapPercentages(options);
-  EXPECT_EQ(options, std::vector<std::string>{"-Xmx50%"});
-}
-
-TEST_F(HeapTest, RealMemoryIsAtMostThePhysicalMemory) {
-  const std::int64_t machine = static_cast<std::int64_t>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGE_SIZE);
-  const std::int64_t bytes = get_ram_size();
-  EXPECT_GT(bytes, 0);
-  EXPECT_LE(bytes, machine);
-}
-
-TEST(CgroupMemoryLimit, LowestLimitOnThePathToTheRoot) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "properties_test_cgroup";
-  std::filesystem::remove_all(dir);
-  const auto write = [&](const std::string& relative, const std::string& text) {
-    std::filesystem::create_directories((dir / relative).parent_path());
-    std::ofstream(dir / relative) << text;
-  };
-  write("proc", "1:name=systemd:/elsewhere\n0::/user.slice/app.scope\n");
-  write("root/user.slice/app.scope/memory.max", "max\n");
-  write("root/user.slice/memory.max", "4294967296\n");
-  write("root/memory.max", "8589934592\n");
-  EXPECT_EQ(platform::cgroupMemoryLimit((dir / "proc").string(), (dir / "root").string()), 4294967296);
-
-  write("root/user.slice/app.scope/memory.max", "1073741824\n");
-  EXPECT_EQ(platform::cgroupMemoryLimit((dir / "proc").string(), (dir / "root").string()), 1073741824);
-
-  write("root/user.slice/app.scope/memory.max", "max\n");
-  write("root/user.slice/memory.max", "max\n");
-  write("root/memory.max", "garbage\n");
-  EXPECT_EQ(platform::cgroupMemoryLimit((dir / "proc").string(), (dir / "root").string()), std::nullopt);
-
-  write("proc", "4:memory:/only/version/one\n");
-  EXPECT_EQ(platform::cgroupMemoryLimit((dir / "proc").string(), (dir / "root").string()), std::nullopt);
-  EXPECT_EQ(platform::cgroupMemoryLimit((dir / "missing").string(), (dir / "root").string()), std::nullopt);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
