@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-// GTK 3 is loaded at run time so that an application without a desktop never
+// The dialog is GTK 3's. GTK 3 is loaded at run time so that an application without a desktop never
 // needs it; these are the few entry points the dialog uses, declared by their
 // C ABI (GTK and GLib types are pointers, ints and enums passed as int).
 using InitCheck = int (*)(int*, char***);

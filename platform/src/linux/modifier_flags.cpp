@@ -8,6 +8,10 @@
 
 #include "platform/dynamic_library.hpp"
 
+// The keys come from the X server that DISPLAY names, with libX11 loaded on
+// demand: Lock, Shift and Control, Option for the modifier that carries Alt
+// or Meta and Command for the one that carries Super or Hyper, as the
+// server's modifier mapping says.
 namespace platform {
 
 namespace {

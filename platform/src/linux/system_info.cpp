@@ -105,6 +105,7 @@ std::optional<std::int64_t> cgroupMemoryLimit(const std::string& cgroupList, con
   }
 }
 
+// The limit the system sets is the cgroup v2 memory limit.
 std::int64_t physicalMemory() {
   if (const auto bytes = physicalMemoryOverride()) return *bytes;
   const std::int64_t machine = machineMemory();
