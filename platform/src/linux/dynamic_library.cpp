@@ -110,4 +110,6 @@ std::optional<DynamicLibrary> DynamicLibrary::open(const std::string& path, Bind
 
 void* DynamicLibrary::symbol(const char* name) const { return ::dlsym(handle_, name); }
 
+const char* runtimeLibraryName() { return "libjli.so"; }
+
 }  // namespace platform
