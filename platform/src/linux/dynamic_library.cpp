@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "file_descriptor.hpp"
+#include "platform/detail/file_descriptor.hpp"
 
 namespace platform {
 namespace {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <utility>
 
-#include "file_descriptor.hpp"
+#include "platform/detail/file_descriptor.hpp"
 #include "platform/exception.hpp"
 
 extern char** environ;
