@@ -20,8 +20,7 @@
 
 #include "platform/detail/file_descriptor.hpp"
 #include "platform/exception.hpp"
-
-extern char** environ;
+#include "spawn.hpp"
 
 namespace platform {
 namespace {
@@ -142,14 +141,11 @@ class ChildProcess {
 
   int reap() {
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
-      if (errno != EINTR) {
-        const int error = errno;
-        pid_ = -1;
-        failSystemCall("waitpid", error);
-      }
-    }
+    const int error = detail::waitForChild(pid_, status);
     pid_ = -1;
+    if (error != 0) {
+      failSystemCall("waitpid", error);
+    }
     if (WIFSIGNALED(status)) {
       return 128 + WTERMSIG(status);
     }
@@ -287,17 +283,14 @@ ProcessOutput runProcess(const std::string& program, const std::vector<std::stri
   actions.duplicate(error.writeEnd.get(), STDERR_FILENO);
   const SpawnAttributes attributes;
 
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 2);
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
+  std::vector<std::string> argv;
+  argv.reserve(arguments.size() + 1);
+  argv.push_back(program);
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
 
   pid_t pid = 0;
-  const int spawnError =
-      ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+  const int spawnError = detail::spawnProgram(pid, program, detail::ProgramLookup::path, argv, actions.get(),
+                                              attributes.get());
   if (spawnError != 0) {
     throw Exception("NSInvalidArgumentException", "launch path not accessible: " + program + " (" +
                                                       std::strerror(spawnError) + ")");
