@@ -15,12 +15,12 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "platform/detail/file_descriptor.hpp"
 #include "platform/exception.hpp"
 #include "spawn.hpp"
+#include "utf_conversion.hpp"
 
 namespace platform {
 namespace {
@@ -223,51 +223,8 @@ int collect(ChildProcess& child, const std::string& program, FileDescriptor outp
   return *exitStatus;
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      low = lead == 0xE0 ? 0xA0 : 0x80;
-      high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      low = lead == 0xF0 ? 0x90 : 0x80;
-      high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) {
-      return false;
-    }
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < low || second > high) {
-      return false;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-      if (!isContinuation(static_cast<unsigned char>(text[i + k]))) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
-}
-
-std::string decoded(std::string bytes) { return isValidUtf8(bytes) ? std::move(bytes) : std::string(); }
+// A stream that is not well-formed UTF-8 reads as empty.
+std::string decoded(std::string bytes) { return detail::isWellFormedUtf8(bytes) ? std::move(bytes) : std::string(); }
 
 }  // namespace
 
