@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kLibraryName = "libjli.so";
+const char* const kLibraryName = platform::runtimeLibraryName();
 
 // Rows 2 and 3 come in opposite orders for the two sources.
 constexpr std::array<const char*, 4> kBundledCandidates = {
@@ -31,7 +31,7 @@ JLILaunchFunction resolveEntry(const std::optional<std::string>& libraryPath) {
   if (!libraryPath) return nullptr;
   const auto library = platform::DynamicLibrary::open(*libraryPath, platform::DynamicLibrary::Binding::lazy);
   if (!library) return nullptr;
-  return reinterpret_cast<JLILaunchFunction>(library->symbol("JLI_Launch"));
+  return library->function<std::remove_pointer_t<JLILaunchFunction>>("JLI_Launch");
 }
 
 struct VersionRequest {

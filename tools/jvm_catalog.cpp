@@ -13,6 +13,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/detail/file_descriptor.hpp"
+
 namespace jvm_catalog {
 
 namespace fs = std::filesystem;
@@ -24,19 +26,7 @@ constexpr std::string_view kVersionSeparators = "._-+";
 // slowing down every application launch.
 constexpr std::size_t kReleaseFileLimit = 64 * 1024;
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using platform::detail::FileDescriptor;
 
 // Digits only and within range; anything else is no number.
 std::optional<std::uint32_t> wholeNumber(std::string_view text) {

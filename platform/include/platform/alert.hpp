@@ -5,7 +5,7 @@
 namespace platform {
 
 // Writes the message to standard error, then, when a display is reachable and
-// GTK 3 loads, shows it in a modal error dialog with one OK button.
+// the toolkit loads, shows it in a modal error dialog with one OK button.
 void showCriticalAlert(const std::string& message);
 
 }  // namespace platform

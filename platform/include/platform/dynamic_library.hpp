@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace platform {
 
@@ -16,10 +17,21 @@ class DynamicLibrary {
   // file is not a whole shared object of the running program's architecture.
   static std::optional<DynamicLibrary> open(const std::string& path, Binding binding);
   [[nodiscard]] void* symbol(const char* name) const;
+  // The named function, typed as the caller declares it (the library's C
+  // ABI); null when the library has no such symbol.
+  template <typename F>
+    requires std::is_function_v<F>
+  [[nodiscard]] F* function(const char* name) const {
+    return reinterpret_cast<F*>(symbol(name));
+  }
 
  private:
   explicit DynamicLibrary(void* handle) : handle_(handle) {}
   void* handle_;
 };
+
+// The file name under which a Java runtime ships its launcher library, the
+// one that holds JLI_Launch.
+const char* runtimeLibraryName();
 
 }  // namespace platform

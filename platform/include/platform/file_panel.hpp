@@ -28,17 +28,18 @@ struct FilePanelOptions {
   // Asked about each listed entry that is not a folder and about the path the
   // user confirms: false hides the entry and refuses the path, so a refused
   // file is never returned. Empty: everything is offered. Called on the thread
-  // that runs GTK's default main context, normally the panel's own.
+  // that runs the toolkit's main event loop, normally the panel's own.
   std::function<bool(const std::string& path)> shouldEnable;
 };
 
-// Shows GTK 3's file chooser, modal, on the calling thread, and returns once
-// it closes: the chosen path, or nothing when the user cancelled. The calling
-// thread runs GTK's default main context only while the panel is open, inside
-// GTK's global lock (the one Java's AWT takes for its GTK calls). Raises
-// platform::Exception when GTK cannot start, as without a display. An
-// exception that shouldEnable raises closes the panel and is raised again
-// here, once GTK's frames are left.
+// Shows the toolkit's file chooser, modal, on the calling thread, and returns
+// once it closes: the chosen path, or nothing when the user cancelled. The
+// calling thread runs the toolkit's main event loop only while the panel is
+// open, inside the toolkit's global lock (the one Java's AWT takes for its
+// calls into the same toolkit). Raises platform::Exception when the toolkit
+// cannot start, as without a display. An exception that shouldEnable raises
+// closes the panel and is raised again here, once the toolkit's frames are
+// left.
 std::optional<std::string> runFilePanel(const FilePanelOptions& options);
 
 }  // namespace platform

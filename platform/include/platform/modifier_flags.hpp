@@ -20,11 +20,8 @@ enum ModifierFlags : std::uint64_t {
   NSEventModifierFlagDeviceIndependentFlagsMask = 0xffff0000,
 };
 
-// The modifier keys held now (Caps Lock when it is on), from the X server
-// that DISPLAY names, with libX11 loaded on demand: Lock, Shift and Control,
-// Option for the modifier that carries Alt or Meta and Command for the one
-// that carries Super or Hyper, as the server's modifier mapping says. Nothing
-// without a display.
+// The modifier keys held now (Caps Lock when it is on). Nothing without a
+// display.
 std::optional<std::uint64_t> currentModifierFlags();
 
 // The flags of an X key-and-button state mask, given the keysyms of the keys

@@ -14,8 +14,8 @@ std::optional<std::string> passwordDatabaseHome();
 // True inside a Flatpak (/.flatpak-info exists) or Snap ($SNAP set) sandbox.
 bool insideSandboxContainer();
 
-// The machine's physical memory in bytes, lowered to the cgroup v2 memory
-// limit of this process when that is lower; 0 when it cannot be read.
+// The machine's physical memory in bytes, lowered to the memory limit the
+// system sets for this process when that is lower; 0 when it cannot be read.
 std::int64_t physicalMemory();
 
 // The lowest memory.max on the way from the cgroup v2 that cgroupList (the

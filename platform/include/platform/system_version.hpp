@@ -14,7 +14,7 @@ struct OperatingSystemVersion {
 
 // Whether the running system is that version or later. The layer stands in
 // for the current system, so the answer is yes unless a test injected an
-// older version (testing/overrides.hpp).
+// older version (platform/testing/overrides.hpp).
 bool isOperatingSystemAtLeastVersion(OperatingSystemVersion version);
 
 }  // namespace platform

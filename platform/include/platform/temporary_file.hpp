@@ -2,6 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "platform/detail/file_descriptor.hpp"
 
 namespace platform {
 
@@ -11,8 +14,8 @@ class TemporaryFile {
  public:
   // pathTemplate ends with six "X" followed by suffixLength characters.
   static std::optional<TemporaryFile> create(const std::string& pathTemplate, int suffixLength);
-  ~TemporaryFile();
-  TemporaryFile(TemporaryFile&& other) noexcept;
+  ~TemporaryFile() = default;
+  TemporaryFile(TemporaryFile&&) noexcept = default;
   TemporaryFile& operator=(TemporaryFile&&) = delete;
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -25,9 +28,9 @@ class TemporaryFile {
   void remove();
 
  private:
-  TemporaryFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  TemporaryFile(std::string path, detail::FileDescriptor file) : path_(std::move(path)), file_(std::move(file)) {}
   std::string path_;
-  int fd_;
+  detail::FileDescriptor file_;
 };
 
 }  // namespace platform

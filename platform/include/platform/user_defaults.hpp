@@ -13,7 +13,7 @@ namespace platform {
 // $XDG_CONFIG_HOME/GlobalPreferences.plist ($XDG_CONFIG_HOME defaults to
 // ~/.config). The first domain that has a key answers for it. A missing or
 // unreadable file is an empty domain. "AppleInterfaceStyle", when no domain
-// has it, is "Dark" when the desktop prefers a dark GTK theme.
+// has it, is "Dark" when the desktop prefers a dark theme.
 class UserDefaults {
  public:
   explicit UserDefaults(const std::optional<std::string>& bundleIdentifier);

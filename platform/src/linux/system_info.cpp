@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "injected_answers.hpp"
 #include "platform/paths.hpp"
-#include "platform/testing/overrides.hpp"
 #include "small_file.hpp"
 
 namespace platform {
@@ -105,6 +105,7 @@ std::optional<std::int64_t> cgroupMemoryLimit(const std::string& cgroupList, con
   }
 }
 
+// The limit the system sets is the cgroup v2 memory limit.
 std::int64_t physicalMemory() {
   if (const auto bytes = physicalMemoryOverride()) return *bytes;
   const std::int64_t machine = machineMemory();
@@ -113,12 +114,12 @@ std::int64_t physicalMemory() {
   return limit && *limit > 0 && (machine == 0 || *limit < machine) ? *limit : machine;
 }
 
-namespace testing {
+namespace detail {
 
-void overridePhysicalMemory(std::optional<std::int64_t> bytes) { physicalMemoryOverride() = bytes; }
+void injectPhysicalMemory(std::optional<std::int64_t> bytes) { physicalMemoryOverride() = bytes; }
 
-void overrideInsideSandboxContainer(std::optional<bool> inside) { sandboxOverride() = inside; }
+void injectInsideSandboxContainer(std::optional<bool> inside) { sandboxOverride() = inside; }
 
-}  // namespace testing
+}  // namespace detail
 
 }  // namespace platform

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "file_descriptor.hpp"
+#include "platform/detail/file_descriptor.hpp"
 
 namespace platform {
 namespace {
@@ -109,5 +109,7 @@ std::optional<DynamicLibrary> DynamicLibrary::open(const std::string& path, Bind
 }
 
 void* DynamicLibrary::symbol(const char* name) const { return ::dlsym(handle_, name); }
+
+const char* runtimeLibraryName() { return "libjli.so"; }
 
 }  // namespace platform

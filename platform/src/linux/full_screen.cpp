@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+// Full screen is EWMH's _NET_WM_STATE_FULLSCREEN on a window whose
+// _NET_WM_PID is this process.
 namespace platform {
 namespace {
 

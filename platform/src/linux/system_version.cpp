@@ -4,7 +4,7 @@
 #include <optional>
 #include <tuple>
 
-#include "platform/testing/overrides.hpp"
+#include "injected_answers.hpp"
 
 namespace platform {
 namespace {
@@ -33,13 +33,13 @@ bool isOperatingSystemAtLeastVersion(OperatingSystemVersion version) {
          std::tie(version.majorVersion, version.minorVersion, version.patchVersion);
 }
 
-namespace testing {
+namespace detail {
 
-void overrideOperatingSystemVersion(std::optional<OperatingSystemVersion> version) {
+void injectOperatingSystemVersion(std::optional<OperatingSystemVersion> version) {
   const std::lock_guard lock(injected().mutex);
   injected().version = version;
 }
 
-}  // namespace testing
+}  // namespace detail
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/paths.hpp"
 #include "small_file.hpp"
+#include "utf_conversion.hpp"
 
 namespace platform {
 namespace {
@@ -17,49 +18,6 @@ constexpr char kAlternateBase64[] =
     "!\"#$%&'(),-.:;<>@[]^`_{|}~abcdefghijklmnopqrstuvwxyz0123456789+?";
 
 bool isFolderCharacter(char32_t c) { return c > 0x1f && c < 0x7f && c != '/' && c != '.' && c != '_'; }
-
-// UTF-8 to UTF-16 code units; a malformed sequence stands for U+FFFD.
-std::u16string toUtf16(const std::string& text) {
-  std::u16string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    char32_t code = lead;
-    if ((lead & 0xe0) == 0xc0) {
-      extra = 1;
-      code = lead & 0x1f;
-    } else if ((lead & 0xf0) == 0xe0) {
-      extra = 2;
-      code = lead & 0x0f;
-    } else if ((lead & 0xf8) == 0xf0) {
-      extra = 3;
-      code = lead & 0x07;
-    } else if (lead >= 0x80) {
-      extra = text.size();  // not a lead byte
-    }
-    bool valid = i + extra < text.size();
-    for (std::size_t k = 1; valid && k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xc0) == 0x80;
-      code = (code << 6) | (next & 0x3f);
-    }
-    if (!valid) {
-      out += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    i += extra + 1;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out += static_cast<char16_t>(0xd800 + (code >> 10));
-      out += static_cast<char16_t>(0xdc00 + (code & 0x3ff));
-    } else {
-      out += static_cast<char16_t>(code);
-    }
-  }
-  return out;
-}
 
 std::string alternateBase64(const std::string& bytes) {
   std::string out;
@@ -85,7 +43,9 @@ std::string alternateBase64(const std::string& bytes) {
 }  // namespace
 
 std::string javaPreferencesFolderName(const std::string& nodeName) {
-  const std::u16string units = toUtf16(nodeName);
+  // Java names a node with a string; a byte that begins no well-formed
+  // sequence stands for U+FFFD there.
+  const std::u16string units = *detail::utf8ToUtf16(nodeName, detail::OnFault::replace);
   bool plain = true;
   for (const char16_t unit : units) plain = plain && isFolderCharacter(unit);
   if (plain) return nodeName;

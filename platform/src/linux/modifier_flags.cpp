@@ -8,6 +8,10 @@
 
 #include "platform/dynamic_library.hpp"
 
+// The keys come from the X server that DISPLAY names, with libX11 loaded on
+// demand: Lock, Shift and Control, Option for the modifier that carries Alt
+// or Meta and Command for the one that carries Super or Hyper, as the
+// server's modifier mapping says.
 namespace platform {
 
 namespace {
@@ -38,38 +42,50 @@ constexpr KeySym kSuperR = 0xffec;
 constexpr KeySym kHyperL = 0xffed;
 constexpr KeySym kHyperR = 0xffee;
 
-struct Xlib {
-  Display* (*openDisplay)(const char*);
-  int (*closeDisplay)(Display*);
-  Window (*defaultRootWindow)(Display*);
-  int (*queryPointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*);
-  XModifierKeymap* (*getModifierMapping)(Display*);
-  int (*freeModifiermap)(XModifierKeymap*);
-  int (*displayKeycodes)(Display*, int*, int*);
-  KeySym* (*getKeyboardMapping)(Display*, KeyCode, int, int*);
-  int (*free)(void*);
-};
+using OpenDisplay = Display*(const char*);
+using CloseDisplay = int(Display*);
+using DefaultRootWindow = Window(Display*);
+using QueryPointer = int(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*);
+using GetModifierMapping = XModifierKeymap*(Display*);
+using FreeModifiermap = int(XModifierKeymap*);
+using DisplayKeycodes = int(Display*, int*, int*);
+using GetKeyboardMapping = KeySym*(Display*, KeyCode, int, int*);
+using Free = int(void*);
 
-template <typename Function>
-bool bind(const DynamicLibrary& library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(library.symbol(name));
-  return function != nullptr;
-}
+struct Xlib {
+  OpenDisplay* openDisplay;
+  CloseDisplay* closeDisplay;
+  DefaultRootWindow* defaultRootWindow;
+  QueryPointer* queryPointer;
+  GetModifierMapping* getModifierMapping;
+  FreeModifiermap* freeModifiermap;
+  DisplayKeycodes* displayKeycodes;
+  GetKeyboardMapping* getKeyboardMapping;
+  Free* free;
+
+  [[nodiscard]] bool complete() const {
+    return openDisplay != nullptr && closeDisplay != nullptr && defaultRootWindow != nullptr &&
+           queryPointer != nullptr && getModifierMapping != nullptr && freeModifiermap != nullptr &&
+           displayKeycodes != nullptr && getKeyboardMapping != nullptr && free != nullptr;
+  }
+};
 
 std::optional<Xlib> loadXlib() {
   const auto library = DynamicLibrary::open("libX11.so.6", DynamicLibrary::Binding::immediate);
   if (!library) return std::nullopt;
-  Xlib x{};
-  if (bind(*library, "XOpenDisplay", x.openDisplay) && bind(*library, "XCloseDisplay", x.closeDisplay) &&
-      bind(*library, "XDefaultRootWindow", x.defaultRootWindow) &&
-      bind(*library, "XQueryPointer", x.queryPointer) &&
-      bind(*library, "XGetModifierMapping", x.getModifierMapping) &&
-      bind(*library, "XFreeModifiermap", x.freeModifiermap) &&
-      bind(*library, "XDisplayKeycodes", x.displayKeycodes) &&
-      bind(*library, "XGetKeyboardMapping", x.getKeyboardMapping) && bind(*library, "XFree", x.free)) {
-    return x;
-  }
-  return std::nullopt;
+  const Xlib x{
+      library->function<OpenDisplay>("XOpenDisplay"),
+      library->function<CloseDisplay>("XCloseDisplay"),
+      library->function<DefaultRootWindow>("XDefaultRootWindow"),
+      library->function<QueryPointer>("XQueryPointer"),
+      library->function<GetModifierMapping>("XGetModifierMapping"),
+      library->function<FreeModifiermap>("XFreeModifiermap"),
+      library->function<DisplayKeycodes>("XDisplayKeycodes"),
+      library->function<GetKeyboardMapping>("XGetKeyboardMapping"),
+      library->function<Free>("XFree"),
+  };
+  if (!x.complete()) return std::nullopt;
+  return x;
 }
 
 const std::optional<Xlib>& xlib() {

@@ -1,15 +1,13 @@
 #include "platform/privileges.hpp"
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
-extern char** environ;
+#include "spawn.hpp"
 
 namespace platform {
 namespace {
@@ -32,12 +30,7 @@ std::vector<std::string> pkexecArguments(const std::string& script) {
 
 bool exitedWithSuccess(pid_t pid) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      return false;
-    }
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return detail::waitForChild(pid, status) == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -60,16 +53,8 @@ std::string backgroundLaunchScript(const std::string& executablePath) {
 }
 
 bool runScriptAsAdministrator(const std::string& script) {
-  const std::vector<std::string> arguments = pkexecArguments(script);
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, "pkexec", nullptr, nullptr, argv.data(), environ) != 0) {
+  if (detail::spawnProgram(pid, "pkexec", detail::ProgramLookup::search, pkexecArguments(script)) != 0) {
     return false;
   }
   return exitedWithSuccess(pid);

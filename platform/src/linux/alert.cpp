@@ -11,20 +11,19 @@
 namespace platform {
 namespace {
 
-// GTK 3 is loaded at run time so that an application without a desktop never
+// The dialog is GTK 3's. GTK 3 is loaded at run time so that an application without a desktop never
 // needs it; these are the few entry points the dialog uses, declared by their
 // C ABI (GTK and GLib types are pointers, ints and enums passed as int).
-using InitCheck = int (*)(int*, char***);
-using MessageDialogNew = void* (*)(void* parent, int flags, int type, int buttons,
-                                   const char* format, ...);
-using WindowSetTitle = void (*)(void* window, const char* title);
-using WindowSetKeepAbove = void (*)(void* window, int setting);
-using WindowPresent = void (*)(void* window);
-using WidgetShow = void (*)(void* widget);
-using DialogRun = int (*)(void* dialog);
-using WidgetDestroy = void (*)(void* widget);
-using MainContextIteration = int (*)(void* context, int mayBlock);
-using SetProgramName = void (*)(const char* name);
+using InitCheck = int(int*, char***);
+using MessageDialogNew = void*(void* parent, int flags, int type, int buttons, const char* format, ...);
+using WindowSetTitle = void(void* window, const char* title);
+using WindowSetKeepAbove = void(void* window, int setting);
+using WindowPresent = void(void* window);
+using WidgetShow = void(void* widget);
+using DialogRun = int(void* dialog);
+using WidgetDestroy = void(void* widget);
+using MainContextIteration = int(void* context, int mayBlock);
+using SetProgramName = void(const char* name);
 
 // Stable values of GtkDialogFlags, GtkMessageType and GtkButtonsType.
 constexpr int dialogModal = 1;
@@ -32,24 +31,24 @@ constexpr int messageError = 3;
 constexpr int buttonsOk = 1;
 
 struct Gtk {
-  InitCheck initCheck;
-  MessageDialogNew messageDialogNew;
-  WindowSetTitle windowSetTitle;
-  WindowSetKeepAbove windowSetKeepAbove;
-  WidgetShow widgetShow;
-  WindowPresent windowPresent;
-  DialogRun dialogRun;
-  WidgetDestroy widgetDestroy;
-  MainContextIteration mainContextIteration;
-  SetProgramName setProgramName;
-};
+  InitCheck* initCheck;
+  MessageDialogNew* messageDialogNew;
+  WindowSetTitle* windowSetTitle;
+  WindowSetKeepAbove* windowSetKeepAbove;
+  WidgetShow* widgetShow;
+  WindowPresent* windowPresent;
+  DialogRun* dialogRun;
+  WidgetDestroy* widgetDestroy;
+  MainContextIteration* mainContextIteration;
+  SetProgramName* setProgramName;
 
-template <typename Function>
-Function resolve(const DynamicLibrary& library, const char* name, bool& complete) {
-  void* address = library.symbol(name);
-  complete = complete && address != nullptr;
-  return reinterpret_cast<Function>(address);
-}
+  [[nodiscard]] bool complete() const {
+    return initCheck != nullptr && messageDialogNew != nullptr && windowSetTitle != nullptr &&
+           windowSetKeepAbove != nullptr && widgetShow != nullptr && windowPresent != nullptr &&
+           dialogRun != nullptr && widgetDestroy != nullptr && mainContextIteration != nullptr &&
+           setProgramName != nullptr;
+  }
+};
 
 std::optional<Gtk> loadGtk() {
   // Never closed: GTK cannot be unloaded once initialized.
@@ -58,21 +57,20 @@ std::optional<Gtk> loadGtk() {
   if (!library) {
     return std::nullopt;
   }
-  bool complete = true;
   // GLib's symbols are found through the handle too: GTK depends on GLib.
   const Gtk gtk{
-      resolve<InitCheck>(*library, "gtk_init_check", complete),
-      resolve<MessageDialogNew>(*library, "gtk_message_dialog_new", complete),
-      resolve<WindowSetTitle>(*library, "gtk_window_set_title", complete),
-      resolve<WindowSetKeepAbove>(*library, "gtk_window_set_keep_above", complete),
-      resolve<WidgetShow>(*library, "gtk_widget_show", complete),
-      resolve<WindowPresent>(*library, "gtk_window_present", complete),
-      resolve<DialogRun>(*library, "gtk_dialog_run", complete),
-      resolve<WidgetDestroy>(*library, "gtk_widget_destroy", complete),
-      resolve<MainContextIteration>(*library, "g_main_context_iteration", complete),
-      resolve<SetProgramName>(*library, "g_set_prgname", complete),
+      library->function<InitCheck>("gtk_init_check"),
+      library->function<MessageDialogNew>("gtk_message_dialog_new"),
+      library->function<WindowSetTitle>("gtk_window_set_title"),
+      library->function<WindowSetKeepAbove>("gtk_window_set_keep_above"),
+      library->function<WidgetShow>("gtk_widget_show"),
+      library->function<WindowPresent>("gtk_window_present"),
+      library->function<DialogRun>("gtk_dialog_run"),
+      library->function<WidgetDestroy>("gtk_widget_destroy"),
+      library->function<MainContextIteration>("g_main_context_iteration"),
+      library->function<SetProgramName>("g_set_prgname"),
   };
-  if (!complete) {
+  if (!gtk.complete()) {
     return std::nullopt;
   }
   return gtk;

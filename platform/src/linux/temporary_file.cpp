@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "file_descriptor.hpp"
+#include "platform/detail/file_descriptor.hpp"
 
 namespace platform {
 namespace {
@@ -38,21 +38,12 @@ std::optional<TemporaryFile> TemporaryFile::create(const std::string& pathTempla
   buffer.push_back('\0');
   const int fd = ::mkostemps(buffer.data(), suffixLength, O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  return TemporaryFile(std::string(buffer.data()), fd);
+  return TemporaryFile(std::string(buffer.data()), detail::FileDescriptor(fd));
 }
 
 void TemporaryFile::remove() {
   ::unlink(path_.c_str());
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-TemporaryFile::~TemporaryFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) {
-  other.fd_ = -1;
+  file_.reset();
 }
 
 std::optional<std::string> TemporaryFile::copyFrom(const std::string& sourcePath) {
@@ -72,7 +63,7 @@ std::optional<std::string> TemporaryFile::copyFrom(const std::string& sourcePath
       if (errno == EINTR) continue;
       return describe("Cannot read", sourcePath, errno);
     }
-    if (!writeAll(fd_, chunk, static_cast<std::size_t>(got))) return describe("Cannot write", path_, errno);
+    if (!writeAll(file_.get(), chunk, static_cast<std::size_t>(got))) return describe("Cannot write", path_, errno);
   }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/file_panel.hpp"
 
+// The panel is GTK 3's file chooser; its main event loop is GTK's default
+// main context.
+//
 // gdk_threads_enter and gdk_threads_leave are deprecated, yet they are the
 // lock Java's AWT takes around its GTK calls, so every GTK call here takes it
 // too.

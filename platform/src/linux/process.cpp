@@ -15,13 +15,12 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
-#include <string_view>
 #include <utility>
 
-#include "file_descriptor.hpp"
+#include "platform/detail/file_descriptor.hpp"
 #include "platform/exception.hpp"
-
-extern char** environ;
+#include "spawn.hpp"
+#include "utf_conversion.hpp"
 
 namespace platform {
 namespace {
@@ -142,14 +141,11 @@ class ChildProcess {
 
   int reap() {
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
-      if (errno != EINTR) {
-        const int error = errno;
-        pid_ = -1;
-        failSystemCall("waitpid", error);
-      }
-    }
+    const int error = detail::waitForChild(pid_, status);
     pid_ = -1;
+    if (error != 0) {
+      failSystemCall("waitpid", error);
+    }
     if (WIFSIGNALED(status)) {
       return 128 + WTERMSIG(status);
     }
@@ -227,51 +223,8 @@ int collect(ChildProcess& child, const std::string& program, FileDescriptor outp
   return *exitStatus;
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      low = lead == 0xE0 ? 0xA0 : 0x80;
-      high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      low = lead == 0xF0 ? 0x90 : 0x80;
-      high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) {
-      return false;
-    }
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < low || second > high) {
-      return false;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-      if (!isContinuation(static_cast<unsigned char>(text[i + k]))) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
-}
-
-std::string decoded(std::string bytes) { return isValidUtf8(bytes) ? std::move(bytes) : std::string(); }
+// A stream that is not well-formed UTF-8 reads as empty.
+std::string decoded(std::string bytes) { return detail::isWellFormedUtf8(bytes) ? std::move(bytes) : std::string(); }
 
 }  // namespace
 
@@ -287,17 +240,14 @@ ProcessOutput runProcess(const std::string& program, const std::vector<std::stri
   actions.duplicate(error.writeEnd.get(), STDERR_FILENO);
   const SpawnAttributes attributes;
 
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 2);
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
+  std::vector<std::string> argv;
+  argv.reserve(arguments.size() + 1);
+  argv.push_back(program);
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
 
   pid_t pid = 0;
-  const int spawnError =
-      ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+  const int spawnError = detail::spawnProgram(pid, program, detail::ProgramLookup::path, argv, actions.get(),
+                                              attributes.get());
   if (spawnError != 0) {
     throw Exception("NSInvalidArgumentException", "launch path not accessible: " + program + " (" +
                                                       std::strerror(spawnError) + ")");

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "file_descriptor.hpp"
+#include "platform/detail/file_descriptor.hpp"
 
 namespace platform::detail {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/plist.hpp"
+#include "utf_conversion.hpp"
 
 namespace platform {
 
@@ -14,50 +15,22 @@ namespace {
 
 using Table = std::map<std::string, std::string>;
 
-bool isHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-uint32_t combineSurrogates(uint32_t high, uint32_t low) { return 0x10000 + ((high - 0xD800) << 10U) + (low - 0xDC00); }
-
-void appendUtf8(std::string& out, uint32_t code) {
-  const auto byte = [&out](uint32_t bits) { out.push_back(static_cast<char>(bits)); };
-  if (code < 0x80) {
-    byte(code);
-  } else if (code < 0x800) {
-    byte(0xC0 | (code >> 6U));
-    byte(0x80 | (code & 0x3FU));
-  } else if (code < 0x10000) {
-    byte(0xE0 | (code >> 12U));
-    byte(0x80 | ((code >> 6U) & 0x3FU));
-    byte(0x80 | (code & 0x3FU));
-  } else {
-    byte(0xF0 | (code >> 18U));
-    byte(0x80 | ((code >> 12U) & 0x3FU));
-    byte(0x80 | ((code >> 6U) & 0x3FU));
-    byte(0x80 | (code & 0x3FU));
-  }
-}
+using detail::appendUtf8;
+using detail::combineSurrogates;
+using detail::isHighSurrogate;
+using detail::isLowSurrogate;
 
 // Converts UTF-16 to UTF-8 up to the first fault (an odd last byte or a
 // surrogate without its partner); the parser then sees the text end there.
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-  const auto unitAt = [&](std::size_t i) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
     const auto first = static_cast<uint8_t>(bytes[i]);
     const auto second = static_cast<uint8_t>(bytes[i + 1]);
-    return bigEndian ? (uint32_t{first} << 8U) | second : (uint32_t{second} << 8U) | first;
-  };
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    uint32_t code = unitAt(i);
-    if (isLowSurrogate(code)) break;
-    if (isHighSurrogate(code)) {
-      if (i + 3 >= bytes.size() || !isLowSurrogate(unitAt(i + 2))) break;
-      code = combineSurrogates(code, unitAt(i + 2));
-      i += 2;
-    }
-    appendUtf8(out, code);
+    units += static_cast<char16_t>(bigEndian ? (first << 8U) | second : (second << 8U) | first);
   }
-  return out;
+  return *detail::utf16ToUtf8(units, detail::OnFault::stop);
 }
 
 std::string textOf(std::string_view bytes) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/system_version.hpp"
+
+// Answers put in place of the machine's own, read on every call; only the
+// test hooks (platform/testing) set them.
+namespace platform::detail {
+
+void injectPhysicalMemory(std::optional<std::int64_t> bytes);
+void injectInsideSandboxContainer(std::optional<bool> inside);
+void injectOperatingSystemVersion(std::optional<OperatingSystemVersion> version);
+
+}  // namespace platform::detail

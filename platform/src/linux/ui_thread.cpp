@@ -1,0 +1,144 @@
+#include "platform/ui_thread.hpp"
+
+#include <glib.h>
+
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <future>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/autorelease_pool.hpp"
+#include "platform/system_log.hpp"
+
+namespace platform {
+namespace {
+
+constexpr jint kTaskLocalReferences = 32;
+constexpr char kThreadName[] = "UI thread";
+
+// A JNI local frame around one task. When the JVM cannot make the frame, its
+// OutOfMemoryError stays pending for the task's own checks.
+class LocalFrame final {
+ public:
+  explicit LocalFrame(JNIEnv* env)
+      : env_(env), pushed_(env != nullptr && env->PushLocalFrame(kTaskLocalReferences) == JNI_OK) {}
+  ~LocalFrame() {
+    if (pushed_) env_->PopLocalFrame(nullptr);
+  }
+  LocalFrame(const LocalFrame&) = delete;
+  LocalFrame& operator=(const LocalFrame&) = delete;
+  LocalFrame(LocalFrame&&) = delete;
+  LocalFrame& operator=(LocalFrame&&) = delete;
+
+ private:
+  JNIEnv* env_;
+  bool pushed_;
+};
+
+}  // namespace
+
+// The loop is a GLib main context of the thread's own, never the default
+// one, where GTK handles its windows.
+class UiThread::Loop final {
+ public:
+  explicit Loop(JavaVM* vm) : vm_(vm), context_(g_main_context_new()), loop_(g_main_loop_new(context_.get(), FALSE)) {
+    std::promise<void> started;
+    std::future<void> attached = started.get_future();
+    thread_ = std::thread([this, &started] { run(started); });
+    id_ = thread_.get_id();
+    attached.wait();
+  }
+  ~Loop() {
+    dispatchAsync([this] { g_main_loop_quit(loop_.get()); });
+    thread_.join();
+  }
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
+  Loop(Loop&&) = delete;
+  Loop& operator=(Loop&&) = delete;
+
+  void dispatchAsync(Task task) {
+    auto dispatched = std::make_unique<Dispatched>(Dispatched{this, std::move(task)});
+    pending_.fetch_add(1, std::memory_order_relaxed);
+    // An idle source rather than g_main_context_invoke, which would run the
+    // task at once on a calling thread that can take the context.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, &Loop::runDispatched, dispatched.release(), &Loop::deleteDispatched);
+    g_source_attach(source, context_.get());
+    g_source_unref(source);
+  }
+
+  [[nodiscard]] bool isCurrent() const noexcept { return std::this_thread::get_id() == id_; }
+
+ private:
+  struct Dispatched {
+    Loop* loop;
+    Task task;
+  };
+  struct LoopUnref {
+    void operator()(GMainLoop* loop) const noexcept { g_main_loop_unref(loop); }
+  };
+  struct ContextUnref {
+    void operator()(GMainContext* context) const noexcept { g_main_context_unref(context); }
+  };
+
+  static gboolean runDispatched(gpointer data) {
+    auto* dispatched = static_cast<Dispatched*>(data);
+    dispatched->loop->runTask(dispatched->task);
+    return G_SOURCE_REMOVE;
+  }
+
+  static void deleteDispatched(gpointer data) { delete static_cast<Dispatched*>(data); }
+
+  void run(std::promise<void>& started) {
+    if (vm_ != nullptr) {
+      JavaVMAttachArgs arguments{JNI_VERSION_1_2, const_cast<char*>(kThreadName), nullptr};
+      if (vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env_), &arguments) != JNI_OK) {
+        env_ = nullptr;
+        systemLog("The UI thread could not attach to the Java VM; its tasks run without a JNIEnv.");
+      }
+    }
+    started.set_value();
+    g_main_loop_run(loop_.get());
+    while (pending_.load(std::memory_order_acquire) != 0) g_main_context_iteration(context_.get(), TRUE);
+    if (env_ != nullptr) vm_->DetachCurrentThread();
+  }
+
+  void runTask(const Task& task) noexcept {
+    {
+      const AutoreleasePool pool;
+      const LocalFrame frame(env_);
+      try {
+        task();
+      } catch (const std::exception& error) {
+        systemLog(std::string("A UI thread task ended with an exception: ") + error.what());
+      } catch (...) {
+        systemLog("A UI thread task ended with an exception.");
+      }
+    }
+    pending_.fetch_sub(1, std::memory_order_release);
+  }
+
+  JavaVM* const vm_;
+  const std::unique_ptr<GMainContext, ContextUnref> context_;
+  const std::unique_ptr<GMainLoop, LoopUnref> loop_;
+  // Tasks handed over and not yet finished, so that stopping runs them all.
+  std::atomic<std::size_t> pending_{0};
+  JNIEnv* env_ = nullptr;
+  std::thread::id id_;
+  std::thread thread_;
+};
+
+UiThread::UiThread(JavaVM* vm) : loop_(std::make_unique<Loop>(vm)) {}
+
+UiThread::~UiThread() = default;
+
+void UiThread::dispatchAsync(Task task) { loop_->dispatchAsync(std::move(task)); }
+
+bool UiThread::isCurrent() const noexcept { return loop_->isCurrent(); }
+
+}  // namespace platform
