@@ -1,4 +1,4 @@
-#include "platform/modifier_flags.hpp"
+#include "x11_modifiers.hpp"
 
 #include <gtest/gtest.h>
 

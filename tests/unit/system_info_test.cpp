@@ -1,4 +1,4 @@
-#include "platform/system_info.hpp"
+#include "cgroup.hpp"
 
 #include <gtest/gtest.h>
 

@@ -18,9 +18,4 @@ bool insideSandboxContainer();
 // system sets for this process when that is lower; 0 when it cannot be read.
 std::int64_t physicalMemory();
 
-// The lowest memory.max on the way from the cgroup v2 that cgroupList (the
-// format of /proc/self/cgroup) names up to the root of the hierarchy mounted
-// at hierarchyRoot; "max" means no limit at that level.
-std::optional<std::int64_t> cgroupMemoryLimit(const std::string& cgroupList, const std::string& hierarchyRoot);
-
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dynamic_library.hpp"
+#include "x11_modifiers.hpp"
 
 // The keys come from the X server that DISPLAY names, with libX11 loaded on
 // demand: Lock, Shift and Control, Option for the modifier that carries Alt

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cgroup.hpp"
 #include "injected_answers.hpp"
 #include "platform/paths.hpp"
 #include "small_file.hpp"
