@@ -21,8 +21,10 @@ mkdir -p "$out"
 # shellcheck disable=SC2046 # pkg-config gives several words on purpose
 cc -std=gnu11 -O2 -Wall -Wextra $(pkg-config --cflags gtk+-3.0) "$here/dialog/bare_chooser.c" \
   -o "$out/bare_chooser" $(pkg-config --libs gtk+-3.0)
-cc -std=gnu11 -O2 -Wall -Wextra -fPIC -shared -I"$jdk/include" -I"$jdk/include/linux" \
-  "$here/dialog/dialog_bench_natives.c" -o "$out/libdialog_bench.so" -lXtst -lX11
+c++ -std=c++20 -O2 -DNDEBUG -Wall -Wextra -fPIC -shared -I"$root/hostbridge" \
+  -I"$root/hostbridge/include" -I"$jdk/include" -I"$jdk/include/linux" \
+  "$here/dialog/dialog_bench_natives.cpp" -o "$out/libdialog_bench.so" \
+  -L"$build/hostbridge" -lhostbridge -Wl,-rpath,"$build/hostbridge" -lXtst -lX11 -pthread
 "$jdk/bin/javac" -Xlint:all -Werror -cp "$build/hostbridge/hostbridge.jar" -d "$out" \
   "$here/dialog/DialogBench.java"
 

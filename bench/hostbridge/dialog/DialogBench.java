@@ -40,11 +40,13 @@ public final class DialogBench {
     /** Time for a shown dialog to list its folder and select its row before a key press. */
     private static final long SETTLE_MILLISECONDS = 300;
     private static final int WARM_UP_ROUNDS = 2;
+    private static final int PATH_ROUNDS = 31;
 
     private final OSAccess access = new OSAccess();
     private final ExecutorService callers = Executors.newSingleThreadExecutor(
             task -> new Thread(task, "dialog caller"));
     private final Peer peer;
+    private final Peer lateToo;
     private final Path one;
     private final Path many;
     private final String chosen;
@@ -84,9 +86,9 @@ public final class DialogBench {
         private final BlockingQueue<String> lines = new LinkedBlockingQueue<>();
         private final long ticksPerSecond;
 
-        Peer(String program, Path folder, long ticksPerSecond) throws IOException {
+        Peer(long ticksPerSecond, String... command) throws IOException {
             this.ticksPerSecond = ticksPerSecond;
-            process = new ProcessBuilder(program, folder.toString())
+            process = new ProcessBuilder(command)
                     .redirectError(ProcessBuilder.Redirect.INHERIT).start();
             requests = process.getOutputStream();
             Thread reader = new Thread(() -> {
@@ -135,8 +137,10 @@ public final class DialogBench {
         }
     }
 
-    private DialogBench(Peer peer, Path one, Path many, String chosen, int rounds) {
+    private DialogBench(Peer peer, Peer lateToo, Path one, Path many, String chosen,
+            int rounds) {
         this.peer = peer;
+        this.lateToo = lateToo;
         this.one = one;
         this.many = many;
         this.chosen = chosen;
@@ -145,6 +149,12 @@ public final class DialogBench {
 
     /** Presses and releases a key; returns System.nanoTime's clock just before the press. */
     private static native long press(String keysym);
+
+    /**
+     * Asks the library's delegate about each path as a dialog's filter does, with filter lent
+     * to it (null: none); returns the nanoseconds the questions took.
+     */
+    private static native long askAll(String[] paths, Object filter);
 
     public static void main(String[] args) throws Exception {
         System.loadLibrary("dialog_bench");
@@ -155,8 +165,11 @@ public final class DialogBench {
         for (int index = 0; index < FILES; index++) {
             Files.createFile(many.resolve(String.format("file%05d.dat", index)));
         }
-        Peer peer = new Peer(args[0], one, Long.parseLong(args[3]));
-        DialogBench bench = new DialogBench(peer, one, many, chosen, Integer.parseInt(args[2]));
+        long ticks = Long.parseLong(args[3]);
+        Peer peer = new Peer(ticks, args[0], one.toString());
+        Peer lateToo = new Peer(ticks, args[0], one.toString(), "--after-destroy");
+        DialogBench bench = new DialogBench(peer, lateToo, one, many, chosen,
+                Integer.parseInt(args[2]));
         try {
             bench.access.systemTweak();
             bench.confirmationToPath();
@@ -165,6 +178,7 @@ public final class DialogBench {
         } finally {
             bench.callers.shutdownNow();
             peer.close();
+            lateToo.close();
         }
         System.exit(0);
     }
@@ -172,7 +186,8 @@ public final class DialogBench {
     // From the confirming key press to the path.
 
     private void confirmationToPath() throws Exception {
-        String[] names = {"bare GTK chooser (peer)", "ours, Java filter", "ours, null filter"};
+        String[] names = {"peer: bare GTK chooser", "peer, path after destroy",
+            "ours, Java filter", "ours, null filter"};
         List<List<Double>> latencies = new ArrayList<>();
         for (int kind = 0; kind < names.length; kind++) {
             latencies.add(new ArrayList<>());
@@ -181,8 +196,8 @@ public final class DialogBench {
         for (int round = 0; round < WARM_UP_ROUNDS + rounds; round++) {
             for (int turn = 0; turn < names.length; turn++) {
                 int kind = (round + turn) % names.length;
-                double milliseconds = kind == 0 ? peerLatency()
-                        : ourLatency(kind == 1 ? new Counting(".txt") : null);
+                double milliseconds = kind < 2 ? peerLatency(kind == 0 ? peer : lateToo)
+                        : ourLatency(kind == 2 ? new Counting(".txt") : null);
                 if (Double.isNaN(milliseconds)) {
                     failures++;
                 } else if (round >= WARM_UP_ROUNDS) {
@@ -199,9 +214,12 @@ public final class DialogBench {
                     quantile(values, 0.1), quantile(values, 0.9), values.length);
         }
         double peerMedian = quantile(values(latencies.get(0)), 0.5);
-        for (int kind = 1; kind < names.length; kind++) {
-            System.out.printf("  %s above the peer: %+.2f ms (target: at most +3 ms)%n", names[kind],
-                    quantile(values(latencies.get(kind)), 0.5) - peerMedian);
+        double lateMedian = quantile(values(latencies.get(1)), 0.5);
+        for (int kind = 2; kind < names.length; kind++) {
+            double median = quantile(values(latencies.get(kind)), 0.5);
+            System.out.printf("  %s: %+.2f ms above the peer (target: at most +3 ms), "
+                    + "%+.2f ms above the peer printing after destroy%n", names[kind],
+                    median - peerMedian, median - lateMedian);
         }
         if (failures > 0) {
             System.out.printf("  %d runs did not return the chosen file and were left out%n",
@@ -209,15 +227,15 @@ public final class DialogBench {
         }
     }
 
-    private double peerLatency() throws Exception {
-        peer.open();
+    private double peerLatency(Peer program) throws Exception {
+        program.open();
         focus(PEER_TITLE);
         pause(SETTLE_MILLISECONDS);
         long pressed = press("Return");
-        Arrival arrival = peer.result();
+        Arrival arrival = program.result();
         if (arrival == null || !chosen.equals(arrival.path)) {
             press("Escape");
-            peer.result();
+            program.result();
             return Double.NaN;
         }
         return (arrival.nanos - pressed) / 1e6;
@@ -271,11 +289,35 @@ public final class DialogBench {
             System.out.printf("  %-26s median %8.1f   p10 %8.1f   p90 %8.1f%n", names[kind],
                     quantile(values, 0.5), quantile(values, 0.1), quantile(values, 0.9));
         }
-        double perFile = (withJava - withNull) * 1000 / FILES;
         double callsPerFile = quantile(values(calls), 0.5);
-        System.out.printf("  filter's share: %.2f us a file (target: at most 10 us), "
-                + "%.1f accept calls a file, %.2f us a call%n", perFile, callsPerFile,
-                perFile / callsPerFile);
+        System.out.printf("  difference of the medians %.1f ms, %.2f us a file; the dialog "
+                + "asked the Java filter %.2f times a file%n", withJava - withNull,
+                (withJava - withNull) * 1000 / FILES, callsPerFile);
+
+        String[] paths;
+        try (java.util.stream.Stream<Path> files = Files.list(many)) {
+            paths = files.map(Path::toString).sorted().toArray(String[]::new);
+        }
+        double[][] perCall = new double[names.length][PATH_ROUNDS];
+        for (int round = -1; round < PATH_ROUNDS; round++) {
+            for (int turn = 0; turn < names.length; turn++) {
+                int kind = (round + 1 + turn) % names.length;
+                long nanos = askAll(paths, kind == 0 ? new Counting(".dat") : null);
+                if (round >= 0) {
+                    perCall[kind][round] = nanos / 1e3 / paths.length;
+                }
+            }
+        }
+        System.out.printf("  the filter's path alone (the delegate's question for each file: "
+                + "regular-file test, NFC, JNI call), %d rounds over the %,d files, us a call:%n",
+                PATH_ROUNDS, paths.length);
+        for (int kind = 0; kind < names.length; kind++) {
+            System.out.printf("  %-26s median %8.2f   p10 %8.2f   p90 %8.2f%n", names[kind],
+                    quantile(perCall[kind], 0.5), quantile(perCall[kind], 0.1),
+                    quantile(perCall[kind], 0.9));
+        }
+        double share = (quantile(perCall[0], 0.5) - quantile(perCall[1], 0.5)) * callsPerFile;
+        System.out.printf("  filter's share: %.2f us a file (target: at most 10 us)%n", share);
     }
 
     /** The UI thread's CPU time, in ms, from the call until the list has settled. */
