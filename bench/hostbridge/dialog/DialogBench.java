@@ -20,7 +20,9 @@ import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.TimeoutException;
 import java.util.concurrent.atomic.AtomicInteger;
+import java.util.stream.Stream;
 
 /**
  * The bridge library's file dialog beside a bare GTK chooser program, in one run on a virtual
@@ -228,6 +230,8 @@ public final class DialogBench {
     }
 
     private double peerLatency(Peer program) throws Exception {
+        // The other peer process may still be taking its dialog down.
+        awaitGone(PEER_TITLE);
         program.open();
         focus(PEER_TITLE);
         pause(SETTLE_MILLISECONDS);
@@ -252,7 +256,7 @@ public final class DialogBench {
         Arrival arrival;
         try {
             arrival = dialog.get(20, TimeUnit.SECONDS);
-        } catch (java.util.concurrent.TimeoutException e) {
+        } catch (TimeoutException e) {
             press("Escape");
             dialog.get(20, TimeUnit.SECONDS);
             return Double.NaN;
@@ -295,7 +299,7 @@ public final class DialogBench {
                 (withJava - withNull) * 1000 / FILES, callsPerFile);
 
         String[] paths;
-        try (java.util.stream.Stream<Path> files = Files.list(many)) {
+        try (Stream<Path> files = Files.list(many)) {
             paths = files.map(Path::toString).sorted().toArray(String[]::new);
         }
         double[][] perCall = new double[names.length][PATH_ROUNDS];
@@ -430,6 +434,12 @@ public final class DialogBench {
             throw new IllegalStateException("no window titled " + title + ": " + found);
         }
         run("xdotool", "windowfocus", "--sync", window);
+    }
+
+    private static void awaitGone(String title) throws InterruptedException {
+        while (!run("xdotool", "search", "--onlyvisible", "--name", title).isEmpty()) {
+            pause(10);
+        }
     }
 
     private static String run(String... command) {
