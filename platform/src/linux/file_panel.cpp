@@ -70,7 +70,9 @@ struct WidgetDestroyer {
   }
 };
 
-// Sets the dark or light variant of the theme for the panel's lifetime.
+// Sets the dark or light variant of the theme for the panel's lifetime. Every
+// setting, even of the value in force, makes GTK reload its theme, tens of
+// milliseconds, so the variant in force is left alone.
 class ThemeVariant final {
  public:
   explicit ThemeVariant(std::optional<FilePanelOptions::Appearance> appearance)
@@ -78,6 +80,10 @@ class ThemeVariant final {
     if (settings_ == nullptr) return;
     g_object_get(settings_, kPreferDark, &previous_, nullptr);
     const gboolean dark = *appearance == FilePanelOptions::Appearance::dark ? TRUE : FALSE;
+    if (dark == previous_) {
+      settings_ = nullptr;
+      return;
+    }
     g_object_set(settings_, kPreferDark, dark, nullptr);
   }
   ~ThemeVariant() {
