@@ -40,8 +40,7 @@ OSAccess* delegate() noexcept { return std::atomic_ref(gOSAccess).load(std::memo
 void runDialogTask(FileDialogRequest& request) noexcept {
   try {
     platform::FilePanelOptions options;
-    options.kind = request.isSave ? platform::FilePanelOptions::Kind::save
-                                  : platform::FilePanelOptions::Kind::open;
+    options.kind = request.isSave ? platform::FilePanelOptions::Kind::save : platform::FilePanelOptions::Kind::open;
     // packagesAsDirectories has nothing to act on: Linux has no file packages,
     // every folder opens as a folder.
     options.chooseDirectories = request.chooseDirectories;
@@ -55,9 +54,7 @@ void runDialogTask(FileDialogRequest& request) noexcept {
                                                   : platform::FilePanelOptions::Appearance::light;
     }
     if (OSAccess* access = delegate()) {
-      options.shouldEnable = [access](const std::string& path) {
-        return access->panelShouldEnableURL(path.c_str());
-      };
+      options.shouldEnable = [access](const std::string& path) { return access->panelShouldEnableURL(path.c_str()); };
     }
     if (const auto path = platform::runFilePanel(options)) {
       request.resultPath = platform::OwnedString::withFileSystemRepresentation(*path);
@@ -130,9 +127,8 @@ class FilterLoan final {
 }  // namespace
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_moravane_jni_OSAccess_doFileDialog(
-    JNIEnv* env, jobject receiver, jstring directoryURL, jboolean isSave,
-    jboolean packagesAsDirectories, jboolean chooseDirectories, jboolean darkAppearance,
-    jobject filter, jstring fileName) {
+    JNIEnv* env, jobject receiver, jstring directoryURL, jboolean isSave, jboolean packagesAsDirectories,
+    jboolean chooseDirectories, jboolean darkAppearance, jobject filter, jstring fileName) {
   const platform::AutoreleasePool pool;
   // The task could never run while the UI thread itself waited for it.
   if (hostbridge::isMainThread()) return nullptr;

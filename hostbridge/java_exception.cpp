@@ -25,8 +25,7 @@ void CheckPendingJavaException(JNIEnv* env) {
   if (isMainThread()) {
     if (isSet("JNU_APPKIT_TRACE")) {
       env->ExceptionDescribe();
-      platform::systemLog(
-          platform::format("%@", platform::arrayDescription(platform::callStackSymbols())));
+      platform::systemLog(platform::format("%@", platform::arrayDescription(platform::callStackSymbols())));
     } else {
       env->ExceptionClear();
     }

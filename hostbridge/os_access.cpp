@@ -18,8 +18,7 @@ bool OSAccess::askFilenameFilter(NSString* path) {
   // back, whatever way it ends.
   const hostbridge::LocalRef pathString(env, NormalizedPathJavaStringFromNSString(env, path));
   const hostbridge::LocalRef filterClass(env, env->GetObjectClass(_filter));
-  const jmethodID accept = env->GetMethodID(static_cast<jclass>(filterClass.get()), "accept",
-                                            "(Ljava/lang/String;)Z");
+  const jmethodID accept = env->GetMethodID(static_cast<jclass>(filterClass.get()), "accept", "(Ljava/lang/String;)Z");
   jboolean accepted = JNI_FALSE;
   if (accept != nullptr) accepted = env->CallBooleanMethod(_filter, accept, pathString.get());
   hostbridge::CheckPendingJavaException(env);

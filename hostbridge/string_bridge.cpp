@@ -16,15 +16,12 @@ char16_t* platformUnits(jchar* units) { return reinterpret_cast<char16_t*>(units
 
 // The platform's lengths are 64-bit; a Java string's is a jsize. The count
 // keeps the low 32 bits; one that comes out negative cannot be a buffer size.
-jsize javaLength(std::size_t length) {
-  return static_cast<jsize>(static_cast<std::uint32_t>(length));
-}
+jsize javaLength(std::size_t length) { return static_cast<jsize>(static_cast<std::uint32_t>(length)); }
 
 // The characters of a Java string, given back to the JVM when the scope ends.
 class StringChars final {
  public:
-  StringChars(JNIEnv* env, jstring string)
-      : env_(env), string_(string), chars_(env->GetStringChars(string, nullptr)) {}
+  StringChars(JNIEnv* env, jstring string) : env_(env), string_(string), chars_(env->GetStringChars(string, nullptr)) {}
   ~StringChars() {
     if (chars_ != nullptr) env_->ReleaseStringChars(string_, chars_);
   }
@@ -49,10 +46,9 @@ class ScratchUnits final {
   static constexpr jsize kStackUnits = 4096;
 
   explicit ScratchUnits(jsize length)
-      : data_(length <= kStackUnits ? stack_.data()
-                                    : (heap_ = std::make_unique_for_overwrite<jchar[]>(
-                                           static_cast<std::size_t>(length)))
-                                          .get()) {}
+      : data_(length <= kStackUnits
+                  ? stack_.data()
+                  : (heap_ = std::make_unique_for_overwrite<jchar[]>(static_cast<std::size_t>(length))).get()) {}
   ScratchUnits(const ScratchUnits&) = delete;
   ScratchUnits& operator=(const ScratchUnits&) = delete;
   ScratchUnits(ScratchUnits&&) = delete;
@@ -86,8 +82,7 @@ NSString* ConvertToNSString(JNIEnv* env, jstring javaString) {
   const StringChars chars(env, javaString);
   if (chars.get() == nullptr) return nullptr;
   const jsize length = env->GetStringLength(javaString);
-  return NSString::stringWithCharacters(platformUnits(chars.get()),
-                                        static_cast<std::size_t>(length));
+  return NSString::stringWithCharacters(platformUnits(chars.get()), static_cast<std::size_t>(length));
 }
 
 jstring CreateJavaStringFromNSString(JNIEnv* env, NSString* str) {

@@ -22,8 +22,8 @@ void addJnlpOptions(LaunchState& state, const std::string& runtime) {
       state.jvmOptions.end(),
       {"-classpath", *state.deployJarPath, "-Dsun.awt.warmup=true", "-Xverify:remote", "-Djnlpx.remove=true",
        "-DtrustProxy=true", platform::format("-Djava.security.policy=file:%@/lib/security/javaws.policy", runtime),
-       platform::format("-Xbootclasspath/a:%@/lib/javaws.jar:%@/lib/deploy.jar:%@/lib/plugin.jar", runtime,
-                        runtime, runtime)});
+       platform::format("-Xbootclasspath/a:%@/lib/javaws.jar:%@/lib/deploy.jar:%@/lib/plugin.jar", runtime, runtime,
+                        runtime)});
 }
 
 // The bundle's .jnlp file, relative to the bundle folder or else to the Java

@@ -10,4 +10,3 @@ void rewriteEnvironment(const std::string& bundlePath) {
     if (expanded != value) platform::setEnvironmentVariable(name, expanded);
   }
 }
-

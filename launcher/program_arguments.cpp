@@ -23,4 +23,3 @@ void prepareProgramArguments(LaunchState& state, int argc, char** argv) {
     std::erase_if(state.programArguments, isProcessSerialNumber);
   }
 }
-

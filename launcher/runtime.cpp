@@ -14,14 +14,13 @@ namespace {
 const char* const kLibraryName = platform::runtimeLibraryName();
 
 // Rows 2 and 3 come in opposite orders for the two sources.
-constexpr std::array<const char*, 4> kBundledCandidates = {
-    "Contents/Home/jre/lib/jli", "Contents/Home/lib/jli", "Contents/Home/jre/lib", "Contents/Home/lib"};
+constexpr std::array<const char*, 4> kBundledCandidates = {"Contents/Home/jre/lib/jli", "Contents/Home/lib/jli",
+                                                           "Contents/Home/jre/lib", "Contents/Home/lib"};
 constexpr std::array<const char*, 4> kInstalledCandidates = {"jre/lib/jli", "jre/lib", "lib/jli", "lib"};
 
 std::optional<std::string> firstLibrary(const std::string& base, const std::array<const char*, 4>& candidates) {
   for (const char* subdirectory : candidates) {
-    const auto path =
-        platform::appendPathComponent(platform::appendPathComponent(base, subdirectory), kLibraryName);
+    const auto path = platform::appendPathComponent(platform::appendPathComponent(base, subdirectory), kLibraryName);
     if (platform::fileKind(path) == platform::FileKind::regular) return path;
   }
   return std::nullopt;
@@ -94,7 +93,7 @@ void loadRuntime(LaunchState& state) {
   if (state.runtimeEntry != nullptr) return;
 
   const std::string message = failureMessage(state.bundle, runtimeName, request);
-  Log("Error launching JVM Runtime (%@) Relative Path: '%@' (dylib: %@)\n  error: %@", runtimeName,
-      state.runtimePath, libraryPath, message);
+  Log("Error launching JVM Runtime (%@) Relative Path: '%@' (dylib: %@)\n  error: %@", runtimeName, state.runtimePath,
+      libraryPath, message);
   raiseLaunchError(message);
 }

@@ -75,9 +75,8 @@ void addUserHome(std::vector<std::string>& systemArguments) {
 
 bool sandboxEnabled(const std::optional<std::string>& userLibraryPath) {
   if (platform::insideSandboxContainer()) return true;
-  return userLibraryPath &&
-         platform::fileKind(platform::appendPathComponent(*userLibraryPath, "Containers")) ==
-             platform::FileKind::directory;
+  return userLibraryPath && platform::fileKind(platform::appendPathComponent(*userLibraryPath, "Containers")) ==
+                                platform::FileKind::directory;
 }
 
 bool darkMode(const BundleConfiguration& bundle) {
@@ -123,4 +122,3 @@ void addSystemProperties(LaunchState& state) {
   arguments.push_back(platform::format("-DDarkMode=%s", boolText(darkMode(state.bundle))));
   addModifierKeys(arguments);
 }
-

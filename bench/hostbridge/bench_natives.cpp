@@ -71,8 +71,7 @@ void loop(JNIEnv* env, jint kind, jstring text, jint iterations) {
         break;
       }
       case kBareHeapNewString: {
-        auto* buffer =
-            static_cast<jchar*>(std::malloc(static_cast<std::size_t>(length) * sizeof(jchar)));
+        auto* buffer = static_cast<jchar*>(std::malloc(static_cast<std::size_t>(length) * sizeof(jchar)));
         std::memcpy(buffer, source.data(), static_cast<std::size_t>(length) * sizeof(jchar));
         env->DeleteLocalRef(env->NewString(buffer, length));
         std::free(buffer);
@@ -99,9 +98,8 @@ void loop(JNIEnv* env, jint kind, jstring text, jint iterations) {
 
 }  // namespace
 
-extern "C" JNIEXPORT void JNICALL Java_HostBridgeBench_run(JNIEnv* env, jclass /*unused*/,
-                                                          jint kind, jstring text, jint batches,
-                                                          jint batchSize) {
+extern "C" JNIEXPORT void JNICALL Java_HostBridgeBench_run(JNIEnv* env, jclass /*unused*/, jint kind, jstring text,
+                                                           jint batches, jint batchSize) {
   JavaVM* vm = nullptr;
   env->GetJavaVM(&vm);
   const jstring shared = static_cast<jstring>(env->NewGlobalRef(text));

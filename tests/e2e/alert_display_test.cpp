@@ -41,7 +41,8 @@ TEST_P(AlertOnDisplay, ShowsTheReasonInADialogThatReturnDismisses) {
   tool.timeoutSeconds = 30;
   const auto found = run("/usr/bin/xdotool", tool);
   ASSERT_EQ(found.status, 0) << "no dialog appeared: " << found.err;
-  ASSERT_EQ(launched.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the alert must wait for the user";
+  ASSERT_EQ(launched.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the alert must wait for the user";
 
   const fs::path screenshot = outputDirectory() / (std::string("launch-error-alert-") + GetParam().name + ".png");
   display.screenshot(screenshot);

@@ -53,10 +53,9 @@ TEST_F(HostileInput, LocatorThatLeavesAProcessHoldingItsOutputIsNotWaitedFor) {
   fs::copy_file(stubJliLibrary(), jdk / "lib/libjli.so");
   const fs::path leftover = temp.path() / "leftover.pid";
   bundle.set("JVMVersion", PlistValue::str("11")).writeInfo();
-  bundle.writeFile("Contents/MacOS/java_home",
-                   "#!/bin/sh\nprintf '%s/\\n' '" + jdk.string() + "'\nsleep 300 &\necho $! > '" + leftover.string() +
-                       "'\n",
-                   true);
+  bundle.writeFile(
+      "Contents/MacOS/java_home",
+      "#!/bin/sh\nprintf '%s/\\n' '" + jdk.string() + "'\nsleep 300 &\necho $! > '" + leftover.string() + "'\n", true);
   const auto result = launch({"--verbose"}, within(20));
   if (fs::exists(leftover)) ::kill(std::stoi(readFile(leftover)), SIGKILL);
   EXPECT_EQ(result.status, 0) << result.err;
@@ -81,7 +80,9 @@ TEST_F(HostileInput, UnknownOwnPathStopsTheLaunchAndRunsNothingNearby) {
   options.arguments = {"-c", "for i in $(seq 24); do mkdir " + part + " && cd -P " + part +
                                  " || exit 99; done\n"
                                  "mkdir -p App.app/Contents/MacOS\n"
-                                 "cp '" + launcherBinary().string() + "' App.app/Contents/MacOS/launcher || exit 98\n"
+                                 "cp '" +
+                                 launcherBinary().string() +
+                                 "' App.app/Contents/MacOS/launcher || exit 98\n"
                                  "exec ./App.app/Contents/MacOS/launcher --verbose\n"};
   const auto result = run("/bin/sh", options);
   // std::filesystem cannot remove a tree this deep; rm walks it relatively.
@@ -90,8 +91,7 @@ TEST_F(HostileInput, UnknownOwnPathStopsTheLaunchAndRunsNothingNearby) {
   run("/bin/rm", removal);
 
   EXPECT_EQ(result.status, 1) << result.err;
-  EXPECT_EQ(result.err,
-            "The application cannot locate its own executable (/proc/self/exe: File name too long).\n");
+  EXPECT_EQ(result.err, "The application cannot locate its own executable (/proc/self/exe: File name too long).\n");
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(fs::exists(marker));
 }
@@ -163,7 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "JRELoadError\n",
                  ""},
-        FifoCase{"RuntimeLibrary", "{B}/Contents/PlugIns/rt/Contents/Home/lib/jli/libjli.so", {}, 0, "",
+        FifoCase{"RuntimeLibrary",
+                 "{B}/Contents/PlugIns/rt/Contents/Home/lib/jli/libjli.so",
+                 {},
+                 0,
+                 "",
                  "/Contents/PlugIns/rt/Contents/Home/lib/libjli.so)\n"},
         FifoCase{"JavaPreferences",
                  "{H}/.java/.userPrefs/alpha/beta/Gamma/JVMOptions/prefs.xml",
@@ -179,8 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "",
                  "DefaultOption: -Da=bundle\n"},
-        FifoCase{"JnlpFile", "{B}/app.jnlp", {{"JVMJNLPLauncher", PlistValue::str("app.jnlp")}}, 1,
-                 "File copy error\n", ""}),
+        FifoCase{"JnlpFile",
+                 "{B}/app.jnlp",
+                 {{"JVMJNLPLauncher", PlistValue::str("app.jnlp")}},
+                 1,
+                 "File copy error\n",
+                 ""}),
     [](const auto& p) { return p.param.name; });
 
 // A runtime library that the loader would map but cannot: a load failure
@@ -203,15 +211,19 @@ TEST_P(DamagedRuntime, IsALoadFailure) {
   EXPECT_EQ(result.err, "JRELoadError\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DamagedRuntime,
-    testing::Values(DamageCase{"Truncated", [](std::string& b) { b.resize(b.size() / 2); }},
-                    DamageCase{"HeaderOnly", [](std::string& b) { b.resize(64); }},
-                    DamageCase{"Empty", [](std::string& b) { b.clear(); }},
-                    DamageCase{"NotAnElfFile", [](std::string& b) { b = "#!/bin/sh\necho not a library\n"; }},
-                    DamageCase{"ThirtyTwoBit", [](std::string& b) { b[4] = 1; }},
-                    DamageCase{"OtherMachine", [](std::string& b) { b[18] = static_cast<char>(183); b[19] = 0; }}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, DamagedRuntime,
+                         testing::Values(DamageCase{"Truncated", [](std::string& b) { b.resize(b.size() / 2); }},
+                                         DamageCase{"HeaderOnly", [](std::string& b) { b.resize(64); }},
+                                         DamageCase{"Empty", [](std::string& b) { b.clear(); }},
+                                         DamageCase{"NotAnElfFile",
+                                                    [](std::string& b) { b = "#!/bin/sh\necho not a library\n"; }},
+                                         DamageCase{"ThirtyTwoBit", [](std::string& b) { b[4] = 1; }},
+                                         DamageCase{"OtherMachine",
+                                                    [](std::string& b) {
+                                                      b[18] = static_cast<char>(183);
+                                                      b[19] = 0;
+                                                    }}),
+                         [](const auto& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace e2e

@@ -196,7 +196,7 @@ TEST_F(UserOverrides, ApplicationDefaultsDomain) {
   std::ofstream(home() / ".config/alpha.beta.Gamma.plist")
       << plistBytes({{"/alpha/beta/Gamma/",
                       PlistValue::dict({{"JVMOptions/", PlistValue::dict({{"a", PlistValue::str("-Dfrom.domain=1")},
-                                                                           {"b", PlistValue::integer(2)}})}})}});
+                                                                          {"b", PlistValue::integer(2)}})}})}});
   const auto result = launch();
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(probeProperty(result.out, "from.domain"), "1");

@@ -82,9 +82,8 @@ std::string infoWith(const std::string& key, const PlistValue& value) {
 }
 
 std::string truncatedBinary() {
-  const std::string bytes = plistBytes({{"CFBundleName", PlistValue::str("Demo")},
-                                        {"JVMRuntime", PlistValue::str("jdk")}},
-                                       true);
+  const std::string bytes =
+      plistBytes({{"CFBundleName", PlistValue::str("Demo")}, {"JVMRuntime", PlistValue::str("jdk")}}, true);
   return bytes.substr(0, bytes.size() / 2);
 }
 
@@ -92,18 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadInput,
     testing::Values(
         BadInputCase{"NoInfoPlist", std::nullopt, {"Info.plist"}},
-        BadInputCase{"MalformedXml", "<?xml version=\"1.0\"?><plist><dict><key>JVMRuntime</key><string>x</dict>",
+        BadInputCase{"MalformedXml",
+                     "<?xml version=\"1.0\"?><plist><dict><key>JVMRuntime</key><string>x</dict>",
                      {"Info.plist"}},
         BadInputCase{"TruncatedBinary", truncatedBinary(), {"Info.plist"}},
         BadInputCase{"Garbage", std::string("\0\xff\x01garbage", 10), {"Info.plist"}},
-        BadInputCase{"TopLevelArray", "<?xml version=\"1.0\"?><plist><array><string>x</string></array></plist>",
-                     {"Info.plist"}},
+        BadInputCase{
+            "TopLevelArray", "<?xml version=\"1.0\"?><plist><array><string>x</string></array></plist>", {"Info.plist"}},
         BadInputCase{"VersionAsInteger", infoWith("JVMVersion", PlistValue::integer(11)), {"JVMVersion", "string"}},
-        BadInputCase{"PreferenceAsString", infoWith("JREPreferred", PlistValue::str("yes")),
-                     {"JREPreferred", "boolean"}},
-        BadInputCase{"RuntimeAsArray", infoWith("JVMRuntime", PlistValue::stringArray({"jdk"})),
-                     {"JVMRuntime", "string"}},
-        BadInputCase{"WorkingDirectoryAsDictionary", infoWith("WorkingDirectory", PlistValue::dict({})),
+        BadInputCase{
+            "PreferenceAsString", infoWith("JREPreferred", PlistValue::str("yes")), {"JREPreferred", "boolean"}},
+        BadInputCase{
+            "RuntimeAsArray", infoWith("JVMRuntime", PlistValue::stringArray({"jdk"})), {"JVMRuntime", "string"}},
+        BadInputCase{"WorkingDirectoryAsDictionary",
+                     infoWith("WorkingDirectory", PlistValue::dict({})),
                      {"WorkingDirectory", "string"}}),
     [](const auto& p) { return p.param.name; });
 

@@ -77,36 +77,46 @@ TEST_P(VectorCases, GroupsInOrderWithTheirSubstitutions) {
 INSTANTIATE_TEST_SUITE_P(
     Table, VectorCases,
     testing::Values(
-        VectorCase{"Minimal", {}, {"--verbose"}, {"-Djava.library.path={B}/Contents/MacOS", "-Djava.class.path={B}/Contents/Java/Classes", "app.Main", "--verbose"}, {"Main Class Name: 'app.Main'"}},
-        VectorCase{"EveryGroupAndPlaceholder",
-                   {{"JVMOptions", PlistValue::stringArray({"-Da=$APP_ROOT/x:$APP_ROOT", "-Dr=$JVM_RUNTIME/lib"})},
-                    {"JVMDefaultOptions", PlistValue::dict({{"d", PlistValue::str("-Dd=$APP_ROOT|$JVM_RUNTIME")}})},
-                    {"JVMArguments", PlistValue::stringArray({"$APP_ROOT/in", "$JVM_RUNTIME"})},
-                    {"JVMClassPath", PlistValue::stringArray({"$APP_ROOT/a.jar", "/opt/lib/x.jar"})}},
-                   {"$APP_ROOT", "--verbose"},
-                   {"-Djava.library.path={B}/Contents/MacOS", "-Djava.class.path={B}/a.jar:/opt/lib/x.jar",
-                    "-Da={B}/x:{B}", "-Dr={R}/lib", "-Dd={B}|$JVM_RUNTIME", "app.Main", "{B}/in", "$JVM_RUNTIME",
-                    "$APP_ROOT", "--verbose"},
-                   {"Option: -Da={B}/x:{B}", "Option: -Dr={R}/lib", "DefaultOption: -Dd={B}|$JVM_RUNTIME"}},
+        VectorCase{"Minimal",
+                   {},
+                   {"--verbose"},
+                   {"-Djava.library.path={B}/Contents/MacOS", "-Djava.class.path={B}/Contents/Java/Classes", "app.Main",
+                    "--verbose"},
+                   {"Main Class Name: 'app.Main'"}},
+        VectorCase{
+            "EveryGroupAndPlaceholder",
+            {{"JVMOptions", PlistValue::stringArray({"-Da=$APP_ROOT/x:$APP_ROOT", "-Dr=$JVM_RUNTIME/lib"})},
+             {"JVMDefaultOptions", PlistValue::dict({{"d", PlistValue::str("-Dd=$APP_ROOT|$JVM_RUNTIME")}})},
+             {"JVMArguments", PlistValue::stringArray({"$APP_ROOT/in", "$JVM_RUNTIME"})},
+             {"JVMClassPath", PlistValue::stringArray({"$APP_ROOT/a.jar", "/opt/lib/x.jar"})}},
+            {"$APP_ROOT", "--verbose"},
+            {"-Djava.library.path={B}/Contents/MacOS", "-Djava.class.path={B}/a.jar:/opt/lib/x.jar", "-Da={B}/x:{B}",
+             "-Dr={R}/lib", "-Dd={B}|$JVM_RUNTIME", "app.Main", "{B}/in", "$JVM_RUNTIME", "$APP_ROOT", "--verbose"},
+            {"Option: -Da={B}/x:{B}", "Option: -Dr={R}/lib", "DefaultOption: -Dd={B}|$JVM_RUNTIME"}},
         VectorCase{"PlaceholdersLeftInMainTarget",
                    {{"JVMMainClassName", PlistValue::str("app.$APP_ROOT.$JVM_RUNTIME")}},
                    {},
                    {"-Djava.library.path={B}/Contents/MacOS", "-Djava.class.path={B}/Contents/Java/Classes",
                     "app.$APP_ROOT.$JVM_RUNTIME"},
                    {}},
-        VectorCase{"EmptyClassPath", {{"JVMClassPath", PlistValue::array({})}}, {},
-                   {"-Djava.library.path={B}/Contents/MacOS", "-Djava.class.path=", "app.Main"}, {}},
-        VectorCase{"ModuleSwitchBeforeTarget",
-                   {{"JVMMainClassName", PlistValue::str("app.module/app.Main")},
-                    {"JVMOptions", PlistValue::stringArray({"-p", "$APP_ROOT/mods"})}},
-                   {"x", "--verbose"},
-                   {"-Djava.library.path={B}/Contents/MacOS", "-p", "{B}/mods", "-m", "app.module/app.Main", "x", "--verbose"},
-                   {"Main Class Name: 'app.module/app.Main'"}},
-        VectorCase{"JarLauncherWithMainClass",
-                   {{"JVMJARLauncher", PlistValue::str("app.jar")}},
+        VectorCase{"EmptyClassPath",
+                   {{"JVMClassPath", PlistValue::array({})}},
                    {},
-                   {"-Djava.library.path={B}/Contents/MacOS", "-Djava.class.path={B}/Contents/Java/app.jar", "app.Main"},
-                   {}}),
+                   {"-Djava.library.path={B}/Contents/MacOS", "-Djava.class.path=", "app.Main"},
+                   {}},
+        VectorCase{
+            "ModuleSwitchBeforeTarget",
+            {{"JVMMainClassName", PlistValue::str("app.module/app.Main")},
+             {"JVMOptions", PlistValue::stringArray({"-p", "$APP_ROOT/mods"})}},
+            {"x", "--verbose"},
+            {"-Djava.library.path={B}/Contents/MacOS", "-p", "{B}/mods", "-m", "app.module/app.Main", "x", "--verbose"},
+            {"Main Class Name: 'app.module/app.Main'"}},
+        VectorCase{
+            "JarLauncherWithMainClass",
+            {{"JVMJARLauncher", PlistValue::str("app.jar")}},
+            {},
+            {"-Djava.library.path={B}/Contents/MacOS", "-Djava.class.path={B}/Contents/Java/app.jar", "app.Main"},
+            {}}),
     [](const auto& p) { return p.param.name; });
 
 TEST_F(LaunchVector, FourteenArgumentsOutsideJnlpMode) {
@@ -114,11 +124,19 @@ TEST_F(LaunchVector, FourteenArgumentsOutsideJnlpMode) {
   ASSERT_EQ(launchRecorded({}).status, 0);
   const auto calls = readStubCalls(record());
   ASSERT_EQ(calls.size(), 1U);
-  const std::map<std::string, std::string> expected{
-      {"argv", std::to_string(calls[0].argv.size())}, {"jargv", "1"},       {"jargv[0]", "(null)"}, {"appclassv", "1"},
-      {"appclassv[0]", "(null)"}, {"fullversion", ""}, {"dotversion", ""},    {"pname", "java"},
-      {"lname", "java"},      {"javaargs", "0"},    {"cpwildcard", "0"},    {"javaw", "0"},
-      {"ergo", "0"}};
+  const std::map<std::string, std::string> expected{{"argv", std::to_string(calls[0].argv.size())},
+                                                    {"jargv", "1"},
+                                                    {"jargv[0]", "(null)"},
+                                                    {"appclassv", "1"},
+                                                    {"appclassv[0]", "(null)"},
+                                                    {"fullversion", ""},
+                                                    {"dotversion", ""},
+                                                    {"pname", "java"},
+                                                    {"lname", "java"},
+                                                    {"javaargs", "0"},
+                                                    {"cpwildcard", "0"},
+                                                    {"javaw", "0"},
+                                                    {"ergo", "0"}};
   EXPECT_EQ(calls[0].fields, expected);
 }
 
@@ -128,9 +146,10 @@ TEST_F(LaunchVector, JarLauncherWithoutMainClassAsksForTheJarsManifest) {
   const auto calls = readStubCalls(record());
   ASSERT_EQ(calls.size(), 1U);
   const std::string jar = (bundle.path() / "Contents/Java/app.jar").string();
-  EXPECT_EQ(withoutGeneratedProperties(calls[0].argv), (std::vector<std::string>{bundle.executable().string(),
-                                                     "-Djava.library.path=" + bundle.path().string() + "/Contents/MacOS",
-                                                     "-Djava.class.path=" + jar, "-jar", jar, "a"}));
+  EXPECT_EQ(withoutGeneratedProperties(calls[0].argv),
+            (std::vector<std::string>{bundle.executable().string(),
+                                      "-Djava.library.path=" + bundle.path().string() + "/Contents/MacOS",
+                                      "-Djava.class.path=" + jar, "-jar", jar, "a"}));
 }
 
 TEST_F(LaunchVector, JnlpModeHandsTheDeployJarAndAPrivateCopy) {
@@ -155,14 +174,14 @@ TEST_F(LaunchVector, JnlpModeHandsTheDeployJarAndAPrivateCopy) {
   EXPECT_EQ(readFile(copy), "<jnlp>bundle</jnlp>");
   EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   const std::string runtime = expand("{R}");
-  EXPECT_EQ(withoutGeneratedProperties(argv), (std::vector<std::string>{
-                      bundle.executable().string(), expand("-Djava.library.path={B}/Contents/MacOS"), "-Dfirst=1",
-                      "-classpath", runtime + "/lib/deploy.jar", "-Dsun.awt.warmup=true", "-Xverify:remote",
-                      "-Djnlpx.remove=true", "-DtrustProxy=true",
-                      "-Djava.security.policy=file:" + runtime + "/lib/security/javaws.policy",
-                      "-Xbootclasspath/a:" + runtime + "/lib/javaws.jar:" + runtime + "/lib/deploy.jar:" + runtime +
-                          "/lib/plugin.jar",
-                      "com.sun.javaws.Main", "-verbose", copy}));
+  EXPECT_EQ(withoutGeneratedProperties(argv),
+            (std::vector<std::string>{bundle.executable().string(), expand("-Djava.library.path={B}/Contents/MacOS"),
+                                      "-Dfirst=1", "-classpath", runtime + "/lib/deploy.jar", "-Dsun.awt.warmup=true",
+                                      "-Xverify:remote", "-Djnlpx.remove=true", "-DtrustProxy=true",
+                                      "-Djava.security.policy=file:" + runtime + "/lib/security/javaws.policy",
+                                      "-Xbootclasspath/a:" + runtime + "/lib/javaws.jar:" + runtime +
+                                          "/lib/deploy.jar:" + runtime + "/lib/plugin.jar",
+                                      "com.sun.javaws.Main", "-verbose", copy}));
   EXPECT_EQ(calls[0].fields.at("appclassv[0]"), runtime + "/lib/deploy.jar");
   EXPECT_EQ(calls[0].fields.at("jargv[0]"), "(null)");
 }
@@ -214,17 +233,28 @@ TEST_P(LaunchModeErrors, OneAlertAndExitOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LaunchModeErrors,
-    testing::Values(
-        ErrorCase{"ColonInBundlePath", "a:b", {}, {}, false, "BundlePathContainsColon"},
-        ErrorCase{"ModuleWithJarLauncher", "x",
-                  {{"JVMMainClassName", PlistValue::str("m/app.Main")}, {"JVMJARLauncher", PlistValue::str("a.jar")}},
-                  {}, false, "Modules cannot be used in conjuction with jar launcher"},
-        ErrorCase{"NoMainClass", "x", {}, {"JVMMainClassName"}, false, "MainClassNameRequired"},
-        ErrorCase{"NoJavaFolder", "x", {}, {}, true, "JavaDirectoryNotFound"},
-        ErrorCase{"JnlpNoJavaFolder", "x", {{"JVMJNLPLauncher", PlistValue::str("Contents/Info.plist")}}, {}, true,
-                  "JavaDirectoryNotFound"},
-        ErrorCase{"JnlpFileMissing", "x", {{"JVMJNLPLauncher", PlistValue::str("missing.jnlp")}}, {}, false,
-                  "File copy error"}),
+    testing::Values(ErrorCase{"ColonInBundlePath", "a:b", {}, {}, false, "BundlePathContainsColon"},
+                    ErrorCase{"ModuleWithJarLauncher",
+                              "x",
+                              {{"JVMMainClassName", PlistValue::str("m/app.Main")},
+                               {"JVMJARLauncher", PlistValue::str("a.jar")}},
+                              {},
+                              false,
+                              "Modules cannot be used in conjuction with jar launcher"},
+                    ErrorCase{"NoMainClass", "x", {}, {"JVMMainClassName"}, false, "MainClassNameRequired"},
+                    ErrorCase{"NoJavaFolder", "x", {}, {}, true, "JavaDirectoryNotFound"},
+                    ErrorCase{"JnlpNoJavaFolder",
+                              "x",
+                              {{"JVMJNLPLauncher", PlistValue::str("Contents/Info.plist")}},
+                              {},
+                              true,
+                              "JavaDirectoryNotFound"},
+                    ErrorCase{"JnlpFileMissing",
+                              "x",
+                              {{"JVMJNLPLauncher", PlistValue::str("missing.jnlp")}},
+                              {},
+                              false,
+                              "File copy error"}),
     [](const auto& p) { return p.param.name; });
 
 TEST_F(LaunchVector, JnlpCopyFailureIsLoggedToTheSystemLog) {

@@ -37,9 +37,14 @@ class LauncherTest : public testing::Test {
   void useJavaHomeScript(const std::string& standardOutput, const std::string& standardError = "") {
     bundle.writeFile("Contents/MacOS/java_home",
                      "#!/bin/sh\n"
-                     "printf '%s\\n' \"$*\" >> \"" + javaHomeRecord().string() + "\"\n"
-                     "printf '%s' '" + standardOutput + "'\n"
-                     "printf '%s' '" + standardError + "' >&2\n",
+                     "printf '%s\\n' \"$*\" >> \"" +
+                         javaHomeRecord().string() +
+                         "\"\n"
+                         "printf '%s' '" +
+                         standardOutput +
+                         "'\n"
+                         "printf '%s' '" +
+                         standardError + "' >&2\n",
                      true);
   }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -28,12 +27,16 @@ class PrivilegedRelaunch : public LauncherTest {
     fs::permissions(calls(), fs::perms::all);
     const fs::path script = temp.path() / "bin/pkexec";
     std::ofstream(script) << "#!/bin/sh\n"
-                             "n=$(ls \"" << calls().string() << "\" | wc -l)\n"
-                             "printf '%s\\0' \"$@\" > \"" << calls().string() << "/$n\"\n"
+                             "n=$(ls \""
+                          << calls().string()
+                          << "\" | wc -l)\n"
+                             "printf '%s\\0' \"$@\" > \""
+                          << calls().string()
+                          << "/$n\"\n"
                              "[ -n \"$STANDIN_PKEXEC_NESTED\" ] && exit 126\n"
                           << (accept ? "export STANDIN_PKEXEC_NESTED=1\nexec \"$@\"\n" : "exit 126\n");
-    fs::permissions(script, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec);
+    fs::permissions(script,
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   }
 
   [[nodiscard]] fs::path calls() const { return temp.path() / "calls"; }
@@ -119,8 +122,7 @@ TEST_P(OddBundlePaths, RelaunchRunsExactlyThisExecutable) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, OddBundlePaths,
                          testing::Values("plain", "with space", "it's", "say \"hi\"", "$HOME", "`touch pwned1`",
-                                         "$(touch pwned2)", "a;touch pwned3", "line\nbreak",
-                                         "'; touch pwned4; '"));
+                                         "$(touch pwned2)", "a;touch pwned3", "line\nbreak", "'; touch pwned4; '"));
 
 TEST_F(PrivilegedRelaunch, RefusalGoesOnUnprivileged) {
   installPkexec(false);

@@ -16,11 +16,19 @@ TEST_F(RuntimeChoice, BundledRuntimeLogsEveryStepAndResolvesTheEntry) {
   const std::string runtime = (bundle.path() / "Contents/PlugIns/jdk").string();
   const std::string library = runtime + "/Contents/Home/lib/libjli.so";
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.out.starts_with("\n\n\n\nLoading Application 'Demo'\n"
-                                     "Working Directory: '" + home().string() + "'\n"
-                                     "Java Runtime (jdk) Relative Path: '" + runtime + "' (dylib: " + library + ")\n"
-                                     "Launchpath: " + library + "\n"
-                                     "Main Bundle Path: '" + bundle.path().string() + "'\n"))
+  EXPECT_TRUE(
+      result.out.starts_with("\n\n\n\nLoading Application 'Demo'\n"
+                             "Working Directory: '" +
+                             home().string() +
+                             "'\n"
+                             "Java Runtime (jdk) Relative Path: '" +
+                             runtime + "' (dylib: " + library +
+                             ")\n"
+                             "Launchpath: " +
+                             library +
+                             "\n"
+                             "Main Bundle Path: '" +
+                             bundle.path().string() + "'\n"))
       << result.out;
 }
 
@@ -48,21 +56,31 @@ class BundledCandidates : public LauncherTest, public testing::WithParamInterfac
 TEST_P(BundledCandidates, FirstExistingFileInTableOrderWins) {
   bundle.set("JVMRuntime", PlistValue::str("rt")).writeInfo();
   for (const auto& stub : GetParam().stubs) bundle.addStubRuntime("rt", stub);
-  for (const auto& folder : GetParam().directories) fs::create_directories(bundle.path() / "Contents/PlugIns/rt" / folder);
+  for (const auto& folder : GetParam().directories)
+    fs::create_directories(bundle.path() / "Contents/PlugIns/rt" / folder);
   const auto result = launch();
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("Launchpath: " + (bundle.path() / "Contents/PlugIns/rt" / GetParam().chosen).string() + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("Launchpath: " + (bundle.path() / "Contents/PlugIns/rt" / GetParam().chosen).string() + "\n"),
+      std::string::npos)
       << result.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BundledCandidates,
-    testing::Values(
-        CandidateCase{"LibJliBeforeJreLib", {"Contents/Home/jre/lib", "Contents/Home/lib/jli"}, {}, "Contents/Home/lib/jli/libjli.so"},
-        CandidateCase{"JreLibJliFirst", {"Contents/Home/jre/lib/jli", "Contents/Home/lib"}, {}, "Contents/Home/jre/lib/jli/libjli.so"},
-        CandidateCase{"DirectoryPassedOver", {"Contents/Home/lib"}, {"Contents/Home/jre/lib/jli/libjli.so", "Contents/Home/lib/jli/libjli.so"}, "Contents/Home/lib/libjli.so"}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, BundledCandidates,
+                         testing::Values(CandidateCase{"LibJliBeforeJreLib",
+                                                       {"Contents/Home/jre/lib", "Contents/Home/lib/jli"},
+                                                       {},
+                                                       "Contents/Home/lib/jli/libjli.so"},
+                                         CandidateCase{"JreLibJliFirst",
+                                                       {"Contents/Home/jre/lib/jli", "Contents/Home/lib"},
+                                                       {},
+                                                       "Contents/Home/jre/lib/jli/libjli.so"},
+                                         CandidateCase{
+                                             "DirectoryPassedOver",
+                                             {"Contents/Home/lib"},
+                                             {"Contents/Home/jre/lib/jli/libjli.so", "Contents/Home/lib/jli/libjli.so"},
+                                             "Contents/Home/lib/libjli.so"}),
+                         [](const auto& p) { return p.param.name; });
 
 TEST_F(RuntimeChoice, BundledRuntimeWithoutLibraryFailsWithJreLoadErrorAndNoSearch) {
   bundle.set("JVMRuntime", PlistValue::str("rt")).set("JVMVersion", PlistValue::str("11")).writeInfo();
@@ -72,9 +90,12 @@ TEST_F(RuntimeChoice, BundledRuntimeWithoutLibraryFailsWithJreLoadErrorAndNoSear
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "JRELoadError\n");
   EXPECT_FALSE(fs::exists(javaHomeRecord()));
-  EXPECT_NE(result.out.find("Java Runtime (rt) Relative Path: '" + runtime + "' (dylib: (null))\n"
+  EXPECT_NE(result.out.find("Java Runtime (rt) Relative Path: '" + runtime +
+                            "' (dylib: (null))\n"
                             "Launchpath: (null)\n"
-                            "Error launching JVM Runtime (rt) Relative Path: '" + runtime + "' (dylib: (null))\n"
+                            "Error launching JVM Runtime (rt) Relative Path: '" +
+                            runtime +
+                            "' (dylib: (null))\n"
                             "  error: JRELoadError\n"),
             std::string::npos)
       << result.out;
@@ -90,8 +111,10 @@ TEST_F(RuntimeChoice, InstalledHomePrefersJreLibOverLibJli) {
   useJavaHomeScript(jdk.string() + "/\n");
   const auto result = launch();
   EXPECT_EQ(result.status, 0) << result.out << result.err;
-  EXPECT_NE(result.out.find("Java Runtime Dylib Path: '" + (jdk / "jre/lib/libjli.so").string() + "'\n"
-                            "Launchpath: " + jdk.string() + "/jre/lib/libjli.so\n"),
+  EXPECT_NE(result.out.find("Java Runtime Dylib Path: '" + (jdk / "jre/lib/libjli.so").string() +
+                            "'\n"
+                            "Launchpath: " +
+                            jdk.string() + "/jre/lib/libjli.so\n"),
             std::string::npos)
       << result.out;
 }
@@ -134,33 +157,56 @@ TEST_P(InstalledSearch, LogsTheSearchAndChoosesTheMessage) {
 
 std::string failure(const std::string& home, const std::string& message) {
   return "Java Runtime Dylib Path: '(null)'\nLaunchpath: (null)\n"
-         "Error launching JVM Runtime ((null)) Relative Path: '" + home + "' (dylib: (null))\n  error: " + message + "\n";
+         "Error launching JVM Runtime ((null)) Relative Path: '" +
+         home + "' (dylib: (null))\n  error: " + message + "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InstalledSearch,
     testing::Values(
-        SearchCase{"Jdk11For18Plus", {{"JVMVersion", PlistValue::str("1.8+")}}, kJdk11 + "\n", "", "-v 1.8+",
+        SearchCase{"Jdk11For18Plus",
+                   {{"JVMVersion", PlistValue::str("1.8+")}},
+                   kJdk11 + "\n",
+                   "",
+                   "-v 1.8+",
                    "Searching for a JRE.\nSearching for a Java 8\nJRE search exception: '...'\nNo matching JRE found.\n"
                    "Found a Java 11.0.2.jdk JDK\nLooks like major version 11\nJDK version qualifies\n" +
                        failure(kJdk11, "JRExLoadFullError"),
                    "JRExLoadFullError"},
-        SearchCase{"Jdk8GetsJre", {{"JVMVersion", PlistValue::str("1.8*")}}, kJdk8 + "\n", "", "-v 1.8+",
+        SearchCase{"Jdk8GetsJre",
+                   {{"JVMVersion", PlistValue::str("1.8*")}},
+                   kJdk8 + "\n",
+                   "",
+                   "-v 1.8+",
                    "Searching for a JRE.\nSearching for a Java 8\nJRE search exception: '...'\nNo matching JRE found.\n"
                    "Found a Java 1.8.0_151.jdk JDK\nLooks like major version 8\nJDK version qualifies\n" +
                        failure(kJdk8 + "/jre", "JRExLoadFullError"),
                    "JRExLoadFullError"},
-        SearchCase{"HomeWithoutVersion", {{"JVMVersion", PlistValue::str("11")}}, kOpenJdk + "\n", "", "-v 1.11+",
-                   "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
-                   "No matching JDK found.\nNo matching JRE or JDK found.\n" + failure("(null)", "JRExLoadFullError"),
-                   "JRExLoadFullError"},
-        SearchCase{"LocatorUnable", {{"JVMVersion", PlistValue::str("17")}}, "",
-                   "Unable to find any JVMs matching version \"1.17+\".\n", "-v 1.17+",
-                   "Searching for a JRE.\nSearching for a Java 17\nJRE search exception: '...'\nNo matching JRE found.\n"
-                   "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
-                       failure("(null)", "JRExLoadFullError"),
-                   "JRExLoadFullError"},
-        SearchCase{"NoVersionMeansSevenAndPlainMessage", {}, "", "Unable", "-v 1.7+",
+        SearchCase{
+            "HomeWithoutVersion",
+            {{"JVMVersion", PlistValue::str("11")}},
+            kOpenJdk + "\n",
+            "",
+            "-v 1.11+",
+            "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
+            "No matching JDK found.\nNo matching JRE or JDK found.\n" +
+                failure("(null)", "JRExLoadFullError"),
+            "JRExLoadFullError"},
+        SearchCase{
+            "LocatorUnable",
+            {{"JVMVersion", PlistValue::str("17")}},
+            "",
+            "Unable to find any JVMs matching version \"1.17+\".\n",
+            "-v 1.17+",
+            "Searching for a JRE.\nSearching for a Java 17\nJRE search exception: '...'\nNo matching JRE found.\n"
+            "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
+                failure("(null)", "JRExLoadFullError"),
+            "JRExLoadFullError"},
+        SearchCase{"NoVersionMeansSevenAndPlainMessage",
+                   {},
+                   "",
+                   "Unable",
+                   "-v 1.7+",
                    "Searching for a JRE.\nRequired JVM must be at least ver. 7.\nSearching for a Java 7\n"
                    "JRE search exception: '...'\nNo matching JRE found.\n"
                    "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
@@ -168,49 +214,73 @@ INSTANTIATE_TEST_SUITE_P(
                    "JRELoadError"},
         SearchCase{"JnlpForcesExactEight",
                    {{"JVMVersion", PlistValue::str("11")}, {"JVMJNLPLauncher", PlistValue::str("app.jnlp")}},
-                   kJdk11 + "\n", "", "-v 1.8",
+                   kJdk11 + "\n",
+                   "",
+                   "-v 1.8",
                    "Will Require a JVM version '8' due to JNLP restrictions\n"
                    "Searching for a JRE.\nSearching for a Java 8\nJRE search exception: '...'\nNo matching JRE found.\n"
                    "Found a Java 11.0.2.jdk JDK\nLooks like major version 11\nNo matching JDK found.\n"
-                   "No matching JRE or JDK found.\n" + failure("(null)", "JRExLoadFullError"),
+                   "No matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExLoadFullError"),
                    "JRExLoadFullError"},
         SearchCase{"JnlpOldVersionRaisedToSeven",
-                   {{"JVMVersion", PlistValue::str("1.6")}, {"JVMJNLPLauncher", PlistValue::str("app.jnlp")},
+                   {{"JVMVersion", PlistValue::str("1.6")},
+                    {"JVMJNLPLauncher", PlistValue::str("app.jnlp")},
                     {"JDKPreferred", PlistValue::boolean(true)}},
-                   "", "Unable", "-v 1.7",
+                   "",
+                   "Unable",
+                   "-v 1.7",
                    "Will Require a JVM version '6' due to JNLP restrictions\n"
                    "Searching for a JRE.\nRequired JVM must be at least ver. 7.\nSearching for a Java 7\n"
                    "A JDK is preferred; will not search for a JRE.\n"
                    "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
                        failure("(null)", "JDKxLoadFullError"),
                    "JDKxLoadFullError"},
-        SearchCase{"JrePreferredSkipsLocator",
-                   {{"JVMVersion", PlistValue::str("11")}, {"JREPreferred", PlistValue::boolean(true)}}, kJdk11, "", "",
-                   "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
-                   "A JRE is preferred; will not search for a JDK.\nNo matching JRE or JDK found.\n" +
-                       failure("(null)", "JRExLoadFullError"),
-                   "JRExLoadFullError"},
-        SearchCase{"BothPreferredMeansNeither",
-                   {{"JVMVersion", PlistValue::str("11")}, {"JREPreferred", PlistValue::boolean(true)},
-                    {"JDKPreferred", PlistValue::boolean(true)}},
-                   "", "Unable", "-v 1.11+",
-                   "Specifying both JRE- and JDK-preferred means neither is preferred\n"
-                   "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
-                   "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
-                       failure("(null)", "JRExLoadFullError"),
-                   "JRExLoadFullError"},
-        SearchCase{"DashInParentFolderIsReadAsVersion", {{"JVMVersion", PlistValue::str("11")}},
-                   "/opt/my-tools/jdk-11/\n", "", "-v 1.11+",
-                   "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
-                   "Found a Java tools JDK\nLooks like major version 0\nNo matching JDK found.\n"
-                   "No matching JRE or JDK found.\n" + failure("(null)", "JRExLoadFullError"),
-                   "JRExLoadFullError"},
-        SearchCase{"VersionWithoutSlashIsASearchFailure", {{"JVMVersion", PlistValue::str("11")}},
-                   "jdk-11.0.2", "", "-v 1.11+",
-                   "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
-                   "JDK search exception: '...'\nNo matching JDK found.\n"
-                   "No matching JRE or JDK found.\n" + failure("(null)", "JRExLoadFullError"),
-                   "JRExLoadFullError"}),
+        SearchCase{
+            "JrePreferredSkipsLocator",
+            {{"JVMVersion", PlistValue::str("11")}, {"JREPreferred", PlistValue::boolean(true)}},
+            kJdk11,
+            "",
+            "",
+            "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
+            "A JRE is preferred; will not search for a JDK.\nNo matching JRE or JDK found.\n" +
+                failure("(null)", "JRExLoadFullError"),
+            "JRExLoadFullError"},
+        SearchCase{
+            "BothPreferredMeansNeither",
+            {{"JVMVersion", PlistValue::str("11")},
+             {"JREPreferred", PlistValue::boolean(true)},
+             {"JDKPreferred", PlistValue::boolean(true)}},
+            "",
+            "Unable",
+            "-v 1.11+",
+            "Specifying both JRE- and JDK-preferred means neither is preferred\n"
+            "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
+            "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
+                failure("(null)", "JRExLoadFullError"),
+            "JRExLoadFullError"},
+        SearchCase{
+            "DashInParentFolderIsReadAsVersion",
+            {{"JVMVersion", PlistValue::str("11")}},
+            "/opt/my-tools/jdk-11/\n",
+            "",
+            "-v 1.11+",
+            "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
+            "Found a Java tools JDK\nLooks like major version 0\nNo matching JDK found.\n"
+            "No matching JRE or JDK found.\n" +
+                failure("(null)", "JRExLoadFullError"),
+            "JRExLoadFullError"},
+        SearchCase{
+            "VersionWithoutSlashIsASearchFailure",
+            {{"JVMVersion", PlistValue::str("11")}},
+            "jdk-11.0.2",
+            "",
+            "-v 1.11+",
+            "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
+            "JDK search exception: '...'\nNo matching JDK found.\n"
+            "No matching JRE or JDK found.\n" +
+                failure("(null)", "JRExLoadFullError"),
+            "JRExLoadFullError"}),
     [](const auto& p) { return p.param.name; });
 
 TEST_F(RuntimeChoice, FailureTextsComeFromTheBundlesStringsTable) {
@@ -226,9 +296,9 @@ TEST_F(RuntimeChoice, FailureTextsComeFromTheBundlesStringsTable) {
 
 TEST_F(RuntimeChoice, LocatorFloodingBothPipesDoesNotHang) {
   bundle.set("JVMVersion", PlistValue::str("11")).writeInfo();
-  bundle.writeFile("Contents/MacOS/java_home",
-                   "#!/bin/sh\nhead -c 8000000 /dev/zero | tr '\\0' x >&2 &\nhead -c 8000000 /dev/zero | tr '\\0' y\nwait\n",
-                   true);
+  bundle.writeFile(
+      "Contents/MacOS/java_home",
+      "#!/bin/sh\nhead -c 8000000 /dev/zero | tr '\\0' x >&2 &\nhead -c 8000000 /dev/zero | tr '\\0' y\nwait\n", true);
   RunOptions options;
   options.timeoutSeconds = 30;
   const auto result = launch({}, options);
@@ -259,10 +329,14 @@ TEST_F(SystemJdk, LoadsTheInstalledJdkForEveryCompatibleVersion) {
     const auto result = launchWithScan();
     EXPECT_EQ(result.status, 0) << version << result.err;
     EXPECT_NE(result.out.find("JDK version qualifies\n"
-                              "Java Runtime Dylib Path: '" + std::string(kSystemJdk) + "/lib/libjli.so'\n"
-                              "Launchpath: " + std::string(kSystemJdk) + "/lib/libjli.so\n"),
+                              "Java Runtime Dylib Path: '" +
+                              std::string(kSystemJdk) +
+                              "/lib/libjli.so'\n"
+                              "Launchpath: " +
+                              std::string(kSystemJdk) + "/lib/libjli.so\n"),
               std::string::npos)
-        << version << "\n" << result.out;
+        << version << "\n"
+        << result.out;
     EXPECT_EQ(probeProperty(result.out, "java.home"), kSystemJdk) << version;
   }
 }
@@ -282,7 +356,8 @@ TEST_F(SystemJdk, BundledRuntimeLinkedToTheJdkLoadsIt) {
   bundle.set("JVMRuntime", PlistValue::str("jdk17")).writeInfo();
   const auto result = launch();
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("Launchpath: " + bundle.path().string() + "/Contents/PlugIns/jdk17/Contents/Home/lib/libjli.so\n"),
+  EXPECT_NE(result.out.find("Launchpath: " + bundle.path().string() +
+                            "/Contents/PlugIns/jdk17/Contents/Home/lib/libjli.so\n"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(probeValues(result.out, "entry"), std::vector<std::string>{"main"});

@@ -15,9 +15,12 @@ static void put(FILE* out, const char* name, const char* value) {
     fputs("(null)", out);
   } else {
     for (const char* c = value; *c != '\0'; ++c) {
-      if (*c == '\n') fputs("\\n", out);
-      else if (*c == '\\') fputs("\\\\", out);
-      else fputc(*c, out);
+      if (*c == '\n')
+        fputs("\\n", out);
+      else if (*c == '\\')
+        fputs("\\\\", out);
+      else
+        fputc(*c, out);
     }
   }
   fputc('\n', out);
@@ -33,9 +36,8 @@ static void putList(FILE* out, const char* name, int count, const char** items) 
 }
 
 __attribute__((visibility("default"))) int JLI_Launch(int argc, char** argv, int jargc, const char** jargv,
-                                                      int appclassc, const char** appclassv,
-                                                      const char* fullversion, const char* dotversion,
-                                                      const char* pname, const char* lname,
+                                                      int appclassc, const char** appclassv, const char* fullversion,
+                                                      const char* dotversion, const char* pname, const char* lname,
                                                       unsigned char javaargs, unsigned char cpwildcard,
                                                       unsigned char javaw, int ergo) {
   const char* record = getenv("STUB_JLI_RECORD");

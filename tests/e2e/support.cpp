@@ -40,8 +40,8 @@ TempDir::TempDir() {
     if (fs::create_directory(path_)) break;
   }
   // Readable by the unprivileged user some tests run as.
-  fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
 }
 
 TempDir::~TempDir() {
@@ -92,9 +92,12 @@ namespace {
 
 plist_t toNode(const PlistValue& value) {
   switch (value.kind) {
-    case PlistValue::Kind::string: return plist_new_string(value.text.c_str());
-    case PlistValue::Kind::boolean: return plist_new_bool(value.flag ? 1 : 0);
-    case PlistValue::Kind::integer: return plist_new_uint(static_cast<uint64_t>(value.number));
+    case PlistValue::Kind::string:
+      return plist_new_string(value.text.c_str());
+    case PlistValue::Kind::boolean:
+      return plist_new_bool(value.flag ? 1 : 0);
+    case PlistValue::Kind::integer:
+      return plist_new_uint(static_cast<uint64_t>(value.number));
     case PlistValue::Kind::array: {
       plist_t array = plist_new_array();
       for (const auto& item : value.items) plist_array_append_item(array, toNode(item));
@@ -371,7 +374,8 @@ RunResult run(const fs::path& program, const RunOptions& options) {
   int open = 2;
   bool timedOut = false;
   while (open > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       timedOut = true;
       break;

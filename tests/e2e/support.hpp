@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 fs::path launcherBinary();
 fs::path javaHomeBinary();
 fs::path stubJliLibrary();
-fs::path outputDirectory();  // where tests keep screenshots and logs
+fs::path outputDirectory();                     // where tests keep screenshots and logs
 fs::path javaFixture(const std::string& name);  // probe.jar, deploy.jar, ...
-fs::path jdkHome();  // the machine's JDK 17
+fs::path jdkHome();                             // the machine's JDK 17
 
 // A fresh folder under the build tree, removed when the object goes away.
 class TempDir {
@@ -38,7 +38,7 @@ struct PlistValue {
   bool flag = false;
   long long number = 0;
   std::vector<PlistValue> items;  // array elements, or dictionary values
-  std::vector<std::string> keys;   // dictionary keys, one per item
+  std::vector<std::string> keys;  // dictionary keys, one per item
 
   static PlistValue str(std::string s);
   static PlistValue boolean(bool b);
@@ -86,7 +86,7 @@ struct RunOptions {
   std::map<std::string, std::optional<std::string>> env;  // nullopt removes
   fs::path workingDirectory;                              // empty: unchanged
   int timeoutSeconds = 60;
-  std::optional<unsigned> asUser;                         // run with this real and effective user ID
+  std::optional<unsigned> asUser;  // run with this real and effective user ID
 };
 
 // Runs a program with a small environment (PATH, HOME and TMPDIR as the

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -54,26 +53,25 @@ TEST_F(SystemProperties, StandardFoldersInTableOrderFromTheXdgSettings) {
   const auto result = start();
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string h = home().string();
-  const std::vector<std::string> expected{
-      "LibraryDirectory=" + h + "/data",
-      "DocumentsDirectory=" + h + "/My Documents",
-      "ApplicationSupportDirectory=" + h + "/data",
-      "CachesDirectory=" + h + "/cache",
-      "ApplicationDirectory=" + h + "/Applications",
-      "AutosavedInformationDirectory=" + h + "/state",
-      "DownloadsDirectory=" + h + "/Downloads",
-      "MoviesDirectory=" + h + "/Videos",
-      "MusicDirectory=/srv/music: shared",
-      "PicturesDirectory=" + h + "/Pictures",
-      "SharedPublicDirectory=" + h + "/Public",
-      "SystemLibraryDirectory=/usr/local/share",
-      "SystemApplicationSupportDirectory=/usr/local/share",
-      "SystemCachesDirectory=/var/cache",
-      "SystemApplicationDirectory=/opt",
-      "SystemUserDirectory=/home",
-      "UserHome=" + passwordHome(),
-      "SandboxEnabled=false",
-      "DarkMode=false"};
+  const std::vector<std::string> expected{"LibraryDirectory=" + h + "/data",
+                                          "DocumentsDirectory=" + h + "/My Documents",
+                                          "ApplicationSupportDirectory=" + h + "/data",
+                                          "CachesDirectory=" + h + "/cache",
+                                          "ApplicationDirectory=" + h + "/Applications",
+                                          "AutosavedInformationDirectory=" + h + "/state",
+                                          "DownloadsDirectory=" + h + "/Downloads",
+                                          "MoviesDirectory=" + h + "/Videos",
+                                          "MusicDirectory=/srv/music: shared",
+                                          "PicturesDirectory=" + h + "/Pictures",
+                                          "SharedPublicDirectory=" + h + "/Public",
+                                          "SystemLibraryDirectory=/usr/local/share",
+                                          "SystemApplicationSupportDirectory=/usr/local/share",
+                                          "SystemCachesDirectory=/var/cache",
+                                          "SystemApplicationDirectory=/opt",
+                                          "SystemUserDirectory=/home",
+                                          "UserHome=" + passwordHome(),
+                                          "SandboxEnabled=false",
+                                          "DarkMode=false"};
   EXPECT_EQ(generated(result), expected);
   EXPECT_EQ(probeProperty(result.out, "MusicDirectory"), "/srv/music: shared");
   EXPECT_EQ(probeProperty(result.out, "DesktopDirectory"), std::nullopt);
@@ -118,7 +116,8 @@ TEST_F(SystemProperties, NoModifierPropertiesWithoutADisplay) {
   options.env["DISPLAY"] = std::nullopt;
   const auto result = start({});
   ASSERT_EQ(result.status, 0) << result.err;
-  for (const auto& value : probeValues(result.out, "prop")) EXPECT_FALSE(value.starts_with("LaunchModifierFlag")) << value;
+  for (const auto& value : probeValues(result.out, "prop"))
+    EXPECT_FALSE(value.starts_with("LaunchModifierFlag")) << value;
 }
 
 TEST_F(SystemProperties, ModifierKeysHeldWhileTheApplicationOpens) {

@@ -29,7 +29,7 @@ struct ErrorCase {
   const char* name;
   std::string key;
   PlistValue value;
-  std::string expected;  // the type the message names
+  std::string expected;                                     // the type the message names
   std::vector<std::pair<std::string, PlistValue>> context;  // keys that make the launch read it
 };
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -70,18 +70,26 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"JVMMainClassNameArray", "JVMMainClassName", kStrings, "a string", {}},
         ErrorCase{"JVMJARLauncherBoolean", "JVMJARLauncher", kTrue, "a string", {}},
         ErrorCase{"JVMClassPathString", "JVMClassPath", kString, "an array of strings", {}},
-        ErrorCase{"JVMClassPathWithInteger", "JVMClassPath", PlistValue::array({kString, kInteger}),
-                  "an array of strings", {}},
+        ErrorCase{"JVMClassPathWithInteger",
+                  "JVMClassPath",
+                  PlistValue::array({kString, kInteger}),
+                  "an array of strings",
+                  {}},
         ErrorCase{"JVMOptionsString", "JVMOptions", kString, "an array of strings", {}},
-        ErrorCase{"JVMOptionsWithDictionary", "JVMOptions", PlistValue::array({kString, kStringDictionary}),
-                  "an array of strings", {}},
+        ErrorCase{"JVMOptionsWithDictionary",
+                  "JVMOptions",
+                  PlistValue::array({kString, kStringDictionary}),
+                  "an array of strings",
+                  {}},
         ErrorCase{"JVMDefaultOptionsArray", "JVMDefaultOptions", kStrings, "a dictionary of strings", {}},
-        ErrorCase{"JVMDefaultOptionsWithBoolean", "JVMDefaultOptions",
+        ErrorCase{"JVMDefaultOptionsWithBoolean",
+                  "JVMDefaultOptions",
                   PlistValue::dict({{"heap", PlistValue::str("-Xmx1g")}, {"flag", kTrue}}),
-                  "a dictionary of strings", {}},
+                  "a dictionary of strings",
+                  {}},
         ErrorCase{"JVMArgumentsDictionary", "JVMArguments", kStringDictionary, "an array of strings", {}},
-        ErrorCase{"JVMArgumentsWithBoolean", "JVMArguments", PlistValue::array({kString, kTrue}),
-                  "an array of strings", {}},
+        ErrorCase{
+            "JVMArgumentsWithBoolean", "JVMArguments", PlistValue::array({kString, kTrue}), "an array of strings", {}},
         ErrorCase{"IgnorePSNString", "IgnorePSN", PlistValue::str("YES"), "a boolean", {}}),
     [](const auto& p) { return p.param.name; });
 
@@ -126,12 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Read for the user's overrides of the default options and for the
         // appearance: without an identifier there are no overrides.
-        AbsentCase{"CFBundleIdentifierInteger", "CFBundleIdentifier", kInteger,
-                   {{"JVMDefaultOptions", PlistValue::dict({{"heap", PlistValue::str("-Xmx1g")}})}}, {}, 0},
+        AbsentCase{"CFBundleIdentifierInteger",
+                   "CFBundleIdentifier",
+                   kInteger,
+                   {{"JVMDefaultOptions", PlistValue::dict({{"heap", PlistValue::str("-Xmx1g")}})}},
+                   {},
+                   0},
         // Read only to localize the launch error that a missing main class
         // raises; that error still comes, in the default language.
-        AbsentCase{"CFBundleDevelopmentRegionArray", "CFBundleDevelopmentRegion", kStrings,
-                   {}, {"JVMMainClassName"}, 1}),
+        AbsentCase{
+            "CFBundleDevelopmentRegionArray", "CFBundleDevelopmentRegion", kStrings, {}, {"JVMMainClassName"}, 1}),
     [](const auto& p) { return p.param.name; });
 
 }  // namespace

@@ -24,9 +24,7 @@ enum Conversion : jint {
   kNormalizedPath = 3,
 };
 
-NSString* toNSString(jlong handle) {
-  return reinterpret_cast<NSString*>(static_cast<std::intptr_t>(handle));
-}
+NSString* toNSString(jlong handle) { return reinterpret_cast<NSString*>(static_cast<std::intptr_t>(handle)); }
 
 jstring convert(JNIEnv* env, jint conversion, NSString* string) {
   switch (conversion) {
@@ -44,8 +42,7 @@ jstring convert(JNIEnv* env, jint conversion, NSString* string) {
 jobjectArray toJavaArray(JNIEnv* env, const std::vector<std::string>& values) {
   const jclass stringClass = env->FindClass("java/lang/String");
   if (stringClass == nullptr) return nullptr;
-  const jobjectArray array =
-      env->NewObjectArray(static_cast<jsize>(values.size()), stringClass, nullptr);
+  const jobjectArray array = env->NewObjectArray(static_cast<jsize>(values.size()), stringClass, nullptr);
   if (array == nullptr) return nullptr;
   for (std::size_t index = 0; index < values.size(); ++index) {
     const jstring value = env->NewStringUTF(values[index].c_str());
@@ -96,8 +93,7 @@ std::vector<std::string> observeConversion(JNIEnv* env, jint conversion, NSStrin
     if (exception != nullptr) {
       env->ExceptionClear();
       const jclass outOfMemory = env->FindClass("java/lang/OutOfMemoryError");
-      pending = env->IsInstanceOf(exception, outOfMemory) != JNI_FALSE ? "OutOfMemoryError"
-                                                                      : "other";
+      pending = env->IsInstanceOf(exception, outOfMemory) != JNI_FALSE ? "OutOfMemoryError" : "other";
       env->DeleteLocalRef(outOfMemory);
       env->DeleteLocalRef(exception);
     }
@@ -109,21 +105,19 @@ std::vector<std::string> observeConversion(JNIEnv* env, jint conversion, NSStrin
 
 extern "C" {
 
-JNIEXPORT jlong JNICALL Java_hostbridgetest_Natives_toNSString(JNIEnv* env, jclass /*unused*/,
-                                                               jstring string) {
+JNIEXPORT jlong JNICALL Java_hostbridgetest_Natives_toNSString(JNIEnv* env, jclass /*unused*/, jstring string) {
   return static_cast<jlong>(reinterpret_cast<std::intptr_t>(ConvertToNSString(env, string)));
 }
 
-JNIEXPORT jstring JNICALL Java_hostbridgetest_Natives_fromNSString(JNIEnv* env, jclass /*unused*/,
-                                                                   jlong string,
+JNIEXPORT jstring JNICALL Java_hostbridgetest_Natives_fromNSString(JNIEnv* env, jclass /*unused*/, jlong string,
                                                                    jint conversion) {
   return convert(env, conversion, toNSString(string));
 }
 
 // A null JNIEnv makes any JNI call crash the test, so a null answer proves
 // that none was made.
-JNIEXPORT jboolean JNICALL Java_hostbridgetest_Natives_nullInputsGiveNullWithoutJni(
-    JNIEnv* /*env*/, jclass /*unused*/) {
+JNIEXPORT jboolean JNICALL Java_hostbridgetest_Natives_nullInputsGiveNullWithoutJni(JNIEnv* /*env*/,
+                                                                                    jclass /*unused*/) {
   JNIEnv* none = nullptr;
   bool allNull = ConvertToNSString(none, nullptr) == nullptr;
   for (jint conversion = kCreateFromNSString; conversion <= kNormalizedPath; ++conversion) {
@@ -132,8 +126,7 @@ JNIEXPORT jboolean JNICALL Java_hostbridgetest_Natives_nullInputsGiveNullWithout
   return allNull ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT jboolean JNICALL Java_hostbridgetest_Natives_theVMIsThisVM(JNIEnv* env,
-                                                                    jclass /*unused*/) {
+JNIEXPORT jboolean JNICALL Java_hostbridgetest_Natives_theVMIsThisVM(JNIEnv* env, jclass /*unused*/) {
   JavaVM* vm = nullptr;
   env->GetJavaVM(&vm);
   return theVM != nullptr && theVM == vm ? JNI_TRUE : JNI_FALSE;
@@ -141,8 +134,7 @@ JNIEXPORT jboolean JNICALL Java_hostbridgetest_Natives_theVMIsThisVM(JNIEnv* env
 
 // Unloads and loads the library's state again: returns what JNI_OnLoad
 // returned, or -1 when JNI_OnUnload did not clear theVM.
-JNIEXPORT jint JNICALL Java_hostbridgetest_Natives_unloadAndLoadAgain(JNIEnv* env,
-                                                                     jclass /*unused*/) {
+JNIEXPORT jint JNICALL Java_hostbridgetest_Natives_unloadAndLoadAgain(JNIEnv* env, jclass /*unused*/) {
   JavaVM* vm = nullptr;
   env->GetJavaVM(&vm);
   JNI_OnUnload(vm, nullptr);
@@ -151,8 +143,8 @@ JNIEXPORT jint JNICALL Java_hostbridgetest_Natives_unloadAndLoadAgain(JNIEnv* en
   return cleared ? version : -1;
 }
 
-JNIEXPORT void JNICALL Java_hostbridgetest_Natives_setEnvironment(JNIEnv* env, jclass /*unused*/,
-                                                                  jstring name, jstring value) {
+JNIEXPORT void JNICALL Java_hostbridgetest_Natives_setEnvironment(JNIEnv* env, jclass /*unused*/, jstring name,
+                                                                  jstring value) {
   const char* nameChars = env->GetStringUTFChars(name, nullptr);
   if (value == nullptr) {
     ::unsetenv(nameChars);
@@ -165,8 +157,8 @@ JNIEXPORT void JNICALL Java_hostbridgetest_Natives_setEnvironment(JNIEnv* env, j
 }
 
 // {raised, pending, result, standard error}, on the calling thread.
-JNIEXPORT jobjectArray JNICALL Java_hostbridgetest_Natives_observe(JNIEnv* env, jclass /*unused*/,
-                                                                   jlong string, jint conversion) {
+JNIEXPORT jobjectArray JNICALL Java_hostbridgetest_Natives_observe(JNIEnv* env, jclass /*unused*/, jlong string,
+                                                                   jint conversion) {
   return toJavaArray(env, observeConversion(env, conversion, toNSString(string)));
 }
 
@@ -176,8 +168,7 @@ JNIEXPORT jlong JNICALL Java_hostbridgetest_Natives_delegateAddress(JNIEnv* /*en
 }
 
 // What went to standard error while action ran.
-JNIEXPORT jstring JNICALL Java_hostbridgetest_Natives_standardErrorOf(JNIEnv* env, jclass /*unused*/,
-                                                                      jobject action) {
+JNIEXPORT jstring JNICALL Java_hostbridgetest_Natives_standardErrorOf(JNIEnv* env, jclass /*unused*/, jobject action) {
   const std::string text = captureStandardError([&] {
     const jclass actionClass = env->GetObjectClass(action);
     env->CallVoidMethod(action, env->GetMethodID(actionClass, "run", "()V"));
@@ -190,8 +181,7 @@ JNIEXPORT jstring JNICALL Java_hostbridgetest_Natives_standardErrorOf(JNIEnv* en
 // count rounds of every conversion, each result deleted at once: a local
 // reference left behind by a conversion piles up in this one frame, where
 // -Xcheck:jni reports it.
-JNIEXPORT void JNICALL Java_hostbridgetest_Natives_churn(JNIEnv* env, jclass /*unused*/,
-                                                         jstring string, jint count) {
+JNIEXPORT void JNICALL Java_hostbridgetest_Natives_churn(JNIEnv* env, jclass /*unused*/, jstring string, jint count) {
   for (jint round = 0; round < count; ++round) {
     NSString* converted = ConvertToNSString(env, string);
     for (jint conversion = kCreateFromNSString; conversion <= kNormalizedPath; ++conversion) {

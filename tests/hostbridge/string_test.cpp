@@ -38,18 +38,15 @@ TEST_P(StringText, KeepsEveryUnitAndCountsUnits) {
   EXPECT_EQ(string->characters(), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, StringText,
-    testing::Values(TextCase{"empty", u""}, TextCase{"ascii", u"/tmp/report.txt"},
-                    TextCase{"bmp", u"Gr\u00FC\u00DFe \u20AC \u4E2D"},
-                    TextCase{"nonBmp", u"\U0001F600 \U0001D11E"},
-                    TextCase{"embeddedNul", std::u16string(u"a\0b", 3)},
-                    TextCase{"unpairedSurrogates", u"\xD800 x \xDC00 \xDC00\xD800"}),
-    [](const testing::TestParamInfo<TextCase>& param) { return std::string(param.param.what); });
+INSTANTIATE_TEST_SUITE_P(Texts, StringText,
+                         testing::Values(TextCase{"empty", u""}, TextCase{"ascii", u"/tmp/report.txt"},
+                                         TextCase{"bmp", u"Gr\u00FC\u00DFe \u20AC \u4E2D"},
+                                         TextCase{"nonBmp", u"\U0001F600 \U0001D11E"},
+                                         TextCase{"embeddedNul", std::u16string(u"a\0b", 3)},
+                                         TextCase{"unpairedSurrogates", u"\xD800 x \xDC00 \xDC00\xD800"}),
+                         [](const testing::TestParamInfo<TextCase>& param) { return std::string(param.param.what); });
 
-TEST(String, NonBmpCharacterIsTwoUnits) {
-  EXPECT_EQ(OwnedString::withCharacters(u"\U0001F600")->length(), 2U);
-}
+TEST(String, NonBmpCharacterIsTwoUnits) { EXPECT_EQ(OwnedString::withCharacters(u"\U0001F600")->length(), 2U); }
 
 TEST(String, GetCharactersCopiesExactlyTheRange) {
   const OwnedString string = OwnedString::withCharacters(u"abcdef");
@@ -63,8 +60,8 @@ TEST(String, GetCharactersCopiesExactlyTheRange) {
 TEST(String, RangePastTheEndRaisesRangeException) {
   const OwnedString string = OwnedString::withCharacters(u"abc");
   std::u16string buffer(8, u'-');
-  for (const NSString::Range range : {NSString::Range{0, 4}, NSString::Range{4, 0},
-                                      NSString::Range{1, static_cast<std::size_t>(-1)}}) {
+  for (const NSString::Range range :
+       {NSString::Range{0, 4}, NSString::Range{4, 0}, NSString::Range{1, static_cast<std::size_t>(-1)}}) {
     try {
       string->getCharacters(buffer.data(), range);
       ADD_FAILURE() << "no exception for {" << range.location << ", " << range.length << "}";
@@ -93,9 +90,7 @@ struct NormalizationCase {
   std::u16string composed;
 };
 
-void PrintTo(const NormalizationCase& normalizationCase, std::ostream* out) {
-  *out << normalizationCase.what;
-}
+void PrintTo(const NormalizationCase& normalizationCase, std::ostream* out) { *out << normalizationCase.what; }
 
 class Precomposed : public testing::TestWithParam<NormalizationCase> {};
 
@@ -108,24 +103,20 @@ TEST_P(Precomposed, GivesNormalizationFormC) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Precomposed,
-    testing::Values(
-        NormalizationCase{"acuteAccent", u"/Users/me/Cafe\u0301/re\u0301sume\u0301.txt",
-                          u"/Users/me/Caf\u00E9/r\u00E9sum\u00E9.txt"},
-        NormalizationCase{"markAfterTheLastFullWord", u"abcde\u0301", u"abcd\u00E9"},
-        NormalizationCase{"hangulJamo", u"\u1100\u1161\u11A8", u"\uAC01"},
-        NormalizationCase{"reorderedMarks", u"a\u0301\u0328", u"\u0105\u0301"},
-        // A composition exclusion: the composed form is longer than the text.
-        NormalizationCase{"exclusionGrows", u"\U0001D15E", u"\U0001D157\U0001D165"},
-        NormalizationCase{"nulAndSurrogatesKept", std::u16string(u"e\u0301\0\xD800", 4),
-                          std::u16string(u"\u00E9\0\xD800", 3)}),
-    [](const testing::TestParamInfo<NormalizationCase>& param) {
-      return std::string(param.param.what);
-    });
+    testing::Values(NormalizationCase{"acuteAccent", u"/Users/me/Cafe\u0301/re\u0301sume\u0301.txt",
+                                      u"/Users/me/Caf\u00E9/r\u00E9sum\u00E9.txt"},
+                    NormalizationCase{"markAfterTheLastFullWord", u"abcde\u0301", u"abcd\u00E9"},
+                    NormalizationCase{"hangulJamo", u"\u1100\u1161\u11A8", u"\uAC01"},
+                    NormalizationCase{"reorderedMarks", u"a\u0301\u0328", u"\u0105\u0301"},
+                    // A composition exclusion: the composed form is longer than the text.
+                    NormalizationCase{"exclusionGrows", u"\U0001D15E", u"\U0001D157\U0001D165"},
+                    NormalizationCase{"nulAndSurrogatesKept", std::u16string(u"e\u0301\0\xD800", 4),
+                                      std::u16string(u"\u00E9\0\xD800", 3)}),
+    [](const testing::TestParamInfo<NormalizationCase>& param) { return std::string(param.param.what); });
 
 TEST(Precomposed, ComposedTextIsTheSameObject) {
-  for (const std::u16string& text :
-       {std::u16string(u""), std::u16string(u"/tmp/caf\u00E9"), std::u16string(u"x\u0301"),
-        std::u16string(u"\u0100\u0200\u02FF"), std::u16string(u"\xDC00\xD800")}) {
+  for (const std::u16string& text : {std::u16string(u""), std::u16string(u"/tmp/caf\u00E9"), std::u16string(u"x\u0301"),
+                                     std::u16string(u"\u0100\u0200\u02FF"), std::u16string(u"\xDC00\xD800")}) {
     const OwnedString string = OwnedString::withCharacters(text);
     const OwnedString composed = string->precomposedStringWithCanonicalMapping();
     EXPECT_EQ(composed.get(), string.get());

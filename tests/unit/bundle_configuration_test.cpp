@@ -10,11 +10,16 @@ namespace {
 
 std::string typeName(InfoValueType type) {
   switch (type) {
-    case InfoValueType::string: return "string";
-    case InfoValueType::boolean: return "boolean";
-    case InfoValueType::stringArray: return "array of strings";
-    case InfoValueType::stringDictionary: return "dictionary of strings";
-    case InfoValueType::any: return "any";
+    case InfoValueType::string:
+      return "string";
+    case InfoValueType::boolean:
+      return "boolean";
+    case InfoValueType::stringArray:
+      return "array of strings";
+    case InfoValueType::stringDictionary:
+      return "dictionary of strings";
+    case InfoValueType::any:
+      return "any";
   }
   return "?";
 }

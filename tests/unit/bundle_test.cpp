@@ -31,9 +31,9 @@ class BundleTest : public ::testing::Test {
 };
 
 TEST_F(BundleTest, ContentsMacOSExecutableGivesTheBundle) {
-  const Bundle bundle = Bundle::forExecutable(
-      makeBundle("<key>CFBundleIdentifier</key><string>com.example.demo</string>"
-                 "<key>CFBundleName</key><string>Demo</string>"));
+  const Bundle bundle =
+      Bundle::forExecutable(makeBundle("<key>CFBundleIdentifier</key><string>com.example.demo</string>"
+                                       "<key>CFBundleName</key><string>Demo</string>"));
   EXPECT_EQ(bundle.path(), folder_ / "Demo.app");
   EXPECT_EQ(bundle.pluginsPath(), folder_ / "Demo.app/Contents/PlugIns");
   EXPECT_EQ(bundle.identifier(), "com.example.demo");
@@ -50,7 +50,8 @@ TEST_F(BundleTest, IdentifierOfAnotherTypeIsNone) {
 TEST_F(BundleTest, OtherShapesUseTheExecutablesFolder) {
   // Info.plist files that must not be read: the folder names differ in case
   // or order from Contents/MacOS.
-  for (const char* folder : {"plain", "Demo.app/contents/MacOS", "Demo.app/Contents/macos", "Demo.app/MacOS/Contents"}) {
+  for (const char* folder :
+       {"plain", "Demo.app/contents/MacOS", "Demo.app/Contents/macos", "Demo.app/MacOS/Contents"}) {
     folder_.write(std::string(folder) + "/../Info.plist", plist("<key>CFBundleIdentifier</key><string>x</string>"));
     const std::string executable = folder_ / (std::string(folder) + "/launcher");
     const Bundle bundle = Bundle::forExecutable(executable);
@@ -67,7 +68,8 @@ TEST_F(BundleTest, BundleWithoutInfoPlistIsAnError) {
     ADD_FAILURE() << "a bundle without Info.plist was accepted";
   } catch (const platform::Exception& e) {
     EXPECT_EQ(e.name(), "InfoPlistError");
-    EXPECT_EQ(e.reason(), "Cannot read " + (folder_ / "Broken.app/Contents/Info.plist") + ": No such file or directory");
+    EXPECT_EQ(e.reason(),
+              "Cannot read " + (folder_ / "Broken.app/Contents/Info.plist") + ": No such file or directory");
   }
 }
 
@@ -96,11 +98,10 @@ TEST_F(BundleTest, LocalizedStringComesFromThePreferredTable) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(folder_ / "Demo.app");
-    const std::string executable =
-        makeBundle("<key>CFBundleDevelopmentRegion</key><string>" + c.region + "</string>");
+    const std::string executable = makeBundle("<key>CFBundleDevelopmentRegion</key><string>" + c.region + "</string>");
     for (const auto& table : c.tables) {
       folder_.write("Demo.app/Contents/Resources/" + table + ".lproj/Localizable.strings",
-            "/* launcher messages */\n\"JRELoadError\" = \"Java is missing (" + table + ")\";\n");
+                    "/* launcher messages */\n\"JRELoadError\" = \"Java is missing (" + table + ")\";\n");
     }
     if (c.lang) {
       ::setenv("LANG", c.lang->c_str(), 1);

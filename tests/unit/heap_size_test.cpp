@@ -1,8 +1,7 @@
 #include "heap_size.hpp"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,26 +22,16 @@ class HeapTest : public ::testing::Test {
 TEST_F(HeapTest, PercentagesOfSixteenGibibytes) {
   platform::testing::overridePhysicalMemory(17179869184);
   const std::pair<std::string, std::string> cases[] = {
-      {"-Xmx50%", "-Xmx8590m"},
-      {"-Xmx1%", "-Xmx172m"},
-      {"-Xmx200%", "-Xmx34360m"},
-      {"-Xmx12.5%", "-Xmx2147m"},
-      {"-Xmx200.0001%", "-Xmx34360m"},
-      {"-Xmx 50%", "-Xmx8590m"},
-      {"-Xmx+50%", "-Xmx8590m"},
-      {"-Xmx50abc%", "-Xmx8590m"},
-      {"-Xmx12,5%", "-Xmx2062m"},
-      {"-Xmx1e2%", "-Xmx17180m"},
-      {"-Xmx0.5%", "-Xmx0.5%"},
-      {"-Xmx%", "-Xmx%"},
-      {"-Xmx250%", "-Xmx250%"},
-      {"-Xmx200.0002%", "-Xmx200.0002%"},
-      {"-Xmx-50%", "-Xmx-50%"},
-      {"-Xmxnan%", "-Xmxnan%"},
-      {"-Xmxabc%", "-Xmxabc%"},
-      {"-Xmx512m", "-Xmx512m"},
-      {"-Xms50%", "-Xms50%"},
-      {"-XMX50%", "-XMX50%"},
+      {"-Xmx50%", "-Xmx8590m"},        {"-Xmx1%", "-Xmx172m"},
+      {"-Xmx200%", "-Xmx34360m"},      {"-Xmx12.5%", "-Xmx2147m"},
+      {"-Xmx200.0001%", "-Xmx34360m"}, {"-Xmx 50%", "-Xmx8590m"},
+      {"-Xmx+50%", "-Xmx8590m"},       {"-Xmx50abc%", "-Xmx8590m"},
+      {"-Xmx12,5%", "-Xmx2062m"},      {"-Xmx1e2%", "-Xmx17180m"},
+      {"-Xmx0.5%", "-Xmx0.5%"},        {"-Xmx%", "-Xmx%"},
+      {"-Xmx250%", "-Xmx250%"},        {"-Xmx200.0002%", "-Xmx200.0002%"},
+      {"-Xmx-50%", "-Xmx-50%"},        {"-Xmxnan%", "-Xmxnan%"},
+      {"-Xmxabc%", "-Xmxabc%"},        {"-Xmx512m", "-Xmx512m"},
+      {"-Xms50%", "-Xms50%"},          {"-XMX50%", "-XMX50%"},
       {"-Xmx50% ", "-Xmx50% "},
   };
   std::vector<std::string> options;

@@ -1,8 +1,9 @@
+#include "java_search.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "java_search.hpp"
 #include "platform/exception.hpp"
 
 namespace {
@@ -15,21 +16,20 @@ struct VersionCase {
 class ExtractMajorVersion : public testing::TestWithParam<VersionCase> {};
 
 TEST_P(ExtractMajorVersion, ReducesTextToMajorVersion) {
-  EXPECT_EQ(extractMajorVersion(GetParam().text), GetParam().major)
-      << "text: " << GetParam().text.value_or("(absent)");
+  EXPECT_EQ(extractMajorVersion(GetParam().text), GetParam().major) << "text: " << GetParam().text.value_or("(absent)");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    VersionTexts, ExtractMajorVersion,
-    testing::Values(VersionCase{std::nullopt, 0}, VersionCase{"", 0}, VersionCase{"abc", 0},
-                    VersionCase{"1.8", 8}, VersionCase{"1.8+", 8}, VersionCase{"1.8*", 8},
-                    VersionCase{"1.8.0_151", 8}, VersionCase{"1.8.0_151.jdk", 8}, VersionCase{"1.7.0_80", 7},
-                    VersionCase{"1.6", 6}, VersionCase{"9", 9}, VersionCase{"1.10", 10}, VersionCase{"11", 11},
-                    VersionCase{"11+", 11}, VersionCase{"11.0.2", 11}, VersionCase{"11.0.2.jdk", 11},
-                    VersionCase{"1.11+", 11}, VersionCase{"17-ea", 17}, VersionCase{"1", 1},
-                    VersionCase{"1.", 0}, VersionCase{"1.0", 0},
-                    // Text around the digits and a number beyond 32 bits.
-                    VersionCase{"jdk-21.0.1+12", 21}, VersionCase{"99999999999", INT32_MAX}));
+INSTANTIATE_TEST_SUITE_P(VersionTexts, ExtractMajorVersion,
+                         testing::Values(VersionCase{std::nullopt, 0}, VersionCase{"", 0}, VersionCase{"abc", 0},
+                                         VersionCase{"1.8", 8}, VersionCase{"1.8+", 8}, VersionCase{"1.8*", 8},
+                                         VersionCase{"1.8.0_151", 8}, VersionCase{"1.8.0_151.jdk", 8},
+                                         VersionCase{"1.7.0_80", 7}, VersionCase{"1.6", 6}, VersionCase{"9", 9},
+                                         VersionCase{"1.10", 10}, VersionCase{"11", 11}, VersionCase{"11+", 11},
+                                         VersionCase{"11.0.2", 11}, VersionCase{"11.0.2.jdk", 11},
+                                         VersionCase{"1.11+", 11}, VersionCase{"17-ea", 17}, VersionCase{"1", 1},
+                                         VersionCase{"1.", 0}, VersionCase{"1.0", 0},
+                                         // Text around the digits and a number beyond 32 bits.
+                                         VersionCase{"jdk-21.0.1+12", 21}, VersionCase{"99999999999", INT32_MAX}));
 
 TEST(VersionQualifies, MinimumOrExactInJnlpMode) {
   EXPECT_TRUE(versionQualifies(11, 8, false));

@@ -1,5 +1,6 @@
 #include "jvm_catalog.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -13,8 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_support.hpp"
 
@@ -137,8 +136,8 @@ TEST(ScanFolders, OverrideReplacesTheUsualPlaces) {
   EXPECT_TRUE(jvm_catalog::scanFolders("", "/home/u").empty());
 
   const auto usual = jvm_catalog::scanFolders(nullptr, "/home/u");
-  for (const fs::path expected : {"/usr/lib/jvm", "/usr/java", "/opt/java", "/home/u/.sdkman/candidates/java",
-                                  "/home/u/.jdks"}) {
+  for (const fs::path expected :
+       {"/usr/lib/jvm", "/usr/java", "/opt/java", "/home/u/.sdkman/candidates/java", "/home/u/.jdks"}) {
     EXPECT_NE(std::find(usual.begin(), usual.end(), expected), usual.end()) << expected;
   }
   EXPECT_EQ(jvm_catalog::scanFolders(nullptr, nullptr).size(), usual.size() - 2);
@@ -275,8 +274,8 @@ ToolRun runTool(const TempTree& tree, const std::string& scanDirs, const std::st
 TEST(JavaHomeTool, PrintsHomesAndErrorsLikeTheSystemTool) {
   TempTree tree;
   const fs::path jdk11 = tree.makeHome("jvm/jdk11", releaseFor("11.0.2"));
-  const fs::path jdk17 = tree.makeHome(
-      "jvm/jdk17", "IMPLEMENTOR=\"Eclipse Adoptium\"\nJAVA_VERSION=\"17.0.15\"\nOS_ARCH=\"aarch64\"\n");
+  const fs::path jdk17 =
+      tree.makeHome("jvm/jdk17", "IMPLEMENTOR=\"Eclipse Adoptium\"\nJAVA_VERSION=\"17.0.15\"\nOS_ARCH=\"aarch64\"\n");
   fs::create_directory_symlink(jdk17, tree.root() / "jvm/jdk17-link");
   fs::create_directories(tree.root() / "empty");
   const std::string scanDirs = (tree.root() / "jvm").string() + ":" + (tree.root() / "missing").string();

@@ -48,47 +48,47 @@ TEST_P(BuildLaunchVector, GroupsInOrderWithTheirPlaceholders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BuildLaunchVector,
-    testing::Values(
-        VectorCase{"MainClassOnly", [](LaunchState&) {},
-                   {kExecutable, "-Djava.library.path=$APP_ROOT/Contents/MacOS", "app.Main", "$APP_ROOT"}},
-        VectorCase{"EveryOptionSource",
-                   [](LaunchState& s) {
-                     s.jvmOptions = {"-Da=$APP_ROOT/$APP_ROOT", "-Dr=$JVM_RUNTIME"};
-                     s.defaultOptions = {"-Dd=$APP_ROOT|$JVM_RUNTIME"};
-                     s.jvmArguments = {"$APP_ROOT/in", "$JVM_RUNTIME"};
-                   },
-                   {kExecutable, "-Djava.library.path=$APP_ROOT/Contents/MacOS", "-Da=/Apps/My App.app//Apps/My App.app",
-                    "-Dr=/rt", "-Dd=/Apps/My App.app|$JVM_RUNTIME", "app.Main", "/Apps/My App.app/in", "$JVM_RUNTIME",
-                    "$APP_ROOT"},
-                   2,
-                   1},
-        VectorCase{"ModuleSwitchBeforeTheTarget",
-                   [](LaunchState& s) {
-                     s.moduleMode = true;
-                     s.mainTarget = "app/$APP_ROOT.Main";
-                     s.jvmArguments = {"x"};
-                   },
-                   {kExecutable, "-Djava.library.path=$APP_ROOT/Contents/MacOS", "-m", "app/$APP_ROOT.Main", "x",
-                    "$APP_ROOT"}},
-        VectorCase{"JarWithoutMainClass",
-                   [](LaunchState& s) {
-                     s.mainTarget.reset();
-                     s.launcherJar = "/Apps/My App.app/Contents/Java/app.jar";
-                   },
-                   {kExecutable, "-Djava.library.path=$APP_ROOT/Contents/MacOS", "-jar",
-                    "/Apps/My App.app/Contents/Java/app.jar", "$APP_ROOT"}},
-        VectorCase{"JnlpHandsTheDeployJar",
-                   [](LaunchState& s) {
-                     s.mainTarget = "com.sun.javaws.Main";
-                     s.deployJarPath = "/rt/lib/deploy.jar";
-                     s.jvmOptions = {"-classpath", "/rt/lib/deploy.jar"};
-                     s.jvmArguments = {"/tmp/jnlpFile.abcdef.jnlp"};
-                   },
-                   {kExecutable, "-Djava.library.path=$APP_ROOT/Contents/MacOS", "-classpath", "/rt/lib/deploy.jar",
-                    "com.sun.javaws.Main", "/tmp/jnlpFile.abcdef.jnlp", "$APP_ROOT"},
-                   2,
-                   0,
-                   "/rt/lib/deploy.jar"}),
+    testing::Values(VectorCase{"MainClassOnly",
+                               [](LaunchState&) {},
+                               {kExecutable, "-Djava.library.path=$APP_ROOT/Contents/MacOS", "app.Main", "$APP_ROOT"}},
+                    VectorCase{"EveryOptionSource",
+                               [](LaunchState& s) {
+                                 s.jvmOptions = {"-Da=$APP_ROOT/$APP_ROOT", "-Dr=$JVM_RUNTIME"};
+                                 s.defaultOptions = {"-Dd=$APP_ROOT|$JVM_RUNTIME"};
+                                 s.jvmArguments = {"$APP_ROOT/in", "$JVM_RUNTIME"};
+                               },
+                               {kExecutable, "-Djava.library.path=$APP_ROOT/Contents/MacOS",
+                                "-Da=/Apps/My App.app//Apps/My App.app", "-Dr=/rt", "-Dd=/Apps/My App.app|$JVM_RUNTIME",
+                                "app.Main", "/Apps/My App.app/in", "$JVM_RUNTIME", "$APP_ROOT"},
+                               2,
+                               1},
+                    VectorCase{"ModuleSwitchBeforeTheTarget",
+                               [](LaunchState& s) {
+                                 s.moduleMode = true;
+                                 s.mainTarget = "app/$APP_ROOT.Main";
+                                 s.jvmArguments = {"x"};
+                               },
+                               {kExecutable, "-Djava.library.path=$APP_ROOT/Contents/MacOS", "-m", "app/$APP_ROOT.Main",
+                                "x", "$APP_ROOT"}},
+                    VectorCase{"JarWithoutMainClass",
+                               [](LaunchState& s) {
+                                 s.mainTarget.reset();
+                                 s.launcherJar = "/Apps/My App.app/Contents/Java/app.jar";
+                               },
+                               {kExecutable, "-Djava.library.path=$APP_ROOT/Contents/MacOS", "-jar",
+                                "/Apps/My App.app/Contents/Java/app.jar", "$APP_ROOT"}},
+                    VectorCase{"JnlpHandsTheDeployJar",
+                               [](LaunchState& s) {
+                                 s.mainTarget = "com.sun.javaws.Main";
+                                 s.deployJarPath = "/rt/lib/deploy.jar";
+                                 s.jvmOptions = {"-classpath", "/rt/lib/deploy.jar"};
+                                 s.jvmArguments = {"/tmp/jnlpFile.abcdef.jnlp"};
+                               },
+                               {kExecutable, "-Djava.library.path=$APP_ROOT/Contents/MacOS", "-classpath",
+                                "/rt/lib/deploy.jar", "com.sun.javaws.Main", "/tmp/jnlpFile.abcdef.jnlp", "$APP_ROOT"},
+                               2,
+                               0,
+                               "/rt/lib/deploy.jar"}),
     [](const auto& p) { return p.param.name; });
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "x11_modifiers.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "x11_modifiers.hpp"
 
 namespace {
 
@@ -25,15 +25,15 @@ TEST(ModifierFlagsOfXState, OptionAndCommandFollowTheModifierMapping) {
   };
   const Case cases[] = {
       {0x0, 0},
-      {0x1, 0x20000},                // Shift
-      {0x2, 0x10000},                // Lock
-      {0x4, 0x40000},                // Control
-      {0x8, 0},                      // Mod1, empty here
-      {0x10, 0},                     // Mod2, Num Lock
-      {0x20, 0x80000},               // Mod3, Alt
-      {0x40, 0},                     // Mod4, AltGr
-      {0x80, 0x100000},              // Mod5, Super
-      {0x100 | 0x1, 0x20000},        // a mouse button is no modifier
+      {0x1, 0x20000},          // Shift
+      {0x2, 0x10000},          // Lock
+      {0x4, 0x40000},          // Control
+      {0x8, 0},                // Mod1, empty here
+      {0x10, 0},               // Mod2, Num Lock
+      {0x20, 0x80000},         // Mod3, Alt
+      {0x40, 0},               // Mod4, AltGr
+      {0x80, 0x100000},        // Mod5, Super
+      {0x100 | 0x1, 0x20000},  // a mouse button is no modifier
       {0xff, 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::modifierFlagsOfXState(c.state, moved), c.flags) << c.state;

@@ -1,9 +1,10 @@
+#include "platform/paths.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/format.hpp"
-#include "platform/paths.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -61,14 +62,10 @@ TEST(Format, FieldSizesAreBoundedWhateverTheFormatAsks) {
     std::size_t length;
   };
   const Case cases[] = {
-      {"%2147483647d", 256},
-      {"%99999999999999999999d", 256},
-      {"%.2147483647d", 256},
-      {"%-2147483647.2147483647f", 258},  // "7." and 256 decimals
-      {"%.4294967296d", 256},
-      {"%2147483647s", 256},
-      {"%0300lx", 256},
-      {"%256d", 256},
+      {"%2147483647d", 256},  {"%99999999999999999999d", 256},
+      {"%.2147483647d", 256}, {"%-2147483647.2147483647f", 258},  // "7." and 256 decimals
+      {"%.4294967296d", 256}, {"%2147483647s", 256},
+      {"%0300lx", 256},       {"%256d", 256},
       {"%12d", 12},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::format(c.format, 7).size(), c.length) << c.format;

@@ -62,8 +62,8 @@ std::string handmadeBinary(const std::vector<std::string>& objects) {
 // A chain of arrays, each holding the next, with 4-byte offsets and refs.
 std::string deepBinary(uint32_t depth) {
   const auto be32 = [](uint32_t value) {
-    return std::string{static_cast<char>(value >> 24U), static_cast<char>(value >> 16U),
-                       static_cast<char>(value >> 8U), static_cast<char>(value)};
+    return std::string{static_cast<char>(value >> 24U), static_cast<char>(value >> 16U), static_cast<char>(value >> 8U),
+                       static_cast<char>(value)};
   };
   std::string data = "bplist00";
   std::vector<uint32_t> offsets;
@@ -135,7 +135,8 @@ TEST_F(TypedValueTest, ReadsEachTypeInFileOrder) {
   EXPECT_EQ(info.stringArray("Empty"), std::vector<std::string>{});
   EXPECT_EQ(info.stringDictionary("Env"), (StringPairs{{"Z", "last"}, {"A", "first"}}));
   EXPECT_EQ(info.dictionary("Nested")->string("Inner"), "x");
-  EXPECT_EQ(info.stringEntries(), (StringPairs{{"Name", "Demo"}, {"YesText", "YES"}, {"Unicode", "Gr\xC3\xBC\xC3\x9F & <tags>"}}));
+  EXPECT_EQ(info.stringEntries(),
+            (StringPairs{{"Name", "Demo"}, {"YesText", "YES"}, {"Unicode", "Gr\xC3\xBC\xC3\x9F & <tags>"}}));
   EXPECT_TRUE(info.contains("Count"));
 }
 
@@ -304,7 +305,8 @@ TEST(FromBytesTest, HostileBinaryGraphsAreRefused) {
       {"count past the data", handmadeBinary({"\xAF\x13\xFF\xFF\x01\x00"s})},
       {"bad count marker", handmadeBinary({"\xAF\x23\x01\x01"s})},
       // 40 levels of arrays that hold the next level twice: 2^40 values.
-      {"shared subtrees", [] {
+      {"shared subtrees",
+       [] {
          std::vector<std::string> objects;
          for (char i = 1; i <= 40; ++i) objects.push_back(std::string{'\xA2', i, i});
          objects.emplace_back("\x09");
@@ -323,11 +325,24 @@ TEST(FromBytesTest, TextWithNulIsRefused) {
   const std::vector<Case> cases = {
       {"XML text", xmlPlist("<dict><key>A</key><string>a\0b</string></dict>"s)},
       {"XML key", xmlPlist("<dict><key>A\0b</key><string>a</string></dict>"s)},
-      {"ASCII text", handmadeBinary({"\xD1\x01\x02"s, "\x51" "A"s, "\x53" "a\0b"s})},
-      {"UTF-16 key", handmadeBinary({"\xD1\x01\x02"s, "\x62\x00" "A\0\0"s, "\x51" "a"s})},
+      {"ASCII text", handmadeBinary({"\xD1\x01\x02"s,
+                                     "\x51"
+                                     "A"s,
+                                     "\x53"
+                                     "a\0b"s})},
+      {"UTF-16 key", handmadeBinary({"\xD1\x01\x02"s,
+                                     "\x62\x00"
+                                     "A\0\0"s,
+                                     "\x51"
+                                     "a"s})},
   };
   for (const auto& c : cases) EXPECT_FALSE(PlistDictionary::fromBytes(c.bytes, "x")) << c.what;
-  EXPECT_EQ(PlistDictionary::fromBytes(handmadeBinary({"\xD1\x01\x02"s, "\x62\x00" "A\x00\xE9"s, "\x51" "a"s}), "x")
+  EXPECT_EQ(PlistDictionary::fromBytes(handmadeBinary({"\xD1\x01\x02"s,
+                                                       "\x62\x00"
+                                                       "A\x00\xE9"s,
+                                                       "\x51"
+                                                       "a"s}),
+                                       "x")
                 ->string("A\xC3\xA9"),
             "a");
 }

@@ -84,8 +84,7 @@ class ScriptTest : public ::testing::Test {
     const fs::path bin = folder_.path() / "bin";
     fs::create_directories(bin);
     writeExecutable(bin / "pkexec",
-                    "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + recordPath().string() + "'\n" +
-                        behaviour + "\n");
+                    "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + recordPath().string() + "'\n" + behaviour + "\n");
     ::setenv("PATH", (bin.string() + ":" + saved_.saved("PATH").value_or("/usr/bin:/bin")).c_str(), 1);
   }
 
@@ -95,16 +94,13 @@ class ScriptTest : public ::testing::Test {
     const std::string text = readFile(recordPath());
     std::vector<std::string> arguments;
     std::size_t start = 0;
-    for (std::size_t end = text.find('\0'); end != std::string::npos;
-         start = end + 1, end = text.find('\0', start)) {
+    for (std::size_t end = text.find('\0'); end != std::string::npos; start = end + 1, end = text.find('\0', start)) {
       arguments.push_back(text.substr(start, end - start));
     }
     return arguments;
   }
 
-  [[nodiscard]] bool nothingElseRan() const {
-    return !fs::exists(folder_.path() / "pwned");
-  }
+  [[nodiscard]] bool nothingElseRan() const { return !fs::exists(folder_.path() / "pwned"); }
 
   test_support::TemporaryFolder folder_{"privileges_test"};
 
@@ -120,8 +116,7 @@ TEST_F(ScriptTest, ShellRunsExactlyTheQuotedExecutable) {
         platform::runProcess("/bin/sh", {"-c", platform::backgroundLaunchScript(application)});
     EXPECT_EQ(result.exitStatus, 0) << name;
     EXPECT_EQ(result.standardError, "") << name;
-    EXPECT_TRUE(appearsWithin(application.parent_path() / "ran", std::chrono::seconds(10)))
-        << name;
+    EXPECT_TRUE(appearsWithin(application.parent_path() / "ran", std::chrono::seconds(10))) << name;
     EXPECT_TRUE(nothingElseRan()) << name;
   }
 }
@@ -158,8 +153,7 @@ TEST_F(ScriptTest, AdministratorRunPassesOnlyTheVariablesThatAreSet) {
 
   EXPECT_TRUE(platform::runScriptAsAdministrator("true"));
 
-  const std::vector<std::string> expected{"/usr/bin/env", "WAYLAND_DISPLAY=wayland-0", "/bin/sh",
-                                          "-c", "true"};
+  const std::vector<std::string> expected{"/usr/bin/env", "WAYLAND_DISPLAY=wayland-0", "/bin/sh", "-c", "true"};
   EXPECT_EQ(recordedArguments(), expected);
 }
 

@@ -48,22 +48,19 @@ TEST(RunProcess, LargeOutputOnBothPipesAtOnceCompletes) {
   constexpr std::size_t size = 4U << 20U;
   const std::string count = std::to_string(size);
   const ProcessOutput result =
-      runShell("head -c " + count + " /dev/zero | tr '\\0' o & head -c " + count +
-                   " /dev/zero | tr '\\0' e >&2; wait",
+      runShell("head -c " + count + " /dev/zero | tr '\\0' o & head -c " + count + " /dev/zero | tr '\\0' e >&2; wait",
                platform::ProcessLimits{.streamBytes = size});
   ASSERT_EQ(result.standardOutput.size(), size);
   ASSERT_EQ(result.standardError.size(), size);
-  EXPECT_TRUE(std::all_of(result.standardOutput.begin(), result.standardOutput.end(),
-                          [](char c) { return c == 'o'; }));
-  EXPECT_TRUE(std::all_of(result.standardError.begin(), result.standardError.end(),
-                          [](char c) { return c == 'e'; }));
+  EXPECT_TRUE(std::all_of(result.standardOutput.begin(), result.standardOutput.end(), [](char c) { return c == 'o'; }));
+  EXPECT_TRUE(std::all_of(result.standardError.begin(), result.standardError.end(), [](char c) { return c == 'e'; }));
   EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST(RunProcess, ArgumentsReachTheProgramVerbatim) {
-  const ProcessOutput result = runWithin(
-      std::chrono::seconds(30), "/bin/sh",
-      {"-c", "printf '[%s]' \"$0\" \"$@\"", "zero", "a b", "", "'\"$HOME;`x`", "line\nbreak"});
+  const ProcessOutput result =
+      runWithin(std::chrono::seconds(30), "/bin/sh",
+                {"-c", "printf '[%s]' \"$0\" \"$@\"", "zero", "a b", "", "'\"$HOME;`x`", "line\nbreak"});
   EXPECT_EQ(result.standardOutput, "[zero][a b][]['\"$HOME;`x`][line\nbreak]");
   EXPECT_EQ(result.standardError, "");
 }
@@ -129,11 +126,9 @@ TEST(RunProcess, OnlyValidUtf8IsKept) {
       {"cut \\342\\202", ""},
   }};
   for (const Case& c : cases) {
-    const ProcessOutput result =
-        runShell(std::string("printf '") + c.bytes + "'; printf '" + c.bytes + " ok' >&2");
+    const ProcessOutput result = runShell(std::string("printf '") + c.bytes + "'; printf '" + c.bytes + " ok' >&2");
     EXPECT_EQ(result.standardOutput, c.expected) << c.bytes;
-    EXPECT_EQ(result.standardError, *c.expected == '\0' ? "" : std::string(c.expected) + " ok")
-        << c.bytes;
+    EXPECT_EQ(result.standardError, *c.expected == '\0' ? "" : std::string(c.expected) + " ok") << c.bytes;
   }
 }
 
@@ -162,8 +157,8 @@ TEST(RunProcess, LimitsEndEveryRunWithTheCause) {
   const std::string pidFile = folder / "pid";
   for (const Case& c : cases) {
     try {
-      static_cast<void>(runWithin(std::chrono::seconds(20), "/bin/sh",
-                                  {"-c", "echo $$ > \"$0\"; " + c.script, pidFile}, limits));
+      static_cast<void>(
+          runWithin(std::chrono::seconds(20), "/bin/sh", {"-c", "echo $$ > \"$0\"; " + c.script, pidFile}, limits));
       ADD_FAILURE() << c.name << ": no exception";
     } catch (const platform::Exception& e) {
       EXPECT_EQ(e.reason(), c.reason) << c.name;
@@ -207,8 +202,7 @@ TEST(RunProcess, ProgramThatCannotStartThrowsNamingIt) {
       ADD_FAILURE() << "no exception for " << program;
     } catch (const platform::Exception& e) {
       EXPECT_EQ(e.name(), "NSInvalidArgumentException");
-      EXPECT_NE(e.reason().find("launch path not accessible: " + program), std::string::npos)
-          << e.reason();
+      EXPECT_NE(e.reason().find("launch path not accessible: " + program), std::string::npos) << e.reason();
     }
   }
 }

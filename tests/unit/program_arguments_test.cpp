@@ -26,7 +26,8 @@ TEST(ProgramArguments, ProcessSerialNumberFilter) {
       {true, {"-psn_0_4711", "report.txt"}, {"report.txt"}},
       {true, {"-psn_10_4711"}, {"-psn_10_4711"}},
       {true, {"a", "-psn_0_1", "-psn_9_123456789", "b"}, {"a", "b"}},
-      {true, {"-psn_0_", "-psn__1", "-psn_a_1", "x-psn_0_1", "-psn_0_1x", "-psn_0_1 ", "-PSN_0_1"},
+      {true,
+       {"-psn_0_", "-psn__1", "-psn_a_1", "x-psn_0_1", "-psn_0_1x", "-psn_0_1 ", "-PSN_0_1"},
        {"-psn_0_", "-psn__1", "-psn_a_1", "x-psn_0_1", "-psn_0_1x", "-psn_0_1 ", "-PSN_0_1"}},
       {false, {"-psn_0_4711", "report.txt"}, {"-psn_0_4711", "report.txt"}},
       {std::nullopt, {"-psn_0_4711"}, {"-psn_0_4711"}},
@@ -35,8 +36,8 @@ TEST(ProgramArguments, ProcessSerialNumberFilter) {
   const test_support::TemporaryFolder folder("program_arguments_test");
   for (const Case& c : cases) {
     const std::string executable = test_support::writeDemoBundle(
-        folder, c.ignorePSN ? std::string("<key>IgnorePSN</key><") + (*c.ignorePSN ? "true" : "false") + "/>"
-                            : std::string());
+        folder,
+        c.ignorePSN ? std::string("<key>IgnorePSN</key><") + (*c.ignorePSN ? "true" : "false") + "/>" : std::string());
     LaunchState state{.bundle = platform::Bundle::forExecutable(executable)};
     Strings arguments = c.arguments;
     std::vector<char*> argv;

@@ -98,7 +98,9 @@ TEST_F(StandardFoldersTest, FolderSetToHomeIsSwitchedOff) {
   writeUserDirs(
       "XDG_DESKTOP_DIR=\"$HOME\"\n"
       "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"
-      "XDG_MUSIC_DIR=\"" + home_ + "\"\n"
+      "XDG_MUSIC_DIR=\"" +
+      home_ +
+      "\"\n"
       "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
   EXPECT_EQ(user(platform::NSDesktopDirectory), Paths{});
   EXPECT_EQ(user(platform::NSDownloadsDirectory), Paths{});

@@ -42,9 +42,10 @@ TEST_P(ParseTest, GivesTheEntries) { EXPECT_EQ(parseStringsTable(GetParam().byte
 INSTANTIATE_TEST_SUITE_P(
     Text, ParseTest,
     ::testing::Values(
-        ParseCase{"plain entries", "\"JRELoadError\" = \"No Java\";\n\"Other\"=\"x\";", {{"JRELoadError", "No Java"}, {"Other", "x"}}},
-        ParseCase{"empty value and empty text", "\"A\" = \"\";", {{"A", ""}}},
-        ParseCase{"nothing at all", "", {}},
+        ParseCase{"plain entries",
+                  "\"JRELoadError\" = \"No Java\";\n\"Other\"=\"x\";",
+                  {{"JRELoadError", "No Java"}, {"Other", "x"}}},
+        ParseCase{"empty value and empty text", "\"A\" = \"\";", {{"A", ""}}}, ParseCase{"nothing at all", "", {}},
         ParseCase{"comments everywhere",
                   "/* header\n \"No\" = \"no\"; */\n\"A\" /* c */ = // line \"B\" = \"b\";\n \"a\" ; // end\n"
                   "// \"C\" = \"c\";\n\"D\" = \"d/*not a comment*/\";",
@@ -53,12 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"unicode escapes", R"("e" = "caf\U00e9 \u00E9";)", {{"e", "caf\xC3\xA9 \xC3\xA9"}}},
         ParseCase{"surrogate pair escape", R"("g" = "\UD834\UDD1E";)", {{"g", "\xF0\x9D\x84\x9E"}}},
         ParseCase{"octal escapes, NUL dropped", R"("o" = "\101\102\0C\351";)", {{"o", "ABC\xC3\xA9"}}},
-        ParseCase{"unquoted words", "Key_1 = value.2;\npath = /usr/lib:x$y-z;", {{"Key_1", "value.2"}, {"path", "/usr/lib:x$y-z"}}},
+        ParseCase{"unquoted words",
+                  "Key_1 = value.2;\npath = /usr/lib:x$y-z;",
+                  {{"Key_1", "value.2"}, {"path", "/usr/lib:x$y-z"}}},
         ParseCase{"key alone means itself", "\"Same\";\nBare;", {{"Same", "Same"}, {"Bare", "Bare"}}},
         ParseCase{"later entry wins", "\"A\" = \"1\"; \"A\" = \"2\";", {{"A", "2"}}},
         ParseCase{"raw UTF-8 and line breaks", "\"\xC3\xBC\" = \"line\none\";", {{"\xC3\xBC", "line\none"}}},
         ParseCase{"UTF-8 with BOM", "\xEF\xBB\xBF\"A\" = \"a\";", {{"A", "a"}}},
-        ParseCase{"UTF-16 LE with BOM", utf16(u"\"A\" = \"\u00e9\U0001D11E\";", false), {{"A", "\xC3\xA9\xF0\x9D\x84\x9E"}}},
+        ParseCase{
+            "UTF-16 LE with BOM", utf16(u"\"A\" = \"\u00e9\U0001D11E\";", false), {{"A", "\xC3\xA9\xF0\x9D\x84\x9E"}}},
         ParseCase{"UTF-16 BE with BOM", utf16(u"/* c */ \"A\" = \"\u20AC\";", true), {{"A", "\xE2\x82\xAC"}}}));
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,9 @@
-#include "cgroup.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "cgroup.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -1,15 +1,13 @@
 #include "system_properties.hpp"
-#include "system_properties_detail.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
@@ -28,6 +26,7 @@
 #include "platform/modifier_flags.hpp"
 #include "platform/system_info.hpp"
 #include "platform/testing/overrides.hpp"
+#include "system_properties_detail.hpp"
 #include "test_support.hpp"
 
 extern char** environ;
@@ -74,8 +73,8 @@ class PropertiesTest : public ::testing::Test {
     return values;
   }
 
-  test_support::SavedEnvironment saved_{{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                         "XDG_STATE_HOME", "DISPLAY", "GTK_THEME", "SNAP"}};
+  test_support::SavedEnvironment saved_{
+      {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "DISPLAY", "GTK_THEME", "SNAP"}};
   test_support::TemporaryFolder folder_{"system_properties_test"};
   const std::string home_ = folder_ / "home";
   const std::string config_ = folder_ / "config";
@@ -127,10 +126,10 @@ TEST_F(PropertiesTest, AllPropertiesInOrderWithoutDisplay) {
 TEST_F(PropertiesTest, DirectoryWithoutPathAddsNothing) {
   Strings arguments{"first"};
   EXPECT_EQ(detail::addDirectoryToSystemArguments(platform::NSDocumentDirectory, platform::NSLocalDomainMask, "Docs",
-                                          arguments),
+                                                  arguments),
             std::nullopt);
   EXPECT_EQ(detail::addDirectoryToSystemArguments(platform::NSCachesDirectory, platform::NSAllDomainsMask, "Caches",
-                                          arguments),
+                                                  arguments),
             home_ + "/.cache");
   EXPECT_EQ(arguments, (Strings{"first", "-DCaches=" + home_ + "/.cache"}));
 }
@@ -178,24 +177,22 @@ TEST_F(PropertiesTest, DarkModeFromDefaultsThenDesktop) {
       {"lower case dark", std::nullopt, plist(styleEntry("dark")), std::nullopt, std::nullopt, "false"},
       {"no value", std::nullopt, plist(""), std::nullopt, std::nullopt, "false"},
       {"no defaults files", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "false"},
-      {"desktop prefers dark", std::nullopt, std::nullopt,
-       "[Settings]\ngtk-application-prefer-dark-theme=true\n", std::nullopt, "true"},
+      {"desktop prefers dark", std::nullopt, std::nullopt, "[Settings]\ngtk-application-prefer-dark-theme=true\n",
+       std::nullopt, "true"},
       {"prefers dark as 1, spaced", std::nullopt, std::nullopt,
        "# mine\n[Settings]\n gtk-application-prefer-dark-theme = 1\n", std::nullopt, "true"},
       {"prefers light", std::nullopt, std::nullopt,
        "[Settings]\ngtk-application-prefer-dark-theme=false\ngtk-theme-name=Adwaita\n", std::nullopt, "false"},
-      {"dark theme name", std::nullopt, std::nullopt, "[Settings]\ngtk-theme-name=Arc-Dark\n", std::nullopt,
-       "true"},
-      {"preference outside [Settings]", std::nullopt, std::nullopt,
-       "[Other]\ngtk-application-prefer-dark-theme=true\n", std::nullopt, "false"},
+      {"dark theme name", std::nullopt, std::nullopt, "[Settings]\ngtk-theme-name=Arc-Dark\n", std::nullopt, "true"},
+      {"preference outside [Settings]", std::nullopt, std::nullopt, "[Other]\ngtk-application-prefer-dark-theme=true\n",
+       std::nullopt, "false"},
       {"GTK_THEME dark variant", std::nullopt, std::nullopt, std::nullopt, "Adwaita:dark", "true"},
       {"GTK_THEME replaces the theme name", std::nullopt, std::nullopt, "[Settings]\ngtk-theme-name=Adwaita-dark\n",
        "Adwaita", "false"},
-      {"app domain first", plist(styleEntry("Light")), plist(styleEntry("Dark")), std::nullopt, std::nullopt,
-       "false"},
+      {"app domain first", plist(styleEntry("Light")), plist(styleEntry("Dark")), std::nullopt, std::nullopt, "false"},
       {"app domain Dark", plist(styleEntry("Dark")), std::nullopt, std::nullopt, std::nullopt, "true"},
-      {"broken app domain is ignored", "<plist><dict><key>", plist(styleEntry("Dark")), std::nullopt,
-       std::nullopt, "true"},
+      {"broken app domain is ignored", "<plist><dict><key>", plist(styleEntry("Dark")), std::nullopt, std::nullopt,
+       "true"},
       {"value of another type", std::nullopt, plist("<key>AppleInterfaceStyle</key><integer>1</integer>"),
        "[Settings]\ngtk-application-prefer-dark-theme=true\n", std::nullopt, "false"},
       {"defaults answer before the desktop", std::nullopt, plist(styleEntry("Light")),
@@ -232,8 +229,7 @@ TEST(ModifierFlagProperty, TrueWhenAnyMaskBitIsSet) {
   detail::addModifierFlagToSystemArguments(0x20000, "LaunchModifierFlagShift", 0x30000, arguments);
   detail::addModifierFlagToSystemArguments(0x40000, "LaunchModifierFlagControl", 0x30000, arguments);
   detail::addModifierFlagToSystemArguments(0x10000000000, "High", 0x10000000000, arguments);
-  EXPECT_EQ(arguments, (Strings{"-DLaunchModifierFlagShift=true", "-DLaunchModifierFlagControl=false",
-                                "-DHigh=true"}));
+  EXPECT_EQ(arguments, (Strings{"-DLaunchModifierFlagShift=true", "-DLaunchModifierFlagControl=false", "-DHigh=true"}));
 }
 
 std::optional<std::string> findOnPath(const std::string& name) {
@@ -351,12 +347,12 @@ TEST_F(ModifierKeysTest, ShiftThenCapsLock) {
   ASSERT_EQ(waitForFlags(131072), 131072U);
   const Strings arguments = generatedProperties();
   ASSERT_GE(arguments.size(), 9U);
-  EXPECT_EQ(Strings(arguments.end() - 9, arguments.end()),
-            (Strings{"-DLaunchModifierFlags=131072", "-DLaunchModifierFlagCapsLock=false",
-                     "-DLaunchModifierFlagShift=true", "-DLaunchModifierFlagControl=false",
-                     "-DLaunchModifierFlagOption=false", "-DLaunchModifierFlagCommand=false",
-                     "-DLaunchModifierFlagNumericPad=false", "-DLaunchModifierFlagHelp=false",
-                     "-DLaunchModifierFlagFunction=false"}));
+  EXPECT_EQ(
+      Strings(arguments.end() - 9, arguments.end()),
+      (Strings{"-DLaunchModifierFlags=131072", "-DLaunchModifierFlagCapsLock=false", "-DLaunchModifierFlagShift=true",
+               "-DLaunchModifierFlagControl=false", "-DLaunchModifierFlagOption=false",
+               "-DLaunchModifierFlagCommand=false", "-DLaunchModifierFlagNumericPad=false",
+               "-DLaunchModifierFlagHelp=false", "-DLaunchModifierFlagFunction=false"}));
 
   xdotool({"key", "Caps_Lock"});
   ASSERT_EQ(waitForFlags(196608), 196608U);

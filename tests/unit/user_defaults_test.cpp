@@ -21,10 +21,9 @@ class UserDefaultsTest : public ::testing::Test {
 };
 
 TEST_F(UserDefaultsTest, UserDefaultsDictionaryByDomain) {
-  folder_.write("config/com.example.demo.plist",
-                plist("<key>/com/example/demo/</key><dict><key>JVMOptions/</key><dict>"
-                      "<key>-Xmx</key><string>-Xmx2g</string></dict></dict>"
-                      "<key>notADictionary</key><string>x</string>"));
+  folder_.write("config/com.example.demo.plist", plist("<key>/com/example/demo/</key><dict><key>JVMOptions/</key><dict>"
+                                                       "<key>-Xmx</key><string>-Xmx2g</string></dict></dict>"
+                                                       "<key>notADictionary</key><string>x</string>"));
   folder_.write("config/GlobalPreferences.plist",
                 plist("<key>/com/example/demo/</key><dict/><key>globalOnly</key><dict><key>a</key><string>b</string>"
                       "</dict>"));

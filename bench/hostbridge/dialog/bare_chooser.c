@@ -26,9 +26,8 @@ int main(int argc, char** argv) {
   gtk_init(NULL, NULL);
   char line[64];
   while (fgets(line, sizeof line, stdin) != NULL) {
-    GtkWidget* dialog = gtk_file_chooser_dialog_new("bare chooser", NULL, GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                    "_Cancel", GTK_RESPONSE_CANCEL, "_Open",
-                                                    GTK_RESPONSE_ACCEPT, NULL);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new("bare chooser", NULL, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                                    GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, NULL);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), argv[1]);
     gchar* path = NULL;

@@ -40,8 +40,7 @@ extern "C" JNIEXPORT jlong JNICALL Java_DialogBench_press(JNIEnv* env, jclass, j
 // Asks the process's delegate about every path with filter lent to it as a
 // dialog lends its own (null: no filter), on a fresh attached thread like the
 // library's UI thread; returns the nanoseconds the questions took.
-extern "C" JNIEXPORT jlong JNICALL Java_DialogBench_askAll(JNIEnv* env, jclass, jobjectArray paths,
-                                                            jobject filter) {
+extern "C" JNIEXPORT jlong JNICALL Java_DialogBench_askAll(JNIEnv* env, jclass, jobjectArray paths, jobject filter) {
   OSAccess* access = gOSAccess;
   JavaVM* vm = nullptr;
   if (access == nullptr || env->GetJavaVM(&vm) != JNI_OK) return -1;

@@ -20,10 +20,8 @@ class DynamicLibrary {
   // The named function, typed as the caller declares it (the library's C
   // ABI); null when the library has no such symbol.
   template <typename F>
-    requires std::is_function_v<F>
-  [[nodiscard]] F* function(const char* name) const {
-    return reinterpret_cast<F*>(symbol(name));
-  }
+  requires std::is_function_v<F>
+  [[nodiscard]] F* function(const char* name) const { return reinterpret_cast<F*>(symbol(name)); }
 
  private:
   explicit DynamicLibrary(void* handle) : handle_(handle) {}

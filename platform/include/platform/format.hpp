@@ -12,8 +12,7 @@ namespace platform {
 
 // One value for a format: a string object (absent prints as "(null)"), a C
 // string, a signed or unsigned integer or a double.
-using FormatValue =
-    std::variant<std::optional<std::string>, const char*, std::int64_t, std::uint64_t, double>;
+using FormatValue = std::variant<std::optional<std::string>, const char*, std::int64_t, std::uint64_t, double>;
 
 // The platform's string formatting: printf conversions plus %@, which inserts
 // a string object. Values are consumed in order; a missing value formats as

@@ -62,9 +62,7 @@ struct NSString final {
   // The units follow the object in the same allocation: one allocation per
   // string keeps conversions close to the cost of the copy itself.
   static NSString* allocate(std::size_t length);
-  [[nodiscard]] const char16_t* units() const noexcept {
-    return reinterpret_cast<const char16_t*>(this + 1);
-  }
+  [[nodiscard]] const char16_t* units() const noexcept { return reinterpret_cast<const char16_t*>(this + 1); }
   [[nodiscard]] char16_t* mutableUnits() noexcept { return reinterpret_cast<char16_t*>(this + 1); }
 
   std::atomic<std::size_t> count_{1};

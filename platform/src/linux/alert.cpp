@@ -44,9 +44,8 @@ struct Gtk {
 
   [[nodiscard]] bool complete() const {
     return initCheck != nullptr && messageDialogNew != nullptr && windowSetTitle != nullptr &&
-           windowSetKeepAbove != nullptr && widgetShow != nullptr && windowPresent != nullptr &&
-           dialogRun != nullptr && widgetDestroy != nullptr && mainContextIteration != nullptr &&
-           setProgramName != nullptr;
+           windowSetKeepAbove != nullptr && widgetShow != nullptr && windowPresent != nullptr && dialogRun != nullptr &&
+           widgetDestroy != nullptr && mainContextIteration != nullptr && setProgramName != nullptr;
   }
 };
 
@@ -123,8 +122,7 @@ void runDialog(const Gtk& gtk, const std::string& message) {
   if (gtk.initCheck(nullptr, nullptr) == 0) {
     return;
   }
-  void* dialog =
-      gtk.messageDialogNew(nullptr, dialogModal, messageError, buttonsOk, "%s", dialogText(message).c_str());
+  void* dialog = gtk.messageDialogNew(nullptr, dialogModal, messageError, buttonsOk, "%s", dialogText(message).c_str());
   if (dialog == nullptr) {
     return;
   }

@@ -151,9 +151,9 @@ GtkWidget* makeDialog(const FilePanelOptions& options) {
                                                                   : GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* acceptLabel = save ? "_Save" : options.chooseDirectories ? "_Select" : "_Open";
   // GTK's own translations of its button labels.
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      nullptr, nullptr, action, g_dgettext(kGtkDomain, "_Cancel"), GTK_RESPONSE_CANCEL,
-      g_dgettext(kGtkDomain, acceptLabel), GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog =
+      gtk_file_chooser_dialog_new(nullptr, nullptr, action, g_dgettext(kGtkDomain, "_Cancel"), GTK_RESPONSE_CANCEL,
+                                  g_dgettext(kGtkDomain, acceptLabel), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   return dialog;
 }

@@ -125,11 +125,19 @@ std::string formatWithValues(std::string_view format, const std::vector<FormatVa
     }
     const std::string& flags = *spec;
     switch (conversion) {
-      case '%': out += '%'; break;
-      case '@': out += asObject(take()); break;
-      case 's': out += printfOne("%" + flags + "s", asCString(take())); break;
+      case '%':
+        out += '%';
+        break;
+      case '@':
+        out += asObject(take());
+        break;
+      case 's':
+        out += printfOne("%" + flags + "s", asCString(take()));
+        break;
       case 'd':
-      case 'i': out += printfOne("%" + flags + "lld", static_cast<long long>(asSigned(take()))); break;
+      case 'i':
+        out += printfOne("%" + flags + "lld", static_cast<long long>(asSigned(take())));
+        break;
       case 'u':
       case 'x':
       case 'X':
@@ -138,9 +146,15 @@ std::string formatWithValues(std::string_view format, const std::vector<FormatVa
         break;
       case 'f':
       case 'g':
-      case 'e': out += printfOne("%" + flags + conversion, asDouble(take())); break;
-      case 'c': out += static_cast<char>(asSigned(take())); break;
-      default: out.append(format.substr(i, j - i + 1)); break;
+      case 'e':
+        out += printfOne("%" + flags + conversion, asDouble(take()));
+        break;
+      case 'c':
+        out += static_cast<char>(asSigned(take()));
+        break;
+      default:
+        out.append(format.substr(i, j - i + 1));
+        break;
     }
     i = j;
   }

@@ -29,8 +29,8 @@ std::vector<Item> property(Display* display, Window window, Atom name, Atom type
   unsigned long count = 0;
   unsigned long remaining = 0;
   unsigned char* raw = nullptr;
-  if (XGetWindowProperty(display, window, name, 0, kMaximumItems, False, type, &actualType,
-                         &actualFormat, &count, &remaining, &raw) != Success) {
+  if (XGetWindowProperty(display, window, name, 0, kMaximumItems, False, type, &actualType, &actualFormat, &count,
+                         &remaining, &raw) != Success) {
     return {};
   }
   const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);

@@ -1,8 +1,7 @@
 #include "platform/java_preferences.hpp"
 
-#include <pugixml.hpp>
-
 #include <cstddef>
+#include <pugixml.hpp>
 
 #include "platform/paths.hpp"
 #include "small_file.hpp"
@@ -14,8 +13,7 @@ namespace {
 // Far above what java.util.prefs writes for a node of options.
 constexpr std::size_t kPreferencesFileLimit = std::size_t{16} << 20U;
 
-constexpr char kAlternateBase64[] =
-    "!\"#$%&'(),-.:;<>@[]^`_{|}~abcdefghijklmnopqrstuvwxyz0123456789+?";
+constexpr char kAlternateBase64[] = "!\"#$%&'(),-.:;<>@[]^`_{|}~abcdefghijklmnopqrstuvwxyz0123456789+?";
 
 bool isFolderCharacter(char32_t c) { return c > 0x1f && c < 0x7f && c != '/' && c != '.' && c != '_'; }
 
@@ -63,7 +61,8 @@ std::optional<StringPairs> readJavaUserPreferences(const std::string& nodePath) 
   while (start < nodePath.size()) {
     std::size_t end = nodePath.find('/', start);
     if (end == std::string::npos) end = nodePath.size();
-    if (end > start) folder = appendPathComponent(folder, javaPreferencesFolderName(nodePath.substr(start, end - start)));
+    if (end > start)
+      folder = appendPathComponent(folder, javaPreferencesFolderName(nodePath.substr(start, end - start)));
     start = end + 1;
   }
   const auto bytes = detail::readSmallFile(appendPathComponent(folder, "prefs.xml"), kPreferencesFileLimit);

@@ -1,6 +1,5 @@
 #include "platform/modifier_flags.hpp"
 
-
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -99,12 +98,15 @@ std::uint64_t flagsOfKeySym(KeySym symbol) {
     case kAltL:
     case kAltR:
     case kMetaL:
-    case kMetaR: return NSEventModifierFlagOption;
+    case kMetaR:
+      return NSEventModifierFlagOption;
     case kSuperL:
     case kSuperR:
     case kHyperL:
-    case kHyperR: return NSEventModifierFlagCommand;
-    default: return 0;
+    case kHyperR:
+      return NSEventModifierFlagCommand;
+    default:
+      return 0;
   }
 }
 
@@ -115,7 +117,7 @@ using ModifierKeySyms = std::array<std::vector<KeySym>, kModifierCount>;
 ModifierKeySyms heldModifierKeySyms(const Xlib& x, Display* display, unsigned state) {
   ModifierKeySyms keySyms;
   const std::unique_ptr<XModifierKeymap, int (*)(XModifierKeymap*)> modifiers(x.getModifierMapping(display),
-                                                                            x.freeModifiermap);
+                                                                              x.freeModifiermap);
   int minKeycode = 0;
   int maxKeycode = 0;
   x.displayKeycodes(display, &minKeycode, &maxKeycode);
@@ -154,8 +156,8 @@ std::optional<std::uint64_t> currentModifierFlags() {
   int windowY = 0;
   unsigned state = 0;
   // The state comes back even when the pointer is on another screen.
-  x.queryPointer(display.get(), x.defaultRootWindow(display.get()), &root, &child, &rootX, &rootY, &windowX,
-                 &windowY, &state);
+  x.queryPointer(display.get(), x.defaultRootWindow(display.get()), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                 &state);
   const bool modHeld = ((state >> kFirstModIndex) & 0x1fU) != 0;
   return modifierFlagsOfXState(state, modHeld ? heldModifierKeySyms(x, display.get(), state) : ModifierKeySyms{});
 }

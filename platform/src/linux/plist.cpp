@@ -124,9 +124,8 @@ class BinaryObjects {
     count_ = number(trailer + 8, 8);
     top_ = number(trailer + 16, 8);
     table_ = number(trailer + 24, 8);
-    return offsetSize_ >= 1 && offsetSize_ <= 8 && refSize_ >= 1 && refSize_ <= 8 && count_ >= 1 &&
-           top_ < count_ && table_ >= kBinaryMagic.size() && table_ <= trailer &&
-           count_ <= (trailer - table_) / offsetSize_;
+    return offsetSize_ >= 1 && offsetSize_ <= 8 && refSize_ >= 1 && refSize_ <= 8 && count_ >= 1 && top_ < count_ &&
+           table_ >= kBinaryMagic.size() && table_ <= trailer && count_ <= (trailer - table_) / offsetSize_;
   }
 
   [[nodiscard]] uint64_t count() const { return count_; }

@@ -14,8 +14,7 @@ namespace {
 
 // pkexec starts its program with a cleared environment; these are what a
 // relaunched GUI application needs to reach the user's display.
-constexpr std::array<const char*, 4> displayVariables{"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY",
-                                                      "XDG_RUNTIME_DIR"};
+constexpr std::array<const char*, 4> displayVariables{"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
 
 std::vector<std::string> pkexecArguments(const std::string& script) {
   std::vector<std::string> arguments{"pkexec", "/usr/bin/env"};

@@ -28,8 +28,7 @@ namespace {
 constexpr const char* kLimitError = "ProcessLimitExceeded";
 
 [[noreturn]] void failSystemCall(const char* what, int error) {
-  throw Exception("NSInternalInconsistencyException",
-                  std::string(what) + " failed: " + std::strerror(error));
+  throw Exception("NSInternalInconsistencyException", std::string(what) + " failed: " + std::strerror(error));
 }
 
 using detail::FileDescriptor;
@@ -246,11 +245,11 @@ ProcessOutput runProcess(const std::string& program, const std::vector<std::stri
   argv.insert(argv.end(), arguments.begin(), arguments.end());
 
   pid_t pid = 0;
-  const int spawnError = detail::spawnProgram(pid, program, detail::ProgramLookup::path, argv, actions.get(),
-                                              attributes.get());
+  const int spawnError =
+      detail::spawnProgram(pid, program, detail::ProgramLookup::path, argv, actions.get(), attributes.get());
   if (spawnError != 0) {
-    throw Exception("NSInvalidArgumentException", "launch path not accessible: " + program + " (" +
-                                                      std::strerror(spawnError) + ")");
+    throw Exception("NSInvalidArgumentException",
+                    "launch path not accessible: " + program + " (" + std::strerror(spawnError) + ")");
   }
   ChildProcess child(pid);
 
@@ -263,8 +262,7 @@ ProcessOutput runProcess(const std::string& program, const std::vector<std::stri
   error.writeEnd.reset();
 
   std::array<std::string, 2> texts;
-  const int exitStatus =
-      collect(child, program, std::move(output.readEnd), std::move(error.readEnd), limits, texts);
+  const int exitStatus = collect(child, program, std::move(output.readEnd), std::move(error.readEnd), limits, texts);
   return ProcessOutput{decoded(std::move(texts[0])), decoded(std::move(texts[1])), exitStatus};
 }
 

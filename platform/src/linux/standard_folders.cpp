@@ -47,9 +47,8 @@ std::optional<std::string> userDirValue(const std::string& value) {
 // The last valid assignment of the variable in user-dirs.dirs, as the shell
 // that sources the file would see it.
 std::optional<std::string> userDirsEntry(std::string_view variable) {
-  const auto text =
-      detail::readSmallFile(appendPathComponent(detail::xdgBaseDirectory("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs"),
-                            kUserDirsLimit);
+  const auto text = detail::readSmallFile(
+      appendPathComponent(detail::xdgBaseDirectory("XDG_CONFIG_HOME", ".config"), "user-dirs.dirs"), kUserDirsLimit);
   if (!text) return std::nullopt;
   std::optional<std::string> found;
   std::string_view rest = *text;
@@ -77,18 +76,30 @@ std::optional<std::string> userDirectory(std::string_view variable, const char* 
 std::optional<std::string> userDomainPath(SearchPathDirectory directory) {
   switch (directory) {
     case NSLibraryDirectory:
-    case NSApplicationSupportDirectory: return detail::xdgBaseDirectory("XDG_DATA_HOME", ".local/share");
-    case NSCachesDirectory: return detail::xdgBaseDirectory("XDG_CACHE_HOME", ".cache");
-    case NSAutosavedInformationDirectory: return detail::xdgBaseDirectory("XDG_STATE_HOME", ".local/state");
-    case NSApplicationDirectory: return appendPathComponent(home(), "Applications");
-    case NSDocumentDirectory: return userDirectory("XDG_DOCUMENTS_DIR", "Documents");
-    case NSDesktopDirectory: return userDirectory("XDG_DESKTOP_DIR", "Desktop");
-    case NSDownloadsDirectory: return userDirectory("XDG_DOWNLOAD_DIR", "Downloads");
-    case NSMoviesDirectory: return userDirectory("XDG_VIDEOS_DIR", "Videos");
-    case NSMusicDirectory: return userDirectory("XDG_MUSIC_DIR", "Music");
-    case NSPicturesDirectory: return userDirectory("XDG_PICTURES_DIR", "Pictures");
-    case NSSharedPublicDirectory: return userDirectory("XDG_PUBLICSHARE_DIR", "Public");
-    case NSUserDirectory: return std::nullopt;
+    case NSApplicationSupportDirectory:
+      return detail::xdgBaseDirectory("XDG_DATA_HOME", ".local/share");
+    case NSCachesDirectory:
+      return detail::xdgBaseDirectory("XDG_CACHE_HOME", ".cache");
+    case NSAutosavedInformationDirectory:
+      return detail::xdgBaseDirectory("XDG_STATE_HOME", ".local/state");
+    case NSApplicationDirectory:
+      return appendPathComponent(home(), "Applications");
+    case NSDocumentDirectory:
+      return userDirectory("XDG_DOCUMENTS_DIR", "Documents");
+    case NSDesktopDirectory:
+      return userDirectory("XDG_DESKTOP_DIR", "Desktop");
+    case NSDownloadsDirectory:
+      return userDirectory("XDG_DOWNLOAD_DIR", "Downloads");
+    case NSMoviesDirectory:
+      return userDirectory("XDG_VIDEOS_DIR", "Videos");
+    case NSMusicDirectory:
+      return userDirectory("XDG_MUSIC_DIR", "Music");
+    case NSPicturesDirectory:
+      return userDirectory("XDG_PICTURES_DIR", "Pictures");
+    case NSSharedPublicDirectory:
+      return userDirectory("XDG_PUBLICSHARE_DIR", "Public");
+    case NSUserDirectory:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -96,11 +107,16 @@ std::optional<std::string> userDomainPath(SearchPathDirectory directory) {
 std::optional<std::string> localDomainPath(SearchPathDirectory directory) {
   switch (directory) {
     case NSLibraryDirectory:
-    case NSApplicationSupportDirectory: return "/usr/local/share";
-    case NSCachesDirectory: return "/var/cache";
-    case NSApplicationDirectory: return "/opt";
-    case NSUserDirectory: return "/home";
-    default: return std::nullopt;
+    case NSApplicationSupportDirectory:
+      return "/usr/local/share";
+    case NSCachesDirectory:
+      return "/var/cache";
+    case NSApplicationDirectory:
+      return "/opt";
+    case NSUserDirectory:
+      return "/home";
+    default:
+      return std::nullopt;
   }
 }
 

@@ -53,8 +53,7 @@ void checkConversion(UErrorCode status) {
 }  // namespace
 
 NSString* NSString::allocate(std::size_t length) {
-  constexpr std::size_t maximum =
-      (std::numeric_limits<std::size_t>::max() - sizeof(NSString)) / sizeof(char16_t);
+  constexpr std::size_t maximum = (std::numeric_limits<std::size_t>::max() - sizeof(NSString)) / sizeof(char16_t);
   if (length > maximum) throw std::bad_alloc();
   void* memory = ::operator new(sizeof(NSString) + length * sizeof(char16_t));
   return new (memory) NSString(length);
@@ -66,16 +65,13 @@ NSString* NSString::stringWithCharacters(const char16_t* characters, std::size_t
   return string.detach();
 }
 
-void NSString::getCharacters(char16_t* buffer) const noexcept {
-  std::copy_n(units(), length_, buffer);
-}
+void NSString::getCharacters(char16_t* buffer) const noexcept { std::copy_n(units(), length_, buffer); }
 
 void NSString::getCharacters(char16_t* buffer, Range range) const {
   if (range.location > length_ || range.length > length_ - range.location) {
-    throw platform::Exception("NSRangeException",
-                              "Range {" + std::to_string(range.location) + ", " +
-                                  std::to_string(range.length) + "} out of bounds; string length " +
-                                  std::to_string(length_));
+    throw platform::Exception("NSRangeException", "Range {" + std::to_string(range.location) + ", " +
+                                                      std::to_string(range.length) + "} out of bounds; string length " +
+                                                      std::to_string(length_));
   }
   std::copy_n(units() + range.location, range.length, buffer);
 }
@@ -137,9 +133,7 @@ std::string NSString::fileSystemRepresentation() const {
   return bytes;
 }
 
-std::size_t NSString::retainCount() const noexcept {
-  return count_.load(std::memory_order_relaxed);
-}
+std::size_t NSString::retainCount() const noexcept { return count_.load(std::memory_order_relaxed); }
 
 namespace platform {
 
@@ -158,9 +152,8 @@ OwnedString OwnedString::withFileSystemRepresentation(std::string_view bytes) {
   OwnedString result(NSString::allocate(bytes.size()));
   std::int32_t written = 0;
   UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(result->mutableUnits(), static_cast<std::int32_t>(bytes.size()), &written,
-                       bytes.data(), static_cast<std::int32_t>(bytes.size()), kReplacement,
-                       nullptr, &status);
+  u_strFromUTF8WithSub(result->mutableUnits(), static_cast<std::int32_t>(bytes.size()), &written, bytes.data(),
+                       static_cast<std::int32_t>(bytes.size()), kReplacement, nullptr, &status);
   checkConversion(status);
   result->length_ = static_cast<std::size_t>(written);
   return result;

@@ -136,16 +136,32 @@ class TextParser {
     if (pos_ >= text_.size()) return false;
     const char c = text_[pos_++];
     switch (c) {
-      case 'a': out.push_back('\a'); return true;
-      case 'b': out.push_back('\b'); return true;
-      case 'f': out.push_back('\f'); return true;
-      case 'n': out.push_back('\n'); return true;
-      case 'r': out.push_back('\r'); return true;
-      case 't': out.push_back('\t'); return true;
-      case 'v': out.push_back('\v'); return true;
+      case 'a':
+        out.push_back('\a');
+        return true;
+      case 'b':
+        out.push_back('\b');
+        return true;
+      case 'f':
+        out.push_back('\f');
+        return true;
+      case 'n':
+        out.push_back('\n');
+        return true;
+      case 'r':
+        out.push_back('\r');
+        return true;
+      case 't':
+        out.push_back('\t');
+        return true;
+      case 'v':
+        out.push_back('\v');
+        return true;
       case 'U':
-      case 'u': return unicodeEscape(out);
-      default: break;
+      case 'u':
+        return unicodeEscape(out);
+      default:
+        break;
     }
     if (c >= '0' && c <= '7') {
       --pos_;

@@ -33,9 +33,8 @@ void openSystemLogOnce() {
 }  // namespace
 
 void systemLog(const std::string& message) {
-  const std::string line = timestamp() + " " + program_invocation_short_name + "[" +
-                           std::to_string(::getpid()) + ":" + std::to_string(::gettid()) + "] " +
-                           message + "\n";
+  const std::string line = timestamp() + " " + program_invocation_short_name + "[" + std::to_string(::getpid()) + ":" +
+                           std::to_string(::gettid()) + "] " + message + "\n";
   // One write per line, so that lines of several threads do not interleave.
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);

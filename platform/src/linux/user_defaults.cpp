@@ -40,8 +40,7 @@ bool endsWithDarkVariant(std::string_view theme) {
   if (theme.size() < 5) return false;
   const std::string_view tail = theme.substr(theme.size() - 5);
   const char separator = tail.front();
-  return (separator == '-' || separator == ':') &&
-         std::equal(tail.begin() + 1, tail.end(), "dark", [](char a, char b) {
+  return (separator == '-' || separator == ':') && std::equal(tail.begin() + 1, tail.end(), "dark", [](char a, char b) {
            return std::tolower(static_cast<unsigned char>(a)) == b;
          });
 }
@@ -54,7 +53,8 @@ struct GtkSettings {
 // The [Settings] group of GTK 3's settings.ini.
 GtkSettings readGtkSettings() {
   GtkSettings settings;
-  const auto text = detail::readSmallFile(appendPathComponent(configHome(), "gtk-3.0/settings.ini"), kSettingsFileLimit);
+  const auto text =
+      detail::readSmallFile(appendPathComponent(configHome(), "gtk-3.0/settings.ini"), kSettingsFileLimit);
   if (!text) return settings;
   bool inSettings = false;
   std::string_view rest = *text;
