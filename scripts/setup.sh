@@ -8,7 +8,7 @@ libgtk-3-dev libx11-dev openjdk-17-jdk-headless libgtk-3-0 libx11-6"
 if [ "${1:-}" = "--tests" ]; then
   # The full JDK for the Swing windows of the dialog tests, openbox for
   # their full-screen window.
-  packages="$packages libgtest-dev googletest openjdk-17-jdk xvfb xdotool imagemagick x11-utils openbox"
+  packages="$packages libgtest-dev googletest clang-format openjdk-17-jdk xvfb xdotool imagemagick x11-utils openbox"
 fi
 
 missing=""

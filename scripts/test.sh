@@ -1,11 +1,14 @@
 #!/bin/sh
 # Sets up, builds, and runs every test: the unit tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then all tests on the normal build. A
-# compiler warning fails the build, and a file that the tests leave in the
-# temporary folder fails the run.
+# and UndefinedBehaviorSanitizer, then all tests on the normal build. A source
+# off the project's format, a compiler warning, or a file that the tests leave
+# in the temporary folder fails the run.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" --tests
+
+# The sources keep the style of .clang-format.
+(cd "$root" && git ls-files -z '*.c' '*.h' '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run -Werror)
 
 # The tests' own temporary folder, open to the unprivileged user that some
 # tests run as, checked for leftovers at the end. No "-" in its name: the
