@@ -9,6 +9,11 @@ class_path=$3
 main_class=$4
 shift 4
 
+# The same locale whatever the caller's: the JVM encodes file names by it.
+LC_ALL=C.UTF-8
+export LC_ALL
+unset LANGUAGE
+
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 "$java" -Xcheck:jni "$@" -Djava.library.path="$library_path" -cp "$class_path" "$main_class" \
