@@ -113,11 +113,8 @@ class PanelRun final {
     if (failure_) std::rethrow_exception(failure_);
   }
 
-  // Once answered, the panel only goes away: nothing more is asked.
-  void markAnswered() noexcept { answered_ = true; }
-
   bool shouldEnable(const char* path) noexcept {
-    if (answered_ || !options_.shouldEnable || failed() || path == nullptr) return true;
+    if (!options_.shouldEnable || failed() || path == nullptr) return true;
     try {
       return options_.shouldEnable(path);
     } catch (...) {
@@ -145,7 +142,6 @@ class PanelRun final {
   const FilePanelOptions& options_;
   GtkWidget* dialog_ = nullptr;
   std::exception_ptr failure_;
-  bool answered_ = false;
 };
 
 GtkWidget* makeDialog(const FilePanelOptions& options) {
@@ -207,8 +203,6 @@ std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
     if (path) chosen = path.get();
   }
   run.rethrowFailure();
-  run.markAnswered();
-  if (options.answered) options.answered(chosen);
   return chosen;
 }
 
