@@ -1,0 +1,234 @@
+#include "command_line.hpp"
+
+#include <getopt.h>
+
+#include <array>
+
+#include "tool_error.hpp"
+
+namespace make_bundle {
+
+const char* const kUsage =
+    "usage: make-bundle [OPTION]... --main-class CLASS --output NAME.app JAR...\n"
+    "       make-bundle [OPTION]... --main-jar JAR --output NAME.app [JAR]...\n"
+    "       make-bundle [OPTION]... --module MODULE/CLASS --module-path PATH --output NAME.app\n"
+    "Assembles an application bundle that starts the application through the launcher.\n"
+    "\n"
+    "What to start:\n"
+    "  --main-class CLASS        the main class, found in one of the JARs (JVMMainClassName)\n"
+    "  --main-jar JAR            the jar started with java -jar (JVMJARLauncher)\n"
+    "  --module MODULE/CLASS     the main class of a module on the module path\n"
+    "  --module-path PATH        jars and folders of jars, separated by ':'\n"
+    "Info.plist:\n"
+    "  --name NAME               CFBundleName (default: NAME of NAME.app)\n"
+    "  --identifier ID           CFBundleIdentifier, e.g. com.example.App\n"
+    "  --app-version VERSION     CFBundleShortVersionString and CFBundleVersion\n"
+    "  --executable NAME         the launcher's name in Contents/MacOS (default: launcher)\n"
+    "  --jvm-version SPEC        JVMVersion, e.g. 17+\n"
+    "  --jvm-option OPTION       an entry of JVMOptions (repeatable)\n"
+    "  --default-option KEY=OPTION  an entry of JVMDefaultOptions (repeatable)\n"
+    "  --argument ARGUMENT       an entry of JVMArguments (repeatable)\n"
+    "  --working-directory DIR   WorkingDirectory; $APP_ROOT is the bundle\n"
+    "  --jdk-preferred           JDKPreferred: search installed JDKs only\n"
+    "  --ignore-psn              IgnorePSN\n"
+    "Runtime (default: none; the launcher searches the installed JDKs):\n"
+    "  --runtime-copy JDK        a copy of the runtime in the folder JDK\n"
+    "  --jlink                   a jlink image of the modules jdeps finds in the jars\n"
+    "  --add-modules LIST        with --jlink: these modules instead, separated by ','\n"
+    "  --jdk JDK                 the JDK whose jdeps and jlink are used (default: $JAVA_HOME)\n"
+    "Other:\n"
+    "  -o, --output NAME.app     the bundle to make\n"
+    "  -f, --force               replace an existing bundle once the new one is complete\n"
+    "  -h, --help                show this help and exit\n"
+    "      --version             show the version and exit\n";
+
+namespace {
+
+enum Option : int {
+  kMainClass = 256,
+  kMainJar,
+  kModule,
+  kModulePath,
+  kName,
+  kIdentifier,
+  kAppVersion,
+  kExecutable,
+  kJvmVersion,
+  kJvmOption,
+  kDefaultOption,
+  kArgument,
+  kWorkingDirectory,
+  kJdkPreferred,
+  kIgnorePsn,
+  kRuntimeCopy,
+  kJlink,
+  kAddModules,
+  kJdk,
+  kVersion,
+};
+
+constexpr std::array<option, 25> kOptions{{
+    {"main-class", required_argument, nullptr, kMainClass},
+    {"main-jar", required_argument, nullptr, kMainJar},
+    {"module", required_argument, nullptr, kModule},
+    {"module-path", required_argument, nullptr, kModulePath},
+    {"name", required_argument, nullptr, kName},
+    {"identifier", required_argument, nullptr, kIdentifier},
+    {"app-version", required_argument, nullptr, kAppVersion},
+    {"executable", required_argument, nullptr, kExecutable},
+    {"jvm-version", required_argument, nullptr, kJvmVersion},
+    {"jvm-option", required_argument, nullptr, kJvmOption},
+    {"default-option", required_argument, nullptr, kDefaultOption},
+    {"argument", required_argument, nullptr, kArgument},
+    {"working-directory", required_argument, nullptr, kWorkingDirectory},
+    {"jdk-preferred", no_argument, nullptr, kJdkPreferred},
+    {"ignore-psn", no_argument, nullptr, kIgnorePsn},
+    {"runtime-copy", required_argument, nullptr, kRuntimeCopy},
+    {"jlink", no_argument, nullptr, kJlink},
+    {"add-modules", required_argument, nullptr, kAddModules},
+    {"jdk", required_argument, nullptr, kJdk},
+    {"output", required_argument, nullptr, 'o'},
+    {"force", no_argument, nullptr, 'f'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+}};
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : text) {
+    if (c == separator) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+void chooseRuntime(BundleRequest& request, RuntimeChoice choice) {
+  if (request.runtime != RuntimeChoice::installed && request.runtime != choice) {
+    throw UsageError("--runtime-copy and --jlink exclude each other");
+  }
+  request.runtime = choice;
+}
+
+void checkCombination(const BundleRequest& request) {
+  if (request.destination.empty()) throw UsageError("no --output bundle given");
+  if (request.destination.extension() != ".app") throw UsageError("the bundle's name must end in .app");
+  const int entryPoints = (request.mainClass ? 1 : 0) + (request.mainJar ? 1 : 0) + (request.module ? 1 : 0);
+  if (entryPoints != 1) throw UsageError("give one of --main-class, --main-jar and --module");
+  if (request.module) {
+    if (request.module->find('/') == std::string::npos) throw UsageError("--module takes MODULE/CLASS");
+    if (request.modulePath.empty()) throw UsageError("--module needs --module-path");
+    if (!request.jars.empty()) throw UsageError("with --module, jars go on the --module-path");
+  } else {
+    if (!request.modulePath.empty()) throw UsageError("--module-path needs --module");
+    if (request.mainClass && request.jars.empty()) throw UsageError("no jar given");
+  }
+  if (!request.addModules.empty() && request.runtime != RuntimeChoice::jlink) {
+    throw UsageError("--add-modules needs --jlink");
+  }
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  BundleRequest& request = line.request;
+  opterr = 0;
+  optind = 1;
+  for (int option = 0; (option = getopt_long(argc, argv, ":o:fh", kOptions.data(), nullptr)) != -1;) {
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (option) {
+      case kMainClass:
+        request.mainClass = value;
+        break;
+      case kMainJar:
+        request.mainJar = value;
+        break;
+      case kModule:
+        request.module = value;
+        break;
+      case kModulePath:
+        for (const auto& entry : split(value, ':')) request.modulePath.emplace_back(entry);
+        break;
+      case kName:
+        request.name = value;
+        break;
+      case kIdentifier:
+        request.identifier = value;
+        break;
+      case kAppVersion:
+        request.appVersion = value;
+        break;
+      case kExecutable:
+        if (value.empty() || value.find('/') != std::string::npos || value == "java_home") {
+          throw UsageError("--executable takes a plain file name other than java_home");
+        }
+        request.executable = value;
+        break;
+      case kJvmVersion:
+        request.jvmVersion = value;
+        break;
+      case kJvmOption:
+        request.jvmOptions.push_back(value);
+        break;
+      case kDefaultOption: {
+        const auto equals = value.find('=');
+        if (equals == std::string::npos || equals == 0) throw UsageError("--default-option takes KEY=OPTION");
+        request.defaultOptions.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        break;
+      }
+      case kArgument:
+        request.arguments.push_back(value);
+        break;
+      case kWorkingDirectory:
+        request.workingDirectory = value;
+        break;
+      case kJdkPreferred:
+        request.jdkPreferred = true;
+        break;
+      case kIgnorePsn:
+        request.ignorePsn = true;
+        break;
+      case kRuntimeCopy:
+        chooseRuntime(request, RuntimeChoice::copy);
+        request.runtimeSource = value;
+        break;
+      case kJlink:
+        chooseRuntime(request, RuntimeChoice::jlink);
+        break;
+      case kAddModules:
+        request.addModules = split(value, ',');
+        break;
+      case kJdk:
+        request.jdk = value;
+        break;
+      case 'o':
+        request.destination = value;
+        break;
+      case 'f':
+        request.force = true;
+        break;
+      case 'h':
+        line.action = Action::help;
+        return line;
+      case kVersion:
+        line.action = Action::version;
+        return line;
+      case ':':
+        throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");
+      default:
+        throw UsageError(std::string("unknown option ") + argv[optind - 1]);
+    }
+  }
+  for (int i = optind; i < argc; ++i) request.jars.emplace_back(argv[i]);
+  checkCombination(request);
+  return line;
+}
+
+}  // namespace make_bundle

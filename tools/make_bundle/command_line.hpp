@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace make_bundle {
+
+enum class RuntimeChoice { installed, copy, jlink };
+
+struct BundleRequest {
+  std::filesystem::path destination;
+  std::vector<std::filesystem::path> jars;
+  std::optional<std::string> mainClass;
+  std::optional<std::filesystem::path> mainJar;
+  std::optional<std::string> module;  // module/class
+  std::vector<std::filesystem::path> modulePath;
+
+  std::optional<std::string> name;
+  std::optional<std::string> identifier;
+  std::optional<std::string> appVersion;
+  std::optional<std::string> executable;
+  std::optional<std::string> jvmVersion;
+  std::vector<std::string> jvmOptions;
+  std::vector<std::pair<std::string, std::string>> defaultOptions;
+  std::vector<std::string> arguments;
+  std::optional<std::string> workingDirectory;
+  bool jdkPreferred = false;
+  bool ignorePsn = false;
+
+  RuntimeChoice runtime = RuntimeChoice::installed;
+  std::filesystem::path runtimeSource;  // the JDK to copy
+  std::vector<std::string> addModules;
+  std::optional<std::filesystem::path> jdk;  // jlink's and jdeps's JDK
+  bool force = false;
+};
+
+enum class Action { make, help, version };
+
+struct CommandLine {
+  Action action = Action::make;
+  BundleRequest request;
+};
+
+extern const char* const kUsage;
+
+// Throws UsageError on an unknown option, a missing value or an option
+// combination that cannot make a bundle.
+CommandLine parseCommandLine(int argc, char** argv);
+
+}  // namespace make_bundle

@@ -1,0 +1,41 @@
+#include "launch_texts.hpp"
+
+#include <array>
+#include <utility>
+
+namespace make_bundle {
+
+namespace {
+
+// The key, and the text after the application's name; %d is the Java version
+// the launcher fills in.
+constexpr std::array<std::pair<const char*, const char*>, 6> kTexts{{
+    {"BundlePathContainsColon", " cannot start from a folder whose path contains a colon."},
+    {"JRELoadError", " cannot load its Java runtime."},
+    {"JDKxLoadFullError", " needs a Java Development Kit %d or later."},
+    {"JRExLoadFullError", " needs Java %d or later."},
+    {"MainClassNameRequired", "'s configuration names no main class."},
+    {"JavaDirectoryNotFound", "'s Contents/Java folder is missing."},
+}};
+
+std::string quoted(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '"' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+}  // namespace
+
+std::string englishLaunchTexts(const std::string& applicationName) {
+  // A literal % in the name must not become a format directive.
+  std::string name;
+  for (const char c : applicationName) name += c == '%' ? std::string("%%") : std::string(1, c);
+  std::string table = "/* Texts of the launch errors the user may see. */\n";
+  for (const auto& [key, text] : kTexts) table += "\"" + std::string(key) + "\" = \"" + quoted(name + text) + "\";\n";
+  return table;
+}
+
+}  // namespace make_bundle

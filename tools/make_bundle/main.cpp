@@ -1,0 +1,39 @@
+// make-bundle: assembles an application bundle from an application's jars.
+
+#include <cstdio>
+#include <exception>
+
+#include "assemble.hpp"
+#include "bundle_parts.hpp"
+#include "command_line.hpp"
+#include "tool_error.hpp"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace make_bundle;
+  try {
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.action == Action::help) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (line.action == Action::version) {
+      std::puts("make-bundle " MAKE_BUNDLE_VERSION);
+      return 0;
+    }
+    assembleBundle(line.request, findBundleParts());
+    return 0;
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "make-bundle: %s\nTry 'make-bundle --help' for more information.\n", e.what());
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make-bundle: %s\n", e.what());
+    return kExitFailure;
+  }
+}

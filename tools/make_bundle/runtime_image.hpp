@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace make_bundle {
+
+// The runtime's home inside a bundle's plug-in folder, where the launcher
+// looks for libjli.so.
+inline constexpr const char* kRuntimeName = "runtime";
+std::filesystem::path runtimeHome(const std::filesystem::path& contents);
+
+// Throws InputError unless the folder holds libjli.so where the launcher
+// looks for it in an installed runtime.
+void requireJavaLauncherLibrary(const std::filesystem::path& runtime);
+
+// Copies a runtime, following its links, so the bundle depends on nothing
+// outside it.
+void copyRuntime(const std::filesystem::path& runtime, const std::filesystem::path& home);
+
+// The modules the jars need, as jdeps reports them.
+std::vector<std::string> modulesNeeded(const std::filesystem::path& jdk, const std::vector<std::filesystem::path>& jars,
+                                       const std::vector<std::filesystem::path>& modulePath);
+
+// A jlink image of the modules and what they require.
+void linkRuntime(const std::filesystem::path& jdk, const std::vector<std::string>& modules,
+                 const std::filesystem::path& home);
+
+}  // namespace make_bundle
