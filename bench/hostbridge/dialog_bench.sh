@@ -26,7 +26,7 @@ c++ -std=c++20 -O2 -DNDEBUG -Wall -Wextra -fPIC -shared -I"$root/hostbridge" \
   "$here/dialog/dialog_bench_natives.cpp" -o "$out/libdialog_bench.so" \
   -L"$build/hostbridge" -lhostbridge -Wl,-rpath,"$build/hostbridge" -lXtst -lX11 -pthread
 "$jdk/bin/javac" -Xlint:all -Werror -cp "$build/hostbridge/hostbridge.jar" -d "$out" \
-  "$here/dialog/DialogBench.java"
+  "$here/dialog/DialogBench.java" "$root/tests/hostbridge/java/hostbridgetest/Desktop.java"
 
 work=$(mktemp -d)
 server=""
@@ -37,19 +37,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-tries=0
-until [ -s "$work/display" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 200 ]; then
-    echo "Xvfb did not start" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
+. "$root/tests/hostbridge/start_xvfb.sh"
+start_xvfb "$work"
 
 mkdir -p "$work/config" "$work/data" "$work/cache" "$work/tmp" "$work/files"
 echo "file dialog: ours (libhostbridge) and a bare GTK chooser, $(nproc) cores, Xvfb $DISPLAY"

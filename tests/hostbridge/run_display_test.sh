@@ -20,19 +20,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-tries=0
-until [ -s "$work/display" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 200 ]; then
-    echo "Xvfb did not start" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
+. "$(dirname "$0")/start_xvfb.sh"
+start_xvfb "$work"
 
 if [ "$manager" = yes ]; then
   openbox --sm-disable >/dev/null 2>&1 &

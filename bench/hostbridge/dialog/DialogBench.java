@@ -1,4 +1,5 @@
 import com.moravane.jni.OSAccess;
+import hostbridgetest.Desktop;
 import java.awt.EventQueue;
 import java.io.BufferedReader;
 import java.io.IOException;
@@ -425,35 +426,13 @@ public final class DialogBench {
 
     // Driving the display.
 
-    /** Waits for a visible window titled so and gives it the keyboard, as the tests do. */
     private static void focus(String title) {
-        String found = run("timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
-                "--name", title);
-        String window = found.isEmpty() ? "" : found.split("\n")[0];
-        if (!window.matches("[0-9]+")) {
-            throw new IllegalStateException("no window titled " + title + ": " + found);
-        }
-        run("xdotool", "windowfocus", "--sync", window);
+        Desktop.focus(title);
     }
 
     private static void awaitGone(String title) throws InterruptedException {
-        while (!run("xdotool", "search", "--onlyvisible", "--name", title).isEmpty()) {
+        while (!Desktop.run("xdotool", "search", "--onlyvisible", "--name", title).isEmpty()) {
             pause(10);
-        }
-    }
-
-    private static String run(String... command) {
-        try {
-            Process process = new ProcessBuilder(command).redirectErrorStream(true).start();
-            String output = new String(process.getInputStream().readAllBytes(),
-                    StandardCharsets.UTF_8);
-            process.waitFor();
-            return output.trim();
-        } catch (IOException e) {
-            throw new IllegalStateException(e);
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
-            throw new IllegalStateException(e);
         }
     }
 

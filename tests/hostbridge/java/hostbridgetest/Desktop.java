@@ -5,12 +5,15 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.util.concurrent.TimeUnit;
 
-/** Drives the virtual display with xdotool, as a person at the keyboard would. */
-final class Desktop {
+/**
+ * Drives the virtual display with xdotool, as a person at the keyboard would. Public for the
+ * file dialog benchmark, which drives the display the same way.
+ */
+public final class Desktop {
     private Desktop() {
     }
 
-    static String run(String... command) {
+    public static String run(String... command) {
         try {
             Process process = new ProcessBuilder(command).redirectErrorStream(true).start();
             String output = new String(process.getInputStream().readAllBytes(),
@@ -32,7 +35,7 @@ final class Desktop {
      * Waits for a visible window whose title matches, gives it the keyboard (GTK ignores
      * xdotool's synthetic events sent to a window without it) and returns its id.
      */
-    static String focus(String titlePattern) {
+    public static String focus(String titlePattern) {
         String found = run("timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
                 "--name", titlePattern);
         String window = found.isEmpty() ? "" : found.split("\n")[0];
