@@ -40,6 +40,16 @@ std::string toBinary(plist_t tree) {
   return bytes;
 }
 
+std::string toXml(plist_t tree) {
+  char* raw = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(tree, &raw, &length);
+  std::string bytes(raw, length);
+  plist_to_xml_free(raw);
+  plist_free(tree);
+  return bytes;
+}
+
 // A binary property list assembled by hand: objects as given (marker bytes
 // and one-byte references), one-byte offsets, object 0 at the top.
 std::string handmadeBinary(const std::vector<std::string>& objects) {
@@ -363,14 +373,7 @@ TEST(FromBytesTest, LargeFilesAreReadOrRefusedWithinAHangBound) {
     }
     plist_t tree = plist_new_dict();
     plist_dict_set_item(tree, "JVMOptions", options);
-    if (binary) return toBinary(tree);
-    char* raw = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(tree, &raw, &length);
-    std::string bytes(raw, length);
-    plist_to_xml_free(raw);
-    plist_free(tree);
-    return bytes;
+    return binary ? toBinary(tree) : toXml(tree);
   };
   std::string keys;
   for (std::size_t i = 0; i < kKeys; ++i) keys += "<key>k" + std::to_string(i) + "</key><string/>";

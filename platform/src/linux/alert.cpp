@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/dynamic_library.hpp"
+#include "utf_conversion.hpp"
 
 namespace platform {
 namespace {
@@ -100,8 +101,6 @@ const char* applicationName() {
 constexpr std::size_t kMaxDialogBytes = 2000;
 constexpr std::size_t kMaxDialogLines = 20;
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
-
 // The message cut to what a dialog can show, never inside a character, with
 // an ellipsis where it was cut.
 std::string dialogText(const std::string& message) {
@@ -111,7 +110,7 @@ std::string dialogText(const std::string& message) {
     if (message[i] == '\n' && ++lines > kMaxDialogLines) end = i;
   }
   if (end == message.size()) return message;
-  while (end > 0 && isContinuationByte(message[end])) --end;
+  while (end > 0 && detail::isContinuation(static_cast<unsigned char>(message[end]))) --end;
   return message.substr(0, end) + "\u2026";
 }
 

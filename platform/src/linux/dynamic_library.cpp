@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/detail/file_descriptor.hpp"
+#include "small_file.hpp"
 
 namespace platform {
 namespace {
@@ -33,14 +35,13 @@ bool readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   return true;
 }
 
-// The ELF header of a regular file, opened without blocking so that a FIFO
-// in its place cannot stall us.
+// The ELF header of a regular file.
 bool readHeader(const char* path, FileDescriptor& file, Header& header, std::uint64_t& size) {
-  file = FileDescriptor(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  struct stat info {};
-  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  size = static_cast<std::uint64_t>(info.st_size);
-  return readAt(file.get(), &header, sizeof header, 0) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0;
+  detail::RegularFile opened = detail::openRegularFile(path);
+  file = std::move(opened.file);
+  size = opened.size;
+  return file.get() >= 0 && readAt(file.get(), &header, sizeof header, 0) &&
+         std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0;
 }
 
 // Class, byte order and machine of the running program, which a library

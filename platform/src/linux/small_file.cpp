@@ -7,8 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-
-#include "platform/detail/file_descriptor.hpp"
+#include <utility>
 
 namespace platform::detail {
 
@@ -18,14 +17,33 @@ FileContents failure(std::string error) { return {std::nullopt, std::move(error)
 
 }  // namespace
 
-FileContents readRegularFile(const std::string& path, std::size_t limit) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.get() < 0) return failure(std::strerror(errno));
+RegularFile openRegularFile(const std::string& path) {
+  RegularFile opened;
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() < 0) {
+    opened.error = std::strerror(errno);
+    return opened;
+  }
+  opened.opened = true;
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return failure(std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) return failure(std::strerror(EISDIR));
-  if (!S_ISREG(info.st_mode)) return failure("not a regular file");
-  if (static_cast<std::uint64_t>(info.st_size) > limit) return failure(std::strerror(EFBIG));
+  if (::fstat(file.get(), &info) != 0) {
+    opened.error = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    opened.error = std::strerror(EISDIR);
+  } else if (!S_ISREG(info.st_mode)) {
+    opened.error = "not a regular file";
+  } else {
+    opened.file = std::move(file);
+    opened.size = static_cast<std::uint64_t>(info.st_size);
+  }
+  return opened;
+}
+
+FileContents readRegularFile(const std::string& path, std::size_t limit) {
+  const RegularFile opened = openRegularFile(path);
+  if (opened.file.get() < 0) return failure(opened.error);
+  const FileDescriptor& file = opened.file;
+  if (opened.size > limit) return failure(std::strerror(EFBIG));
   std::string bytes;
   std::array<char, 16384> buffer;  // filled by read before use
   for (;;) {

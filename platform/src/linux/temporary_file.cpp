@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/detail/file_descriptor.hpp"
+#include "small_file.hpp"
 
 namespace platform {
 namespace {
@@ -47,14 +48,13 @@ void TemporaryFile::remove() {
 }
 
 std::optional<std::string> TemporaryFile::copyFrom(const std::string& sourcePath) {
-  // Opened without blocking, so that a FIFO in the file's place cannot stall
-  // the launch; only a regular file is copied.
-  const detail::FileDescriptor source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (source.get() < 0) return describe("Cannot open", sourcePath, errno);
-  struct stat info {};
-  if (::fstat(source.get(), &info) != 0) return describe("Cannot copy", sourcePath, errno);
-  if (S_ISDIR(info.st_mode)) return describe("Cannot copy", sourcePath, EISDIR);
-  if (!S_ISREG(info.st_mode)) return "Cannot copy \"" + sourcePath + "\": not a regular file";
+  // Only a regular file is copied: a FIFO in its place must not stall the
+  // launch.
+  const detail::RegularFile opened = detail::openRegularFile(sourcePath);
+  if (opened.file.get() < 0) {
+    return (opened.opened ? "Cannot copy \"" : "Cannot open \"") + sourcePath + "\": " + opened.error;
+  }
+  const detail::FileDescriptor& source = opened.file;
   char chunk[65536];
   for (;;) {
     const ssize_t got = ::read(source.get(), chunk, sizeof chunk);

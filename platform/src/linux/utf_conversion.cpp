@@ -12,8 +12,6 @@ struct Sequence {
   std::size_t length = 0;  // 0 at a fault
 };
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
 // The well-formed sequence at the start of text. The lead byte narrows the
 // range of the second byte, which rules out overlong forms, surrogates and
 // values above U+10FFFF.

@@ -27,5 +27,7 @@ constexpr char32_t combineSurrogates(char32_t high, char32_t low) {
   return 0x10000 + ((high - 0xD800) << 10U) + (low - 0xDC00);
 }
 void appendUtf8(std::string& out, char32_t code);
+// A byte that continues a UTF-8 sequence, never one that starts a character.
+constexpr bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
 
 }  // namespace platform::detail
