@@ -56,13 +56,18 @@ void runDialogTask(FileDialogRequest& request) noexcept {
     if (OSAccess* access = delegate()) {
       options.shouldEnable = [access](const std::string& path) { return access->panelShouldEnableURL(path.c_str()); };
     }
-    if (const auto path = platform::runFilePanel(options)) {
-      request.resultPath = platform::OwnedString::withFileSystemRepresentation(*path);
-    }
+    // The waiting thread goes on as soon as the user has answered; taking
+    // the panel down is left to this thread, and the filter is not asked
+    // again after the answer.
+    options.answered = [&request](const std::optional<std::string>& path) {
+      if (path) request.resultPath = platform::OwnedString::withFileSystemRepresentation(*path);
+      request.done.store(true, std::memory_order_release);
+    };
+    static_cast<void>(platform::runFilePanel(options));
   } catch (...) {
     platform::systemLog("File dialog task had an exception.");
   }
-  request.done.store(true, std::memory_order_release);
+  if (!request.done.load(std::memory_order_relaxed)) request.done.store(true, std::memory_order_release);
 }
 
 // The receiver's processNextEvent, called while the caller waits. Once it has
@@ -143,7 +148,8 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_moravane_jni_OSAccess_doFileDialog
   request->darkAppearance = darkAppearance != JNI_FALSE;
   request->fileName = platform::OwnedString::retain(ConvertToNSString(env, fileName));
   {
-    // The global reference outlives the dialog: it goes only after done.
+    // The global reference goes only after done, when the dialog no longer
+    // asks the filter.
     const hostbridge::GlobalRef filterReference(env, filter);
     const FilterLoan loan(delegate(), filterReference.get());
     hostbridge::mainThread().dispatchAsync([request] { runDialogTask(*request); });

@@ -30,6 +30,11 @@ struct FilePanelOptions {
   // file is never returned. Empty: everything is offered. Called on the thread
   // that runs the toolkit's main event loop, normally the panel's own.
   std::function<bool(const std::string& path)> shouldEnable;
+  // Told what the user chose (nothing for a cancel) once the panel is
+  // answered and off the screen, before it is destroyed, which takes a
+  // while; shouldEnable is never called after it. Not called when the panel
+  // fails.
+  std::function<void(const std::optional<std::string>& chosen)> answered;
 };
 
 // Shows the toolkit's file chooser, modal, on the calling thread, and returns

@@ -113,8 +113,11 @@ class PanelRun final {
     if (failure_) std::rethrow_exception(failure_);
   }
 
+  // Once answered, the panel only goes away: nothing more is asked.
+  void markAnswered() noexcept { answered_ = true; }
+
   bool shouldEnable(const char* path) noexcept {
-    if (!options_.shouldEnable || failed() || path == nullptr) return true;
+    if (answered_ || !options_.shouldEnable || failed() || path == nullptr) return true;
     try {
       return options_.shouldEnable(path);
     } catch (...) {
@@ -142,6 +145,7 @@ class PanelRun final {
   const FilePanelOptions& options_;
   GtkWidget* dialog_ = nullptr;
   std::exception_ptr failure_;
+  bool answered_ = false;
 };
 
 GtkWidget* makeDialog(const FilePanelOptions& options) {
@@ -203,6 +207,12 @@ std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
     if (path) chosen = path.get();
   }
   run.rethrowFailure();
+  // Off the screen before anyone hears the answer, so that nobody meets the
+  // old panel; destroying it takes longer and can wait.
+  gtk_widget_hide(dialog.get());
+  gdk_display_flush(gtk_widget_get_display(dialog.get()));
+  run.markAnswered();
+  if (options.answered) options.answered(chosen);
   return chosen;
 }
 
