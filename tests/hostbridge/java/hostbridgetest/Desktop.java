@@ -33,17 +33,24 @@ public final class Desktop {
 
     /**
      * Waits for a visible window whose title matches, gives it the keyboard (GTK ignores
-     * xdotool's synthetic events sent to a window without it) and returns its id.
+     * xdotool's synthetic events sent to a window without it) and returns its id. xdotool
+     * gives up with BadWindow when a window goes away while it looks (a dialog just answered
+     * is destroyed then), so the search is repeated until a window turns up.
      */
     public static String focus(String titlePattern) {
-        String found = run("timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
-                "--name", titlePattern);
-        String window = found.isEmpty() ? "" : found.split("\n")[0];
-        if (!window.matches("[0-9]+")) {
-            throw new IllegalStateException("no window titled " + titlePattern + ": " + found);
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(20);
+        String found = "";
+        while (System.nanoTime() < deadline) {
+            found = run("xdotool", "search", "--onlyvisible", "--name", titlePattern);
+            for (String line : found.split("\n")) {
+                if (line.matches("[0-9]+")
+                        && run("xdotool", "windowfocus", "--sync", line).isEmpty()) {
+                    return line;
+                }
+            }
+            pause(20);
         }
-        run("xdotool", "windowfocus", "--sync", window);
-        return window;
+        throw new IllegalStateException("no window titled " + titlePattern + ": " + found);
     }
 
     /** Waits for the bridge library's file dialog: GTK titles it after the program, java. */
