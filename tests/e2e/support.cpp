@@ -357,6 +357,11 @@ RunResult run(const fs::path& program, const RunOptions& options) {
         ::_exit(125);
       }
     }
+    sigset_t blocked;
+    ::sigemptyset(&blocked);
+    for (const int signal : options.blockedSignals) ::sigaddset(&blocked, signal);
+    ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
+    for (const int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }

@@ -86,7 +86,9 @@ struct RunOptions {
   std::map<std::string, std::optional<std::string>> env;  // nullopt removes
   fs::path workingDirectory;                              // empty: unchanged
   int timeoutSeconds = 60;
-  std::optional<unsigned> asUser;  // run with this real and effective user ID
+  std::optional<unsigned> asUser;   // run with this real and effective user ID
+  std::vector<int> blockedSignals;  // the program starts with these blocked
+  std::vector<int> ignoredSignals;  // and these ignored, as under nohup
 };
 
 // Runs a program with a small environment (PATH, HOME and TMPDIR as the
