@@ -3,12 +3,14 @@
 # --tests also what the tests need. Quick when everything is there already.
 set -eu
 
-packages="build-essential cmake pkg-config libplist-dev libpugixml-dev libicu-dev libglib2.0-dev
+packages="build-essential cmake pkg-config libplist-dev libpugixml-dev libicu-dev libglib2.0-dev zlib1g-dev
 libgtk-3-dev libx11-dev openjdk-17-jdk-headless libgtk-3-0 libx11-6"
 if [ "${1:-}" = "--tests" ]; then
   # The full JDK for the Swing windows of the dialog tests, openbox for
-  # their full-screen window.
-  packages="$packages libgtest-dev googletest clang-format openjdk-17-jdk xvfb xdotool imagemagick x11-utils openbox"
+  # their full-screen window; desktop-file-validate and gio for the bundle
+  # tool's desktop entries.
+  packages="$packages libgtest-dev googletest clang-format openjdk-17-jdk xvfb xdotool imagemagick x11-utils openbox
+desktop-file-utils libglib2.0-bin"
 fi
 
 missing=""

@@ -1,8 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +23,71 @@ namespace e2e {
 namespace {
 
 const fs::path kTool = MAKE_BUNDLE_BINARY;
+
+// A 1x1 PNG image.
+const std::string kPng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06"
+    "\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x00\x05\x00"
+    "\x01\xff\x89\x99\x3d\x1d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    70);
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The Info.plist entries under these keys, as XML that plistBytes of the
+// expected entries matches.
+std::string infoEntries(const fs::path& bundle, const std::vector<std::string>& keys) {
+  const std::string bytes = readFile(bundle / "Contents/Info.plist");
+  plist_t root = nullptr;
+  plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+  plist_t subset = plist_new_dict();
+  for (const auto& key : keys) {
+    if (plist_t item = root != nullptr ? plist_dict_get_item(root, key.c_str()) : nullptr) {
+      plist_dict_set_item(subset, key.c_str(), plist_copy(item));
+    }
+  }
+  char* xml = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(subset, &xml, &length);
+  std::string text(xml, length);
+  std::free(xml);
+  plist_free(subset);
+  if (root != nullptr) plist_free(root);
+  return text;
+}
+
+// The keys of a desktop entry with their values, the escapes of string
+// values (\s, \n, \t, \r, \\) undone.
+std::map<std::string, std::string> desktopEntryKeys(const fs::path& file) {
+  std::map<std::string, std::string> keys;
+  std::istringstream lines(readFile(file));
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string value;
+    for (std::size_t i = equals + 1; i < line.size(); ++i) {
+      if (line[i] != '\\' || i + 1 == line.size()) {
+        value += line[i];
+        continue;
+      }
+      const char escaped = line[++i];
+      value += escaped == 's' ? ' ' : escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped == 'r' ? '\r' : escaped;
+    }
+    keys[line.substr(0, equals)] = value;
+  }
+  return keys;
+}
+
+// desktop-file-validate's complaints about the file; empty when it is valid.
+std::string validationErrors(const fs::path& entry) {
+  RunOptions options;
+  options.arguments = {entry.string()};
+  const auto result = run("/usr/bin/desktop-file-validate", options);
+  return result.status == 0 ? result.out + result.err
+                            : "status " + std::to_string(result.status) + ": " + result.out + result.err;
+}
 
 // A folder for the bundles, a home folder for the user, and the machine's
 // JDK where the bundle's java_home scans for installed ones.
@@ -29,19 +105,26 @@ class MakeBundle : public testing::Test {
   [[nodiscard]] fs::path out() const { return temp.path() / "out"; }
   [[nodiscard]] fs::path app() const { return out() / "Probe.app"; }
 
-  RunResult make(const std::vector<std::string>& arguments) {
+  RunResult make(const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::optional<std::string>>& env = {}) {
     fs::create_directories(out());
     RunOptions options;
     options.arguments = arguments;
+    options.env = env;
     return run(kTool, options);
   }
 
-  RunResult launch(const std::string& executable = "launcher") {
+  // What a started bundle needs: a home, a temporary folder, the JDK.
+  [[nodiscard]] RunOptions launchOptions() const {
     RunOptions options;
     options.env.emplace("HOME", home().string());
     options.env.emplace("TMPDIR", tmp().string());
     options.env.emplace("JAVA_HOME_SCAN_DIRS", (temp.path() / "jvm").string());
-    return run(app() / "Contents/MacOS" / executable, options);
+    return options;
+  }
+
+  RunResult launch(const std::string& executable = "launcher") {
+    return run(app() / "Contents/MacOS" / executable, launchOptions());
   }
 
   // What a folder holds, hidden entries included; nothing when it is missing.
@@ -151,7 +234,7 @@ TEST_F(MakeBundle, ForceReplacesTheOldBundleWhole) {
 
 struct BadInputCase {
   const char* name;
-  std::vector<std::string> arguments;  // {out}, {jar} and {fixtures}/NAME stand for paths
+  std::vector<std::string> arguments;  // {out}, {jar} and {modjar} stand for paths
   int status;
   const char* message;  // the one line on standard error after "make-bundle: "
 };
@@ -164,13 +247,17 @@ TEST_P(BadInput, FailsWithOneClearMessageAndLeavesNothing) {
   fs::create_directories(out() / "Existing.app/Contents");
   fs::create_directories(out() / "no-runtime/lib");
   { std::ofstream(out() / "notes.jar") << "not a zip\n"; }
+  writeBytes(out() / "cut.png", kPng.substr(0, 20));
+  writeBytes(out() / "page.svg", "<?xml version=\"1.0\"?>\n<html><body/></html>\n");
+  writeBytes(out() / "Existing.desktop", "[Desktop Entry]\n");
   const auto before = entries(out());
   std::vector<std::string> arguments;
   std::string message = GetParam().message;
   for (std::string argument : GetParam().arguments) {
     for (const auto& [name, value] :
          {std::pair<std::string, std::string>{"{out}", out().string()},
-          std::pair<std::string, std::string>{"{jar}", javaFixture("probe.jar").string()}}) {
+          std::pair<std::string, std::string>{"{jar}", javaFixture("probe.jar").string()},
+          std::pair<std::string, std::string>{"{modjar}", javaFixture("probe-module.jar").string()}}) {
       for (auto at = argument.find(name); at != std::string::npos; at = argument.find(name)) {
         argument.replace(at, name.size(), value);
       }
@@ -187,6 +274,7 @@ TEST_P(BadInput, FailsWithOneClearMessageAndLeavesNothing) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(entries(out()), before);
   EXPECT_TRUE(fs::is_empty(out() / "Existing.app/Contents"));
+  EXPECT_EQ(readFile(out() / "Existing.desktop"), "[Desktop Entry]\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +297,46 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--main-class", "probe.Probe", "-o", "{out}/Existing.app", "{jar}"},
                      1,
                      "{out}/Existing.app exists; --force replaces it"},
+        BadInputCase{"MainJarNamesNoMainClass",
+                     {"--main-jar", "{modjar}", "-o", "{out}/Probe.app"},
+                     1,
+                     "{modjar} names no Main-Class in its manifest"},
+        BadInputCase{"IconNotAnImage",
+                     {"--main-class", "probe.Probe", "--icon", "{out}/notes.jar", "-o", "{out}/Probe.app", "{jar}"},
+                     1,
+                     "{out}/notes.jar is not an icon: it is not a PNG, SVG or XPM image"},
+        BadInputCase{"IconPngCutShort",
+                     {"--main-class", "probe.Probe", "--icon", "{out}/cut.png", "-o", "{out}/Probe.app", "{jar}"},
+                     1,
+                     "{out}/cut.png is not an icon: its PNG header is cut short or damaged"},
+        BadInputCase{"IconXmlButNotSvg",
+                     {"--main-class", "probe.Probe", "--icon", "{out}/page.svg", "-o", "{out}/Probe.app", "{jar}"},
+                     1,
+                     "{out}/page.svg is not an icon: it is XML but not an SVG image"},
+        BadInputCase{"ExistingDesktopEntryWithoutForce",
+                     {"--main-class", "probe.Probe", "--desktop-entry", "{out}/Existing.desktop", "-o",
+                      "{out}/Probe.app", "{jar}"},
+                     1,
+                     "{out}/Existing.desktop exists; --force replaces it"},
         BadInputCase{"UnknownOption", {"--colour"}, 2, "unknown option --colour"},
+        BadInputCase{"DocumentTypeWithoutExtensionsOrMimeTypes",
+                     {"--main-class", "probe.Probe", "--document-type", "Text:", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--document-type takes NAME:EXTS[:MIMES[:ROLE]]"},
+        BadInputCase{
+            "DocumentTypeWithAnUnknownMediaType",
+            {"--main-class", "probe.Probe", "--document-type", "Text:txt:txt/plain", "-o", "{out}/Probe.app", "{jar}"},
+            2,
+            "--document-type: txt/plain is not a MIME type"},
+        BadInputCase{
+            "DesktopEntryNotNamedDotDesktop",
+            {"--main-class", "probe.Probe", "--desktop-entry", "{out}/probe.txt", "-o", "{out}/Probe.app", "{jar}"},
+            2,
+            "--desktop-entry takes a file name ending in .desktop"},
+        BadInputCase{"InstallWithoutIdentifier",
+                     {"--main-class", "probe.Probe", "--install", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App"},
         BadInputCase{
             "NoEntryPoint", {"-o", "{out}/Probe.app", "{jar}"}, 2, "give one of --main-class, --main-jar and --module"},
         BadInputCase{
@@ -223,9 +350,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "the bundle's name must end in .app"}),
     [](const auto& p) { return p.param.name; });
 
-// The read-only folder is a file system mounted in a mount namespace of the
-// tool's own, so the machine's mounts stay as they are.
-TEST_F(MakeBundle, ReadOnlyFileSystemFailsWithItsReason) {
+struct FileSystemCase {
+  const char* name;
+  const char* mount;    // the options the tiny file system is mounted again with
+  const char* message;  // {dir} and {launcher} stand for paths
+};
+
+void PrintTo(const FileSystemCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableFileSystem : public MakeBundle, public testing::WithParamInterface<FileSystemCase> {};
+
+// The destination is a file system of 64 KiB, too small for the launcher,
+// mounted in a mount namespace of the tool's own so that the machine's
+// mounts stay as they are, and so that neither root nor a normal user is
+// needed. An old bundle is made on it first; then it is made read-only, or
+// left to fill up.
+TEST_P(UnwritableFileSystem, FailsWithItsReasonAndLeavesTheOldBundleAlone) {
   const fs::path unshare = "/usr/bin/unshare";
   RunOptions probe;
   probe.arguments = {"--mount", "--map-root-user", "mount", "-t", "tmpfs", "-o", "ro", "tmpfs", tmp().string()};
@@ -235,22 +375,287 @@ TEST_F(MakeBundle, ReadOnlyFileSystemFailsWithItsReason) {
                        "--map-root-user",
                        "sh",
                        "-c",
-                       "mount -t tmpfs -o ro tmpfs \"$1\" && exec \"$2\" --main-class probe.Probe -o \"$1/Probe.app\" "
-                       "\"$3\"",
+                       "mount -t tmpfs -o size=64k tmpfs \"$1\" && mkdir -p \"$1/Probe.app/Contents\" && "
+                       "echo old >\"$1/Probe.app/Contents/Info.plist\" && mount -o \"remount,$4\" tmpfs \"$1\" || "
+                       "exit 99\n"
+                       "\"$2\" --main-class probe.Probe --force -o \"$1/Probe.app\" \"$3\"\n"
+                       "echo \"status $?\"; ls -A \"$1\"; cat \"$1/Probe.app/Contents/Info.plist\"",
                        "sh",
                        tmp().string(),
                        kTool.string(),
-                       javaFixture("probe.jar").string()};
+                       javaFixture("probe.jar").string(),
+                       GetParam().mount};
   const auto result = run(unshare, options);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "make-bundle: cannot write in " + tmp().string() + ": Read-only file system\n");
+  std::string message = GetParam().message;
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"{dir}", tmp().string()},
+                                    std::pair<std::string, std::string>{"{launcher}", launcherBinary().string()}}) {
+    if (const auto at = message.find(name); at != std::string::npos) message.replace(at, name.size(), value);
+  }
+  EXPECT_EQ(result.err, "make-bundle: " + message + "\n");
+  EXPECT_EQ(result.out, "status 1\nProbe.app\nold\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnwritableFileSystem,
+    testing::Values(FileSystemCase{"ReadOnly", "ro", "cannot write in {dir}: Read-only file system"},
+                    FileSystemCase{"Full", "rw", "cannot copy {launcher} to the bundle: No space left on device"}),
+    [](const auto& p) { return p.param.name; });
+
+struct IconCase {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  const char* stored;  // the icon's name in Contents/Resources
+};
+
+void PrintTo(const IconCase& c, std::ostream* os) { *os << c.name; }
+
+class Icon : public MakeBundle, public testing::WithParamInterface<IconCase> {};
+
+TEST_P(Icon, GoesIntoTheResourcesUnderTheExtensionOfItsFormat) {
+  writeBytes(temp.path() / GetParam().file, GetParam().bytes);
+  const auto made = make({"--main-class", "probe.Probe", "--icon", (temp.path() / GetParam().file).string(), "-o",
+                          app().string(), javaFixture("probe.jar").string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(entries(app() / "Contents/Resources"), (std::vector<std::string>{GetParam().stored, "en.lproj"}));
+  EXPECT_EQ(readFile(app() / "Contents/Resources" / GetParam().stored), GetParam().bytes);
+  EXPECT_EQ(infoEntries(app(), {"CFBundleIconFile"}),
+            plistBytes({{"CFBundleIconFile", PlistValue::str(GetParam().stored)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Icon,
+    testing::Values(IconCase{"Png", "icon.png", kPng, "Probe.png"},
+                    IconCase{"SvgOfAnyName", "icon.image",
+                             "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" "
+                             "height=\"16\"><rect width=\"16\" height=\"16\"/></svg>\n",
+                             "Probe.svg"},
+                    IconCase{"Xpm", "icon.xpm",
+                             "/* XPM */\nstatic char *icon[] = {\n\"2 1 1 1\",\n\"a c #FF0000\",\n\"aa\"};\n",
+                             "Probe.xpm"}),
+    [](const auto& p) { return p.param.name; });
+
+// The bundle lies in a folder whose name holds what Exec must quote or
+// escape. The file manager's side is played by GLib's launcher of desktop
+// entries (gio launch). GLib checks the program before it launches it
+// without undoing the %% of a literal %, so that one is in the folder of the
+// installed entries' tests instead, which desktop-file-validate checks.
+TEST_F(MakeBundle, DesktopEntryValidatesAndHandsOpenedFilesToTheBundle) {
+  const fs::path folder = out() / "Ünïcødé \"double\" 'single' $HOME `date` back\\slash";
+  const fs::path bundle = folder / "Probe.app";
+  const fs::path entry = folder / "probe.desktop";
+  const fs::path document = temp.path() / "a document $1.txt";
+  fs::create_directories(folder);
+  writeBytes(temp.path() / "icon.png", kPng);
+  writeBytes(document, "text\n");
+  const auto made =
+      make({"--main-jar", javaFixture("probe.jar").string(), "--icon", (temp.path() / "icon.png").string(),
+            "--document-type", "Probe text:txt,probe:text/plain,application/x-probe:Editor", "--document-type",
+            "Pictures::image/png", "--desktop-entry", entry.string(), "--category", "Utility", "--comment",
+            "Prints what it gets", "-o", bundle.string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(validationErrors(entry), "");
+
+  auto keys = desktopEntryKeys(entry);
+  EXPECT_EQ(keys["Icon"], (bundle / "Contents/Resources/Probe.png").string());
+  EXPECT_EQ(keys["MimeType"], "text/plain;application/x-probe;image/png;");
+  EXPECT_EQ(keys["StartupWMClass"], "probe-Probe");
+  EXPECT_EQ(keys["Name"], "Probe");
+  EXPECT_EQ(
+      infoEntries(bundle, {"CFBundleIconFile", "CFBundleDocumentTypes"}),
+      plistBytes({{"CFBundleIconFile", PlistValue::str("Probe.png")},
+                  {"CFBundleDocumentTypes",
+                   PlistValue::array(
+                       {PlistValue::dict({{"CFBundleTypeName", PlistValue::str("Probe text")},
+                                          {"CFBundleTypeRole", PlistValue::str("Editor")},
+                                          {"CFBundleTypeExtensions", PlistValue::stringArray({"txt", "probe"})},
+                                          {"CFBundleTypeMIMETypes",
+                                           PlistValue::stringArray({"text/plain", "application/x-probe"})}}),
+                        PlistValue::dict({{"CFBundleTypeName", PlistValue::str("Pictures")},
+                                          {"CFBundleTypeRole", PlistValue::str("Viewer")},
+                                          {"CFBundleTypeMIMETypes", PlistValue::stringArray({"image/png"})}})})}}));
+
+  RunOptions options = launchOptions();
+  options.arguments = {"launch", entry.string(), document.string()};
+  const auto opened = run("/usr/bin/gio", options);
+  EXPECT_EQ(probeValues(opened.out, "arg"), std::vector<std::string>{document.string()}) << opened.err;
+  EXPECT_EQ(probeProperty(opened.out, "java.library.path"), (bundle / "Contents/MacOS").string());
+}
+
+struct InstallCase {
+  const char* name;
+  std::optional<std::string> dataHome;  // XDG_DATA_HOME; {temp} stands for the test's folder
+  const char* applications;             // where the entry goes, in the test's folder
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.name; }
+
+class Install : public MakeBundle, public testing::WithParamInterface<InstallCase> {};
+
+TEST_P(Install, PutsTheEntryInTheUsersApplicationsFolder) {
+  std::map<std::string, std::optional<std::string>> env{{"HOME", home().string()}, {"XDG_DATA_HOME", std::nullopt}};
+  if (GetParam().dataHome) {
+    std::string dataHome = *GetParam().dataHome;
+    if (dataHome.starts_with("{temp}")) dataHome.replace(0, 6, temp.path().string());
+    env["XDG_DATA_HOME"] = dataHome;
+  }
+  const fs::path bundle = out() / "100% sure/Probe.app";
+  fs::create_directories(bundle.parent_path());
+  const std::vector<std::string> arguments{
+      "--main-class", "probe.Probe", "--identifier",  "com.example.Probe",
+      "--install",    "-o",          bundle.string(), javaFixture("probe.jar").string()};
+  const auto made = make(arguments, env);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const fs::path applications = temp.path() / GetParam().applications;
+  EXPECT_EQ(entries(applications), std::vector<std::string>{"com.example.Probe.desktop"});
+  const fs::path entry = applications / "com.example.Probe.desktop";
+  EXPECT_EQ(validationErrors(entry), "");
+  EXPECT_EQ(desktopEntryKeys(entry)["Exec"],
+            "\"" + out().string() + "/100%% sure/Probe.app/Contents/MacOS/launcher\" %F");
+
+  std::vector<std::string> again = arguments;
+  again.insert(again.begin(), "--force");
+  const auto remade = make(again, env);
+  EXPECT_EQ(remade.status, 0) << remade.err;
+  EXPECT_EQ(entries(applications), std::vector<std::string>{"com.example.Probe.desktop"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Install,
+                         testing::Values(InstallCase{"DataHome", "{temp}/data", "data/applications"},
+                                         InstallCase{"NoDataHome", std::nullopt, "home/.local/share/applications"},
+                                         InstallCase{"RelativeDataHomeIgnored", "data",
+                                                     "home/.local/share/applications"}),
+                         [](const auto& p) { return p.param.name; });
+
+// The tool started in the background, its output in a file, with the
+// signals' default actions whatever the test runner had set.
+class Started {
+ public:
+  Started(const std::vector<std::string>& arguments, const fs::path& log) {
+    std::vector<std::string> args{kTool.string()};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(output, STDOUT_FILENO);
+      ::dup2(output, STDERR_FILENO);
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  ~Started() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  void signal(int signal) const { ::kill(pid_, signal); }
+
+  // The exit status, or 128 + the signal that ended it; -1 when it did not
+  // end in time.
+  int wait() {
+    for (int i = 0; i < 60'000; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+struct InterruptionCase {
+  const char* name;
+  int signal;
+  bool standInJlink;  // a jlink that writes into the bundle until stopped; else a copy of the real JDK
+};
+
+void PrintTo(const InterruptionCase& c, std::ostream* os) { *os << c.name; }
+
+class Interruption : public MakeBundle, public testing::WithParamInterface<InterruptionCase> {
+ protected:
+  // A JDK whose jlink writes into its output folder until it is stopped (or
+  // for a minute at most), recreating the folder should it vanish: a jlink
+  // left running would show.
+  fs::path standInJdk() {
+    const fs::path jdk = temp.path() / "jdk";
+    writeBytes(
+        jdk / "bin/jlink",
+        "#!/bin/sh\n"
+        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
+        "i=0\n"
+        "while [ $i -lt 6000 ]; do mkdir -p \"$out/lib\" && : >\"$out/lib/part$i\"; i=$((i + 1)); sleep 0.01; done\n");
+    fs::permissions(jdk / "bin/jlink", fs::perms::owner_all);
+    return jdk;
+  }
+
+  // Whether the run got as far as the runtime, within a minute.
+  bool runtimeUnderway() {
+    for (int i = 0; i < 60'000; ++i) {
+      for (const auto& name : entries(out())) {
+        if (name.starts_with(".Probe.app.") && fs::exists(out() / name / "Contents/PlugIns/runtime/Contents/Home")) {
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+};
+
+TEST_P(Interruption, RemovesTheStagingFolderAndEndsByTheSignal) {
+  const std::string jar = javaFixture("probe.jar").string();
+  ASSERT_EQ(make({"--main-class", "probe.Probe", "-o", app().string(), jar}).status, 0);
+  const std::string oldInfo = readFile(app() / "Contents/Info.plist");
+  std::vector<std::string> arguments{"--main-class", "probe.Probe", "--argument",  "new",
+                                     "--force",      "-o",          app().string()};
+  if (GetParam().standInJlink) {
+    arguments.insert(arguments.end(), {"--jlink", "--jdk", standInJdk().string(), "--add-modules", "java.base"});
+  } else {
+    arguments.insert(arguments.end(), {"--runtime-copy", jdkHome().string()});
+  }
+  arguments.push_back(jar);
+  const fs::path log = temp.path() / "tool.log";
+  Started tool(arguments, log);
+  ASSERT_TRUE(runtimeUnderway());
+  tool.signal(GetParam().signal);
+  EXPECT_EQ(tool.wait(), 128 + GetParam().signal);
+  EXPECT_EQ(readFile(log), "");
+  // Time for a program the run started to write again, were it still running.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
+  EXPECT_EQ(readFile(app() / "Contents/Info.plist"), oldInfo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Interruption,
+                         testing::Values(InterruptionCase{"TermDuringRuntimeCopy", SIGTERM, false},
+                                         InterruptionCase{"CtrlCDuringRuntimeCopy", SIGINT, false},
+                                         InterruptionCase{"HangupWhileJlinkWrites", SIGHUP, true}),
+                         [](const auto& p) { return p.param.name; });
 
 TEST_F(MakeBundle, HelpAndVersionGoToStandardOutput) {
   const auto help = make({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("usage: make-bundle ")) << help.out;
-  EXPECT_NE(help.out.find("--runtime-copy JDK"), std::string::npos);
+  for (const char* option : {"--runtime-copy JDK", "--icon FILE", "--document-type NAME:EXTS[:MIMES[:ROLE]]",
+                             "--desktop-entry FILE.desktop", "--install"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
   const auto version = make({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "make-bundle 1.0.0\n");

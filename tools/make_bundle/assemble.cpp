@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <system_error>
 
+#include "desktop_entry.hpp"
+#include "icon.hpp"
 #include "info_plist.hpp"
+#include "interruption.hpp"
 #include "jar_entries.hpp"
+#include "jar_manifest.hpp"
 #include "launch_texts.hpp"
 #include "runtime_image.hpp"
+#include "staged_file.hpp"
 #include "staging_folder.hpp"
 #include "tool_error.hpp"
+#include "write_file.hpp"
 
 namespace make_bundle {
 
@@ -49,8 +54,9 @@ std::vector<fs::path> applicationJars(const BundleRequest& request) {
 }
 
 // Every jar is a zip with a name of its own in Contents/Java, and one holds
-// the main class.
-void checkJars(const BundleRequest& request, const std::vector<fs::path>& jars) {
+// the main class; a main jar names it in its manifest. Returns the main
+// class.
+std::string checkJars(const BundleRequest& request, const std::vector<fs::path>& jars) {
   std::optional<std::string> mainClass = request.mainClass;
   if (request.module) mainClass = request.module->substr(request.module->find('/') + 1);
   std::string classEntry;
@@ -67,6 +73,10 @@ void checkJars(const BundleRequest& request, const std::vector<fs::path>& jars) 
     found = found || std::find(entries.begin(), entries.end(), classEntry) != entries.end();
   }
   if (!found) throw InputError("the main class " + *mainClass + " is in none of the jars");
+  if (mainClass) return *mainClass;
+  mainClass = manifestMainClass(*request.mainJar);
+  if (!mainClass) throw InputError(request.mainJar->string() + " names no Main-Class in its manifest");
+  return *mainClass;
 }
 
 fs::path jlinkJdk(const BundleRequest& request) {
@@ -76,11 +86,18 @@ fs::path jlinkJdk(const BundleRequest& request) {
   return javaHome;
 }
 
-InfoEntries infoEntries(const BundleRequest& request, const std::string& name, const std::string& executable) {
+// The names the bundle's parts get.
+struct BundleNames {
+  std::string name;                     // CFBundleName
+  std::string executable;               // in Contents/MacOS
+  std::optional<std::string> iconFile;  // in Contents/Resources
+};
+
+InfoEntries infoEntries(const BundleRequest& request, const BundleNames& names) {
   InfoEntries entries{{"CFBundleDevelopmentRegion", std::string("en")},
-                      {"CFBundleExecutable", executable},
+                      {"CFBundleExecutable", names.executable},
                       {"CFBundleInfoDictionaryVersion", std::string("6.0")},
-                      {"CFBundleName", name},
+                      {"CFBundleName", names.name},
                       {"CFBundlePackageType", std::string("APPL")}};
   const auto add = [&entries](const char* key, const std::optional<std::string>& value) {
     if (value) entries.emplace_back(key, *value);
@@ -88,6 +105,12 @@ InfoEntries infoEntries(const BundleRequest& request, const std::string& name, c
   add("CFBundleIdentifier", request.identifier);
   add("CFBundleShortVersionString", request.appVersion);
   add("CFBundleVersion", request.appVersion);
+  add("CFBundleIconFile", names.iconFile);
+  if (!request.documentTypes.empty()) {
+    std::vector<InfoDictionary> types;
+    for (const auto& type : request.documentTypes) types.push_back(documentTypeEntry(type));
+    entries.emplace_back("CFBundleDocumentTypes", types);
+  }
   add("JVMMainClassName", request.module ? request.module : request.mainClass);
   if (request.mainJar) entries.emplace_back("JVMJARLauncher", request.mainJar->filename().string());
   add("JVMVersion", request.jvmVersion);
@@ -106,41 +129,25 @@ InfoEntries infoEntries(const BundleRequest& request, const std::string& name, c
 
 void copyInto(const fs::path& file, const fs::path& target) {
   std::error_code error;
-  fs::copy_file(file, target, error);
+  copyFile(file, target, error);
   if (error) throw InputError("cannot copy " + file.string() + " to the bundle: " + error.message());
 }
 
-void writeText(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw InputError("cannot write " + file.string());
-}
-
-}  // namespace
-
-void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
-  const auto jars = applicationJars(request);
-  checkJars(request, jars);
-  if (request.runtime == RuntimeChoice::copy) requireJavaLauncherLibrary(request.runtimeSource);
-  const fs::path jdk = request.runtime == RuntimeChoice::jlink ? jlinkJdk(request) : fs::path();
-  if (fs::exists(fs::symlink_status(request.destination)) && !request.force) {
-    throw InputError(request.destination.string() + " exists; --force replaces it");
+// Writes the bundle's content into folder, the staging folder.
+void fillBundle(const fs::path& folder, const BundleRequest& request, const BundleParts& parts,
+                const std::vector<fs::path>& jars, const fs::path& jdk, const BundleNames& names) {
+  const fs::path contents = folder / "Contents";
+  for (const char* part : {"MacOS", "Java", "Resources/en.lproj"}) {
+    std::error_code error;
+    fs::create_directories(contents / part, error);
+    if (error) throw InputError("cannot write " + folder.string() + ": " + error.message());
   }
-
-  StagingFolder staging(request.destination);
-  const fs::path contents = staging.path() / "Contents";
-  std::error_code error;
-  for (const char* folder : {"MacOS", "Java", "Resources/en.lproj"}) fs::create_directories(contents / folder, error);
-  if (error) throw InputError("cannot write " + staging.path().string() + ": " + error.message());
-
-  const std::string name = request.name.value_or(request.destination.stem().string());
-  const std::string executable = request.executable.value_or(kDefaultExecutable);
-  copyInto(parts.launcher, contents / "MacOS" / executable);
+  copyInto(parts.launcher, contents / "MacOS" / names.executable);
   copyInto(parts.javaHome, contents / "MacOS/java_home");
   copyInto(parts.hostBridge, contents / "MacOS/libhostbridge.so");
   for (const auto& jar : jars) copyInto(jar, contents / "Java" / jar.filename());
-  writeText(contents / "Resources/en.lproj/Localizable.strings", englishLaunchTexts(name));
+  if (names.iconFile) copyInto(*request.icon, contents / "Resources" / *names.iconFile);
+  writeFile(contents / "Resources/en.lproj/Localizable.strings", englishLaunchTexts(names.name));
 
   if (request.runtime == RuntimeChoice::copy) {
     copyRuntime(request.runtimeSource, runtimeHome(contents));
@@ -150,13 +157,76 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
                              : request.addModules;
     linkRuntime(jdk, modules, runtimeHome(contents));
   }
-  writeInfoPlist(contents / "Info.plist", infoEntries(request, name, executable));
+  writeInfoPlist(contents / "Info.plist", infoEntries(request, names));
 
-  fs::permissions(staging.path(),
+  std::error_code ignored;
+  fs::permissions(folder,
                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                       fs::perms::others_exec,
-                  error);
+                  ignored);
+}
+
+// The desktop entries to write, none of them in the way unless replaced.
+std::vector<fs::path> desktopEntryFiles(const BundleRequest& request) {
+  std::vector<fs::path> files;
+  if (request.desktopEntry) files.push_back(*request.desktopEntry);
+  if (request.install) {
+    files.push_back(installedEntryPath(*request.identifier));
+    std::error_code error;
+    fs::create_directories(files.back().parent_path(), error);
+    if (error) throw InputError("cannot write in " + files.back().parent_path().string() + ": " + error.message());
+  }
+  for (const auto& file : files) {
+    if (fs::exists(fs::symlink_status(file)) && !request.force) {
+      throw InputError(file.string() + " exists; --force replaces it");
+    }
+  }
+  return files;
+}
+
+std::string desktopEntryFor(const BundleRequest& request, const BundleNames& names, const std::string& mainClass) {
+  // The bundle's own path, not where a link to it would lead.
+  const fs::path bundle =
+      fs::weakly_canonical(fs::absolute(request.destination).parent_path()) / request.destination.filename();
+  DesktopEntry entry{.name = names.name,
+                     .comment = request.comment,
+                     .executable = bundle / "Contents/MacOS" / names.executable,
+                     .icon = std::nullopt,
+                     .mimeTypes = {},
+                     .categories = request.categories,
+                     .mainClass = mainClass};
+  if (names.iconFile) entry.icon = bundle / "Contents/Resources" / *names.iconFile;
+  for (const auto& type : request.documentTypes) {
+    entry.mimeTypes.insert(entry.mimeTypes.end(), type.mimeTypes.begin(), type.mimeTypes.end());
+  }
+  return desktopEntryText(entry);
+}
+
+}  // namespace
+
+void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
+  const auto jars = applicationJars(request);
+  const std::string mainClass = checkJars(request, jars);
+  if (request.runtime == RuntimeChoice::copy) requireJavaLauncherLibrary(request.runtimeSource);
+  const fs::path jdk = request.runtime == RuntimeChoice::jlink ? jlinkJdk(request) : fs::path();
+  const BundleNames names{
+      request.name.value_or(request.destination.stem().string()), request.executable.value_or(kDefaultExecutable),
+      request.icon ? std::optional(request.destination.stem().string() + "." + iconExtension(*request.icon))
+                   : std::nullopt};
+  if (fs::exists(fs::symlink_status(request.destination)) && !request.force) {
+    throw InputError(request.destination.string() + " exists; --force replaces it");
+  }
+  const auto entryFiles = desktopEntryFiles(request);
+  const std::string entryText = entryFiles.empty() ? "" : desktopEntryFor(request, names, mainClass);
+
+  // From here on a signal waits until what has been written is removed.
+  const DeferredSignals signals;
+  StagingFolder staging(request.destination);
+  std::vector<StagedFile> entries;
+  for (const auto& file : entryFiles) entries.emplace_back(file, entryText);
+  signals.run([&] { fillBundle(staging.path(), request, parts, jars, jdk, names); });
   staging.moveIntoPlace(request.force);
+  for (auto& entry : entries) entry.moveIntoPlace(request.force);
 }
 
 }  // namespace make_bundle

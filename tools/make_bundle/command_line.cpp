@@ -2,7 +2,9 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "tool_error.hpp"
 
@@ -31,11 +33,24 @@ const char* const kUsage =
     "  --working-directory DIR   WorkingDirectory; $APP_ROOT is the bundle\n"
     "  --jdk-preferred           JDKPreferred: search installed JDKs only\n"
     "  --ignore-psn              IgnorePSN\n"
+    "  --icon FILE               CFBundleIconFile: the icon, a PNG, SVG or XPM image\n"
+    "  --document-type NAME:EXTS[:MIMES[:ROLE]]\n"
+    "                            an entry of CFBundleDocumentTypes, a kind of file the\n"
+    "                            application opens (repeatable): extensions and MIME types\n"
+    "                            separated by ',', ROLE Viewer (default), Editor, Shell or\n"
+    "                            None; e.g. 'Text:txt,text:text/plain:Editor'\n"
     "Runtime (default: none; the launcher searches the installed JDKs):\n"
     "  --runtime-copy JDK        a copy of the runtime in the folder JDK\n"
     "  --jlink                   a jlink image of the modules jdeps finds in the jars\n"
     "  --add-modules LIST        with --jlink: these modules instead, separated by ','\n"
     "  --jdk JDK                 the JDK whose jdeps and jlink are used (default: $JAVA_HOME)\n"
+    "Desktop menu:\n"
+    "  --desktop-entry FILE.desktop  write a freedesktop.org desktop entry that starts the bundle\n"
+    "                            with the files opened from a file manager\n"
+    "  --install                 put the desktop entry in the user's applications folder,\n"
+    "                            ${XDG_DATA_HOME:-~/.local/share}/applications/ID.desktop\n"
+    "  --category NAME           an entry of its Categories, e.g. Utility (repeatable)\n"
+    "  --comment TEXT            its Comment\n"
     "Other:\n"
     "  -o, --output NAME.app     the bundle to make\n"
     "  -f, --force               replace an existing bundle once the new one is complete\n"
@@ -64,10 +79,16 @@ enum Option : int {
   kJlink,
   kAddModules,
   kJdk,
+  kIcon,
+  kDocumentType,
+  kDesktopEntry,
+  kInstall,
+  kCategory,
+  kComment,
   kVersion,
 };
 
-constexpr std::array<option, 25> kOptions{{
+constexpr std::array<option, 31> kOptions{{
     {"main-class", required_argument, nullptr, kMainClass},
     {"main-jar", required_argument, nullptr, kMainJar},
     {"module", required_argument, nullptr, kModule},
@@ -87,6 +108,12 @@ constexpr std::array<option, 25> kOptions{{
     {"jlink", no_argument, nullptr, kJlink},
     {"add-modules", required_argument, nullptr, kAddModules},
     {"jdk", required_argument, nullptr, kJdk},
+    {"icon", required_argument, nullptr, kIcon},
+    {"document-type", required_argument, nullptr, kDocumentType},
+    {"desktop-entry", required_argument, nullptr, kDesktopEntry},
+    {"install", no_argument, nullptr, kInstall},
+    {"category", required_argument, nullptr, kCategory},
+    {"comment", required_argument, nullptr, kComment},
     {"output", required_argument, nullptr, 'o'},
     {"force", no_argument, nullptr, 'f'},
     {"help", no_argument, nullptr, 'h'},
@@ -107,6 +134,21 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
   if (!part.empty()) parts.push_back(part);
   return parts;
+}
+
+// A name the desktop can take for the entry's file, as a reverse domain
+// name is.
+bool isDesktopFileId(const std::string& identifier) {
+  return !identifier.empty() && identifier.front() != '.' &&
+         std::all_of(identifier.begin(), identifier.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '_';
+         });
+}
+
+bool isCategory(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-';
+  });
 }
 
 void chooseRuntime(BundleRequest& request, RuntimeChoice choice) {
@@ -131,6 +173,13 @@ void checkCombination(const BundleRequest& request) {
   }
   if (!request.addModules.empty() && request.runtime != RuntimeChoice::jlink) {
     throw UsageError("--add-modules needs --jlink");
+  }
+  const bool desktop = request.desktopEntry || request.install;
+  if (!desktop && (!request.categories.empty() || request.comment)) {
+    throw UsageError("--category and --comment need --desktop-entry or --install");
+  }
+  if (request.install && !isDesktopFileId(request.identifier.value_or(""))) {
+    throw UsageError("--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App");
   }
 }
 
@@ -207,6 +256,28 @@ CommandLine parseCommandLine(int argc, char** argv) {
         break;
       case kJdk:
         request.jdk = value;
+        break;
+      case kIcon:
+        request.icon = value;
+        break;
+      case kDocumentType:
+        request.documentTypes.push_back(parseDocumentType(value));
+        break;
+      case kDesktopEntry:
+        if (std::filesystem::path(value).extension() != ".desktop") {
+          throw UsageError("--desktop-entry takes a file name ending in .desktop");
+        }
+        request.desktopEntry = value;
+        break;
+      case kInstall:
+        request.install = true;
+        break;
+      case kCategory:
+        if (!isCategory(value)) throw UsageError("--category takes a name of letters, digits and '-'");
+        request.categories.push_back(value);
+        break;
+      case kComment:
+        request.comment = value;
         break;
       case 'o':
         request.destination = value;

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "document_types.hpp"
+
 namespace make_bundle {
 
 enum class RuntimeChoice { installed, copy, jlink };
@@ -29,6 +31,13 @@ struct BundleRequest {
   std::optional<std::string> workingDirectory;
   bool jdkPreferred = false;
   bool ignorePsn = false;
+  std::optional<std::filesystem::path> icon;
+  std::vector<DocumentType> documentTypes;
+
+  std::optional<std::filesystem::path> desktopEntry;  // a .desktop file to write
+  bool install = false;                               // one in the user's applications folder
+  std::vector<std::string> categories;
+  std::optional<std::string> comment;
 
   RuntimeChoice runtime = RuntimeChoice::installed;
   std::filesystem::path runtimeSource;  // the JDK to copy

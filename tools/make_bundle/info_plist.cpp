@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "platform/exception.hpp"
 #include "platform/plist.hpp"
 #include "tool_error.hpp"
+#include "write_file.hpp"
 
 namespace make_bundle {
 
@@ -18,16 +20,21 @@ namespace {
 
 using Node = std::unique_ptr<void, decltype(&plist_free)>;
 
-plist_t stringArrayNode(const std::vector<std::string>& items) {
-  plist_t array = plist_new_array();
-  for (const auto& item : items) plist_array_append_item(array, plist_new_string(item.c_str()));
-  return array;
-}
+plist_t dictionaryNode(const InfoEntries& entries);
 
 plist_t node(const InfoValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return plist_new_string(text->c_str());
   if (const auto* flag = std::get_if<bool>(&value)) return plist_new_bool(*flag ? 1 : 0);
-  if (const auto* items = std::get_if<std::vector<std::string>>(&value)) return stringArrayNode(*items);
+  plist_t array = plist_new_array();
+  if (const auto* items = std::get_if<std::vector<std::string>>(&value)) {
+    for (const auto& item : *items) plist_array_append_item(array, plist_new_string(item.c_str()));
+    return array;
+  }
+  if (const auto* dictionaries = std::get_if<std::vector<InfoDictionary>>(&value)) {
+    for (const auto& item : *dictionaries) plist_array_append_item(array, dictionaryNode(item.entries));
+    return array;
+  }
+  plist_free(array);
   plist_t dictionary = plist_new_dict();
   for (const auto& [key, text] : std::get<StringPairs>(value)) {
     plist_dict_set_item(dictionary, key.c_str(), plist_new_string(text.c_str()));
@@ -35,9 +42,14 @@ plist_t node(const InfoValue& value) {
   return dictionary;
 }
 
+plist_t dictionaryNode(const InfoEntries& entries) {
+  plist_t dictionary = plist_new_dict();
+  for (const auto& [key, value] : entries) plist_dict_set_item(dictionary, key.c_str(), node(value));
+  return dictionary;
+}
+
 std::string xml(const InfoEntries& entries) {
-  const Node root(plist_new_dict(), &plist_free);
-  for (const auto& [key, value] : entries) plist_dict_set_item(root.get(), key.c_str(), node(value));
+  const Node root(dictionaryNode(entries), &plist_free);
   char* bytes = nullptr;
   uint32_t length = 0;
   plist_to_xml(root.get(), &bytes, &length);
@@ -45,15 +57,53 @@ std::string xml(const InfoEntries& entries) {
   return {bytes, length};
 }
 
-// The value as the launcher's typed getter for its declared type reads it;
-// the launcher's table decides the type of the keys it knows.
-std::optional<InfoValue> readBack(const platform::PlistDictionary& info, const std::string& key,
-                                  const InfoValue& written) {
-  const auto known = std::find_if(kInfoKeys.begin(), kInfoKeys.end(), [&](const InfoKey& k) { return k.name == key; });
-  const auto type = known != kInfoKeys.end()                ? known->type
-                    : std::holds_alternative<bool>(written) ? InfoValueType::boolean
-                                                            : InfoValueType::string;
-  switch (type) {
+bool isString(plist_t node, const std::string& text) {
+  uint64_t length = 0;
+  const char* value = plist_get_node_type(node) == PLIST_STRING ? plist_get_string_ptr(node, &length) : nullptr;
+  return value != nullptr && std::string(value, length) == text;
+}
+
+bool holdsEntries(plist_t node, const InfoEntries& entries);
+
+// Whether the parsed node holds the value as written, for the keys the
+// launcher does not read.
+bool holds(plist_t node, const InfoValue& written) {
+  if (node == nullptr) return false;
+  if (const auto* text = std::get_if<std::string>(&written)) return isString(node, *text);
+  if (const auto* flag = std::get_if<bool>(&written)) {
+    uint8_t value = 0;
+    if (plist_get_node_type(node) == PLIST_BOOLEAN) plist_get_bool_val(node, &value);
+    return plist_get_node_type(node) == PLIST_BOOLEAN && (value != 0) == *flag;
+  }
+  if (const auto* pairs = std::get_if<StringPairs>(&written)) {
+    InfoEntries entries;
+    for (const auto& [key, text] : *pairs) entries.emplace_back(key, text);
+    return holdsEntries(node, entries);
+  }
+  const auto* items = std::get_if<std::vector<std::string>>(&written);
+  const auto* dictionaries = std::get_if<std::vector<InfoDictionary>>(&written);
+  const std::size_t count = items != nullptr ? items->size() : dictionaries->size();
+  if (plist_get_node_type(node) != PLIST_ARRAY || plist_array_get_size(node) != count) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    plist_t item = plist_array_get_item(node, i);
+    if (items != nullptr ? !isString(item, (*items)[i]) : !holdsEntries(item, (*dictionaries)[i].entries)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool holdsEntries(plist_t node, const InfoEntries& entries) {
+  if (plist_get_node_type(node) != PLIST_DICT || plist_dict_get_size(node) != entries.size()) return false;
+  return std::all_of(entries.begin(), entries.end(), [node](const auto& entry) {
+    return holds(plist_dict_get_item(node, entry.first.c_str()), entry.second);
+  });
+}
+
+// The value as the launcher's typed getter for its declared type reads it.
+std::optional<InfoValue> readBack(const platform::PlistDictionary& info, const InfoKey& known) {
+  const std::string key(known.name);
+  switch (known.type) {
     case InfoValueType::boolean:
       if (auto flag = info.boolean(key)) return *flag;
       return std::nullopt;
@@ -71,19 +121,27 @@ std::optional<InfoValue> readBack(const platform::PlistDictionary& info, const s
   return std::nullopt;
 }
 
+// Whether the entry reads back as written: through the launcher's typed
+// getter for the keys the launcher reads, as libplist parsed it for others.
+bool readsBack(const platform::PlistDictionary& info, plist_t root, const std::string& key, const InfoValue& value) {
+  const auto known = std::find_if(kInfoKeys.begin(), kInfoKeys.end(), [&](const InfoKey& k) { return k.name == key; });
+  if (known == kInfoKeys.end()) return holds(plist_dict_get_item(root, key.c_str()), value);
+  return readBack(info, *known) == value;
+}
+
 }  // namespace
 
 void writeInfoPlist(const std::filesystem::path& file, const InfoEntries& entries) {
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << xml(entries);
-    out.close();
-    if (!out) throw InputError("cannot write " + file.string());
-  }
+  writeFile(file, xml(entries));
   try {
     const auto info = platform::PlistDictionary::fromFile(file.string());
+    std::ifstream in(file, std::ios::binary);
+    const std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    plist_t parsed = nullptr;
+    plist_from_memory(stored.data(), static_cast<uint32_t>(stored.size()), &parsed);
+    const Node root(parsed, &plist_free);
     for (const auto& [key, value] : entries) {
-      if (readBack(info, key, value) != value) {
+      if (!readsBack(info, root.get(), key, value)) {
         throw InputError(file.string() + " does not read back as written: " + key);
       }
     }

@@ -8,14 +8,23 @@
 
 namespace make_bundle {
 
+struct InfoDictionary;
 using StringPairs = std::vector<std::pair<std::string, std::string>>;
-using InfoValue = std::variant<std::string, bool, std::vector<std::string>, StringPairs>;
+using InfoValue = std::variant<std::string, bool, std::vector<std::string>, StringPairs, std::vector<InfoDictionary>>;
 // Info.plist entries in the order they are written.
 using InfoEntries = std::vector<std::pair<std::string, InfoValue>>;
 
+// A dictionary of any values, as the items of an array such as
+// CFBundleDocumentTypes.
+struct InfoDictionary {
+  InfoEntries entries;
+  bool operator==(const InfoDictionary&) const = default;
+};
+
 // Writes the entries as an XML Info.plist, then reads the file back and
-// checks that every entry reads as written with the type the launcher
-// expects. Throws InputError when the file cannot be written or differs.
+// checks that every entry reads as written, with the type the launcher
+// expects for the keys it reads. Throws InputError when the file cannot be
+// written or differs.
 void writeInfoPlist(const std::filesystem::path& file, const InfoEntries& entries);
 
 }  // namespace make_bundle

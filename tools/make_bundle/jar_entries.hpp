@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,5 +10,10 @@ namespace make_bundle {
 // The names of the entries of a jar, read from its zip central directory.
 // Throws InputError naming the file when it cannot be read or is not a zip.
 std::vector<std::string> jarEntries(const std::filesystem::path& jar);
+
+// The content of one entry, stored or deflated; nothing when the jar has no
+// such entry. Throws InputError as jarEntries does, and on an entry it
+// cannot unpack.
+std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, const std::string& name);
 
 }  // namespace make_bundle

@@ -6,6 +6,7 @@
 #include "assemble.hpp"
 #include "bundle_parts.hpp"
 #include "command_line.hpp"
+#include "interruption.hpp"
 #include "tool_error.hpp"
 
 namespace {
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     }
     assembleBundle(line.request, findBundleParts());
     return 0;
+  } catch (const Interrupted& e) {
+    // What the run had written is gone; the signal ends the tool as usual.
+    return endBySignal(e.signal());
   } catch (const UsageError& e) {
     std::fprintf(stderr, "make-bundle: %s\nTry 'make-bundle --help' for more information.\n", e.what());
     return kExitUsage;

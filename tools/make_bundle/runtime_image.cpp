@@ -7,6 +7,7 @@
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
 #include "tool_error.hpp"
+#include "write_file.hpp"
 
 namespace make_bundle {
 
@@ -70,7 +71,7 @@ void copyRuntime(const fs::path& runtime, const fs::path& home) {
     if (entry->is_directory(error)) {
       fs::create_directories(target, error);
     } else if (fs::exists(entry->path(), error)) {
-      fs::copy_file(entry->path(), target, error);
+      copyFile(entry->path(), target, error);
     }
   }
   if (error) throw InputError("cannot copy the runtime " + runtime.string() + ": " + error.message());

@@ -1,0 +1,120 @@
+#include "desktop_entry.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/paths.hpp"
+#include "tool_error.hpp"
+
+namespace make_bundle {
+
+namespace {
+
+// The length of the UTF-8 sequence at the start of text, 0 when there is
+// none: no overlong forms, surrogates or values past U+10FFFF.
+std::size_t sequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// A value with the escapes every string value of a desktop entry takes:
+// \\, \n, \t and \r.
+std::string escaped(const std::string& text, const std::string& what) {
+  std::string out;
+  for (std::string_view rest(text); !rest.empty();) {
+    const std::size_t length = sequenceLength(rest);
+    const char c = rest.front();
+    if (length == 0 ||
+        (length == 1 && (static_cast<unsigned char>(c) < ' ' || c == '\x7f') && c != '\n' && c != '\t' && c != '\r')) {
+      throw InputError(what + " cannot go into a desktop entry: it is not UTF-8 text without control characters");
+    }
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out.append(rest.substr(0, length));
+    }
+    rest.remove_prefix(length);
+  }
+  return out;
+}
+
+// One argument of Exec, quoted whole: inside the quotes ", `, $ and \ take
+// a backslash, and % is doubled everywhere in Exec. The string escapes come
+// on top, so a literal backslash ends up as four.
+std::string execArgument(const std::string& argument) {
+  std::string quoted = "\"";
+  for (const char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+    if (c == '%') quoted += '%';
+  }
+  return quoted + "\"";
+}
+
+std::string listValue(const std::vector<std::string>& items) {
+  std::string value;
+  for (const auto& item : items) value += item + ";";
+  return value;
+}
+
+}  // namespace
+
+std::string desktopEntryText(const DesktopEntry& entry) {
+  std::string text = "[Desktop Entry]\nType=Application\n";
+  text += "Name=" + escaped(entry.name, "the name " + entry.name) + "\n";
+  if (entry.comment) text += "Comment=" + escaped(*entry.comment, "the comment") + "\n";
+  const std::string executable = entry.executable.string();
+  text += "Exec=" + escaped(execArgument(executable), "the path " + executable) + " %F\n";
+  if (entry.icon) text += "Icon=" + escaped(entry.icon->string(), "the path " + entry.icon->string()) + "\n";
+  text += "Terminal=false\n";
+  if (!entry.mimeTypes.empty()) text += "MimeType=" + listValue(entry.mimeTypes) + "\n";
+  if (!entry.categories.empty()) text += "Categories=" + listValue(entry.categories) + "\n";
+  text += "StartupWMClass=" + escaped(awtWindowClass(entry.mainClass), "the main class") + "\n";
+  return text;
+}
+
+std::string awtWindowClass(const std::string& mainClass) {
+  std::string windowClass = mainClass;
+  std::replace(windowClass.begin(), windowClass.end(), '.', '-');
+  return windowClass;
+}
+
+std::filesystem::path installedEntryPath(const std::string& identifier) {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
+  // The base directory rules ignore a relative path.
+  const std::filesystem::path base = dataHome != nullptr && *dataHome == '/'
+                                         ? std::filesystem::path(dataHome)
+                                         : std::filesystem::path(platform::homeDirectory()) / ".local/share";
+  return base / "applications" / (identifier + ".desktop");
+}
+
+}  // namespace make_bundle

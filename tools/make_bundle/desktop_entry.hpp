@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace make_bundle {
+
+// What a freedesktop.org desktop entry says about a bundle.
+struct DesktopEntry {
+  std::string name;
+  std::optional<std::string> comment;
+  std::filesystem::path executable;           // absolute
+  std::optional<std::filesystem::path> icon;  // absolute
+  std::vector<std::string> mimeTypes;
+  std::vector<std::string> categories;
+  std::string mainClass;
+};
+
+// The .desktop file: Exec quotes the executable by the desktop entry format's
+// rules and ends with %F, so that files opened from a file manager reach the
+// application as arguments. Throws InputError when a text is not UTF-8 or
+// holds a control character a desktop entry cannot carry.
+std::string desktopEntryText(const DesktopEntry& entry);
+
+// The window class AWT gives every window of the application: the main
+// class's name with '-' for '.'; StartupWMClass must name it for the
+// desktop to match windows with their entry.
+std::string awtWindowClass(const std::string& mainClass);
+
+// Where the user's desktop looks for the entry:
+// ${XDG_DATA_HOME:-~/.local/share}/applications/IDENTIFIER.desktop.
+std::filesystem::path installedEntryPath(const std::string& identifier);
+
+}  // namespace make_bundle
