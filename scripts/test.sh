@@ -17,9 +17,13 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/javabundle_tests.XXXXXX")
 chmod 755 "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 
+# Instrumented: the unit tests, the end-to-end tests on the stub runtime (the
+# real JVM does not run inside an instrumented launcher) and the bridge
+# library's JNI tests.
 BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=ON
 TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build-asan" -L unit --output-on-failure -j "$(nproc)"
+  LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
+  ctest --test-dir "$root/build-asan" -L 'unit|e2e|jni' -LE jvm --output-on-failure -j "$(nproc)"
 
 BUILD_DIR="$root/build-tests" "$root/scripts/build.sh" -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=ON
 TMPDIR="$scratch" ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"

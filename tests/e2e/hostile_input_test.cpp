@@ -91,7 +91,11 @@ TEST_F(HostileInput, UnknownOwnPathStopsTheLaunchAndRunsNothingNearby) {
   run("/bin/rm", removal);
 
   EXPECT_EQ(result.status, 1) << result.err;
-  EXPECT_EQ(result.err, "The application cannot locate its own executable (/proc/self/exe: File name too long).\n");
+  // An instrumented launcher's runtime notes first that it cannot name the
+  // program either.
+  std::string reason = result.err;
+  if (reason.starts_with("==")) reason.erase(0, reason.find('\n') + 1);
+  EXPECT_EQ(reason, "The application cannot locate its own executable (/proc/self/exe: File name too long).\n");
   EXPECT_EQ(result.out, "");
   EXPECT_FALSE(fs::exists(marker));
 }

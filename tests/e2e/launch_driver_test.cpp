@@ -115,19 +115,22 @@ namespace e2e {
 namespace {
 
 TEST(LauncherBinary, ExportsOnlyMainAndLinksNoDesktopLibraries) {
+  RunOptions readelf;
+  readelf.arguments = {"--dynamic", launcherBinary().string()};
+  const auto dynamic = run("/usr/bin/readelf", readelf);
+  ASSERT_EQ(dynamic.status, 0) << dynamic.err;
+  if (dynamic.out.find("libasan") != std::string::npos) {
+    GTEST_SKIP() << "an instrumented launcher exports the sanitizers' runtime";
+  }
+  for (const char* library : {"libgtk", "libX11", "libicu", "libglib", "libstdc++"}) {
+    EXPECT_EQ(dynamic.out.find(library), std::string::npos) << library << " is linked:\n" << dynamic.out;
+  }
+
   RunOptions nm;
   nm.arguments = {"-D", "--defined-only", "--format=just-symbols", launcherBinary().string()};
   const auto symbols = run("/usr/bin/nm", nm);
   ASSERT_EQ(symbols.status, 0) << symbols.err;
   EXPECT_EQ(symbols.out, "main\n");
-
-  RunOptions readelf;
-  readelf.arguments = {"--dynamic", launcherBinary().string()};
-  const auto dynamic = run("/usr/bin/readelf", readelf);
-  ASSERT_EQ(dynamic.status, 0) << dynamic.err;
-  for (const char* library : {"libgtk", "libX11", "libicu", "libglib", "libstdc++"}) {
-    EXPECT_EQ(dynamic.out.find(library), std::string::npos) << library << " is linked:\n" << dynamic.out;
-  }
 }
 
 }  // namespace

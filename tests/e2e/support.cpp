@@ -268,7 +268,8 @@ struct Pipe {
 
 std::vector<std::string> buildEnvironment(const RunOptions& options) {
   std::map<std::string, std::string> env;
-  for (const char* name : {"PATH", "HOME", "TMPDIR"}) {
+  // The sanitizers' settings reach instrumented programs.
+  for (const char* name : {"PATH", "HOME", "TMPDIR", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env[name] = value;
   }
   if (env.find("PATH") == env.end()) env["PATH"] = "/usr/local/bin:/usr/bin:/bin";
