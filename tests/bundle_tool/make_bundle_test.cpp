@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,19 +35,24 @@ class MakeBundle : public testing::Test {
   [[nodiscard]] fs::path out() const { return temp.path() / "out"; }
   [[nodiscard]] fs::path app() const { return out() / "Probe.app"; }
 
+  // The tool's training runs launch the bundle as users do.
+  [[nodiscard]] RunOptions environment() const {
+    RunOptions options;
+    options.env.emplace("HOME", home().string());
+    options.env.emplace("TMPDIR", tmp().string());
+    options.env.emplace("JAVA_HOME_SCAN_DIRS", (temp.path() / "jvm").string());
+    return options;
+  }
+
   RunResult make(const std::vector<std::string>& arguments) {
     fs::create_directories(out());
-    RunOptions options;
+    RunOptions options = environment();
     options.arguments = arguments;
     return run(kTool, options);
   }
 
   RunResult launch(const std::string& executable = "launcher") {
-    RunOptions options;
-    options.env.emplace("HOME", home().string());
-    options.env.emplace("TMPDIR", tmp().string());
-    options.env.emplace("JAVA_HOME_SCAN_DIRS", (temp.path() / "jvm").string());
-    return run(app() / "Contents/MacOS" / executable, options);
+    return run(app() / "Contents/MacOS" / executable, environment());
   }
 
   // What a folder holds, hidden entries included; nothing when it is missing.
@@ -149,6 +160,169 @@ TEST_F(MakeBundle, ForceReplacesTheOldBundleWhole) {
   EXPECT_EQ(probeValues(launch().out, "arg"), std::vector<std::string>{"new"});
 }
 
+// The newest installed JDK of Java 24 or later, which makes an AOT cache.
+std::optional<fs::path> aotCacheJdk() {
+  std::optional<fs::path> newest;
+  int newestMajor = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/usr/lib/jvm", error)) {
+    const std::string release = fs::exists(entry.path() / "release") ? readFile(entry.path() / "release") : "";
+    const auto at = release.find("JAVA_VERSION=\"");
+    if (at == std::string::npos) continue;
+    const int major = std::atoi(release.c_str() + at + 14);
+    if (major >= 24 && major > newestMajor) {
+      newest = entry.path();
+      newestMajor = major;
+    }
+  }
+  return newest;
+}
+
+// Whether every line of standard output is one the probe prints: anything
+// else came from the runtime.
+bool onlyProbeLines(const std::string& out) {
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto prefix = line.substr(0, line.find(':'));
+    if (line.find(':') == std::string::npos ||
+        !std::set<std::string>{"entry", "module", "maxMemory", "arg", "prop", "env"}.contains(prefix)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct ArchiveCase {
+  const char* name;
+  std::vector<std::string> arguments;  // for the training run
+  bool aotCache;                       // made by a JDK of Java 24 or later, if the machine has one
+  const char* archive;                 // in Contents/Resources
+};
+
+void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupArchive : public MakeBundle, public testing::WithParamInterface<ArchiveCase> {};
+
+// A bundle's launch must not depend on its archive: whatever became of it,
+// the application starts, with nothing of the runtime's on its output. On
+// these runtimes an archive they pass over leaves them without class-data
+// sharing, which "java.vm.info" tells.
+TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
+  const fs::path jar = javaFixture("probe.jar");
+  std::vector<std::string> arguments{"--main-class", "probe.Probe", "--archive", "-o", app().string(), jar.string()};
+  if (GetParam().aotCache) {
+    const auto jdk = aotCacheJdk();
+    if (!jdk) GTEST_SKIP() << "no JDK of Java 24 or later in /usr/lib/jvm";
+    fs::create_directory_symlink(*jdk, temp.path() / "jvm/latest");
+    arguments.insert(arguments.end(), {"--jvm-version", "24"});
+  }
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  const auto made = make(arguments);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out + made.err, "");
+  EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
+  const fs::path archive = app() / "Contents/Resources" / GetParam().archive;
+  ASSERT_TRUE(fs::is_regular_file(archive));
+
+  RunOptions classLoading = environment();
+  classLoading.env.emplace("JAVA_TOOL_OPTIONS", "-Xlog:class+load");
+  EXPECT_NE(run(app() / "Contents/MacOS/launcher", classLoading).out.find("probe.Probe source: shared objects file"),
+            std::string::npos);
+  const auto startsClean = [this](std::optional<bool> sharing) {
+    const auto result = launch();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(onlyProbeLines(result.out)) << result.out;
+    EXPECT_EQ(probeValues(result.out, "arg"), std::vector<std::string>{});
+    if (sharing) {
+      EXPECT_EQ(probeProperty(result.out, "java.vm.info").value_or("").find("sharing") != std::string::npos, *sharing);
+    }
+    return result;
+  };
+  const std::string vmVersion = probeProperty(startsClean(true).out, "java.vm.version").value_or("?");
+
+  const fs::path kept = temp.path() / "kept-archive";
+  fs::copy_file(archive, kept);
+  const auto rewrite = [&archive](const std::function<void(std::string&)>& change) {
+    std::string bytes = readFile(archive);
+    change(bytes);
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  struct Damage {
+    const char* name;
+    std::function<void()> apply;
+    std::optional<bool> sharing;  // nullopt: up to the runtime
+  };
+  const std::vector<Damage> damages{
+      {"Missing", [&] { fs::remove(archive); }, false},
+      {"Truncated", [&] { fs::resize_file(archive, fs::file_size(archive) / 2); }, false},
+      {"RandomBytes",
+       [&] {
+         rewrite([](std::string& bytes) {
+           std::mt19937 random(7);
+           for (char& byte : bytes) byte = static_cast<char>(random());
+         });
+       },
+       false},
+      // What a runtime update leaves: an archive of the build before.
+      {"MadeByAnotherBuild",
+       [&] {
+         rewrite([&vmVersion](std::string& bytes) {
+           const auto at = bytes.find(vmVersion);
+           ASSERT_NE(at, std::string::npos);
+           char& last = bytes[at + vmVersion.size() - 1];
+           last = last == 'x' ? 'y' : 'x';
+         });
+       },
+       false},
+      // Last: the bundle keeps the new jar. Java 25 before 25.0.4 does not
+      // notice and keeps using its AOT cache.
+      {"JarUpdated",
+       [&] {
+         std::ofstream(temp.path() / "notes.txt") << "a newer version\n";
+         RunOptions update;
+         update.arguments = {"--update",           "--file",   (app() / "Contents/Java/probe.jar").string(), "-C",
+                             temp.path().string(), "notes.txt"};
+         ASSERT_EQ(run(jdkHome() / "bin/jar", update).status, 0);
+       },
+       GetParam().aotCache ? std::nullopt : std::optional(false)},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    fs::remove(archive);
+    fs::copy_file(kept, archive);
+    fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
+    damage.apply();
+    startsClean(damage.sharing);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartupArchive,
+                         testing::Values(ArchiveCase{"ApplicationEndsByItself", {}, false, "app.jsa"},
+                                         // The probe waits until it is ended, as a window would; the
+                                         // launch above would not end if the argument had reached
+                                         // the bundle.
+                                         ArchiveCase{"ApplicationEndedAfterTheTrainingTime",
+                                                     {"--archive-argument", "--wait", "--archive-time", "5"},
+                                                     false,
+                                                     "app.jsa"},
+                                         ArchiveCase{"AotCache", {}, true, "app.aot"}),
+                         [](const auto& p) { return p.param.name; });
+
+// The bundle is in place during the training run; when that fails, the old
+// one returns.
+TEST_F(MakeBundle, AFailedTrainingRunLeavesTheOldBundle) {
+  const std::string jar = javaFixture("probe.jar").string();
+  ASSERT_EQ(make({"--main-class", "probe.Probe", "--argument", "old", "-o", app().string(), jar}).status, 0);
+  const auto made = make({"--main-class", "probe.Probe", "--archive", "--archive-argument", "--exit=3", "--force", "-o",
+                          app().string(), jar});
+  EXPECT_EQ(made.status, 1);
+  EXPECT_TRUE(made.err.starts_with("make-bundle: the training run ended with exit status 3: ")) << made.err;
+  EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
+  EXPECT_EQ(entries(app() / "Contents/Resources"), std::vector<std::string>{"en.lproj"});
+  EXPECT_EQ(probeValues(launch().out, "arg"), std::vector<std::string>{"old"});
+}
+
 struct BadInputCase {
   const char* name;
   std::vector<std::string> arguments;  // {out}, {jar} and {fixtures}/NAME stand for paths
@@ -220,7 +394,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"NotAnAppName",
                      {"--main-class", "probe.Probe", "-o", "{out}/Probe", "{jar}"},
                      2,
-                     "the bundle's name must end in .app"}),
+                     "the bundle's name must end in .app"},
+        BadInputCase{
+            "TrainingTimeNotWholeSeconds",
+            {"--main-class", "probe.Probe", "--archive", "--archive-time", "1.5", "-o", "{out}/Probe.app", "{jar}"},
+            2,
+            "--archive-time takes whole seconds from 1 to 86400"},
+        BadInputCase{"ArchiveWithSharingTurnedOff",
+                     {"--main-class", "probe.Probe", "--archive", "--jvm-option", "-Xshare:off", "-o",
+                      "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--archive makes its own class-data options: leave out -Xshare:off"}),
     [](const auto& p) { return p.param.name; });
 
 // The read-only folder is a file system mounted in a mount namespace of the
@@ -251,6 +435,7 @@ TEST_F(MakeBundle, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("usage: make-bundle ")) << help.out;
   EXPECT_NE(help.out.find("--runtime-copy JDK"), std::string::npos);
+  EXPECT_NE(help.out.find("--archive-time SECONDS"), std::string::npos);
   const auto version = make({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "make-bundle 1.0.0\n");

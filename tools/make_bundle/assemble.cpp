@@ -11,6 +11,7 @@
 #include "launch_texts.hpp"
 #include "runtime_image.hpp"
 #include "staging_folder.hpp"
+#include "startup_archive.hpp"
 #include "tool_error.hpp"
 
 namespace make_bundle {
@@ -157,6 +158,17 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
                       fs::perms::others_exec,
                   error);
   staging.moveIntoPlace(request.force);
+  if (!request.archive) return;
+  try {
+    BundleRequest archived = request;
+    const auto options = makeStartupArchive(request.destination, executable, request.archiveArguments,
+                                            request.archiveTime.value_or(kDefaultTrainingTime));
+    archived.jvmOptions.insert(archived.jvmOptions.end(), options.begin(), options.end());
+    writeInfoPlist(request.destination / "Contents/Info.plist", infoEntries(archived, name, executable));
+  } catch (...) {
+    staging.takeBack();
+    throw;
+  }
 }
 
 }  // namespace make_bundle

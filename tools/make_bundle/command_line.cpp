@@ -3,7 +3,9 @@
 #include <getopt.h>
 
 #include <array>
+#include <charconv>
 
+#include "startup_archive.hpp"
 #include "tool_error.hpp"
 
 namespace make_bundle {
@@ -36,6 +38,11 @@ const char* const kUsage =
     "  --jlink                   a jlink image of the modules jdeps finds in the jars\n"
     "  --add-modules LIST        with --jlink: these modules instead, separated by ','\n"
     "  --jdk JDK                 the JDK whose jdeps and jlink are used (default: $JAVA_HOME)\n"
+    "Start-up archive:\n"
+    "  --archive                 run the finished bundle once to train its class-data archive\n"
+    "                            (Contents/Resources/app.jsa, or app.aot on Java 24 and later)\n"
+    "  --archive-argument ARG    an argument for the training run only (repeatable)\n"
+    "  --archive-time SECONDS    end the training run with SIGTERM after SECONDS (default: 10)\n"
     "Other:\n"
     "  -o, --output NAME.app     the bundle to make\n"
     "  -f, --force               replace an existing bundle once the new one is complete\n"
@@ -64,10 +71,13 @@ enum Option : int {
   kJlink,
   kAddModules,
   kJdk,
+  kArchive,
+  kArchiveArgument,
+  kArchiveTime,
   kVersion,
 };
 
-constexpr std::array<option, 25> kOptions{{
+constexpr std::array<option, 28> kOptions{{
     {"main-class", required_argument, nullptr, kMainClass},
     {"main-jar", required_argument, nullptr, kMainJar},
     {"module", required_argument, nullptr, kModule},
@@ -87,6 +97,9 @@ constexpr std::array<option, 25> kOptions{{
     {"jlink", no_argument, nullptr, kJlink},
     {"add-modules", required_argument, nullptr, kAddModules},
     {"jdk", required_argument, nullptr, kJdk},
+    {"archive", no_argument, nullptr, kArchive},
+    {"archive-argument", required_argument, nullptr, kArchiveArgument},
+    {"archive-time", required_argument, nullptr, kArchiveTime},
     {"output", required_argument, nullptr, 'o'},
     {"force", no_argument, nullptr, 'f'},
     {"help", no_argument, nullptr, 'h'},
@@ -107,6 +120,17 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
   if (!part.empty()) parts.push_back(part);
   return parts;
+}
+
+std::chrono::seconds trainingTime(const std::string& text) {
+  constexpr unsigned kMaximum = 24 * 60 * 60;
+  unsigned seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (error != std::errc() || stop != end || seconds == 0 || seconds > kMaximum) {
+    throw UsageError("--archive-time takes whole seconds from 1 to 86400");
+  }
+  return std::chrono::seconds(seconds);
 }
 
 void chooseRuntime(BundleRequest& request, RuntimeChoice choice) {
@@ -132,6 +156,7 @@ void checkCombination(const BundleRequest& request) {
   if (!request.addModules.empty() && request.runtime != RuntimeChoice::jlink) {
     throw UsageError("--add-modules needs --jlink");
   }
+  checkArchiveRequest(request);
 }
 
 }  // namespace
@@ -207,6 +232,15 @@ CommandLine parseCommandLine(int argc, char** argv) {
         break;
       case kJdk:
         request.jdk = value;
+        break;
+      case kArchive:
+        request.archive = true;
+        break;
+      case kArchiveArgument:
+        request.archiveArguments.push_back(value);
+        break;
+      case kArchiveTime:
+        request.archiveTime = trainingTime(value);
         break;
       case 'o':
         request.destination = value;

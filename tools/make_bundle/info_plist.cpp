@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "bundle_configuration.hpp"
 #include "platform/exception.hpp"
@@ -71,17 +72,16 @@ std::optional<InfoValue> readBack(const platform::PlistDictionary& info, const s
   return std::nullopt;
 }
 
-}  // namespace
-
-void writeInfoPlist(const std::filesystem::path& file, const InfoEntries& entries) {
+void writeAndReadBack(const std::filesystem::path& written, const std::filesystem::path& file,
+                      const InfoEntries& entries) {
   {
-    std::ofstream out(file, std::ios::binary);
+    std::ofstream out(written, std::ios::binary);
     out << xml(entries);
     out.close();
     if (!out) throw InputError("cannot write " + file.string());
   }
   try {
-    const auto info = platform::PlistDictionary::fromFile(file.string());
+    const auto info = platform::PlistDictionary::fromFile(written.string());
     for (const auto& [key, value] : entries) {
       if (readBack(info, key, value) != value) {
         throw InputError(file.string() + " does not read back as written: " + key);
@@ -90,6 +90,23 @@ void writeInfoPlist(const std::filesystem::path& file, const InfoEntries& entrie
   } catch (const platform::Exception& e) {
     throw InputError(e.reason());
   }
+}
+
+}  // namespace
+
+void writeInfoPlist(const std::filesystem::path& file, const InfoEntries& entries) {
+  // Written beside the file and renamed over it: a bundle in place never has
+  // half an Info.plist.
+  const std::filesystem::path written = file.parent_path() / ("." + file.filename().string() + ".new");
+  std::error_code error;
+  try {
+    writeAndReadBack(written, file, entries);
+  } catch (...) {
+    std::filesystem::remove(written, error);
+    throw;
+  }
+  std::filesystem::rename(written, file, error);
+  if (error) throw InputError("cannot write " + file.string() + ": " + error.message());
 }
 
 }  // namespace make_bundle
