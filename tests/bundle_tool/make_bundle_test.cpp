@@ -9,8 +9,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -105,22 +109,23 @@ class MakeBundle : public testing::Test {
   [[nodiscard]] fs::path out() const { return temp.path() / "out"; }
   [[nodiscard]] fs::path app() const { return out() / "Probe.app"; }
 
-  RunResult make(const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::optional<std::string>>& env = {}) {
-    fs::create_directories(out());
-    RunOptions options;
-    options.arguments = arguments;
-    options.env = env;
-    return run(kTool, options);
-  }
-
-  // What a started bundle needs: a home, a temporary folder, the JDK.
+  // What a started bundle needs: a home, a temporary folder, the JDK. The
+  // tool's training runs launch the bundle as users do.
   [[nodiscard]] RunOptions launchOptions() const {
     RunOptions options;
     options.env.emplace("HOME", home().string());
     options.env.emplace("TMPDIR", tmp().string());
     options.env.emplace("JAVA_HOME_SCAN_DIRS", (temp.path() / "jvm").string());
     return options;
+  }
+
+  RunResult make(const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::optional<std::string>>& env = {}) {
+    fs::create_directories(out());
+    RunOptions options = launchOptions();
+    options.arguments = arguments;
+    for (const auto& [name, value] : env) options.env[name] = value;
+    return run(kTool, options);
   }
 
   RunResult launch(const std::string& executable = "launcher") {
@@ -230,6 +235,201 @@ TEST_F(MakeBundle, ForceReplacesTheOldBundleWhole) {
   EXPECT_FALSE(fs::exists(app() / "Contents/Stale"));
   EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
   EXPECT_EQ(probeValues(launch().out, "arg"), std::vector<std::string>{"new"});
+}
+
+// The newest installed JDK of Java 24 or later, which makes an AOT cache.
+std::optional<fs::path> aotCacheJdk() {
+  std::optional<fs::path> newest;
+  int newestMajor = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/usr/lib/jvm", error)) {
+    const std::string release = fs::exists(entry.path() / "release") ? readFile(entry.path() / "release") : "";
+    const auto at = release.find("JAVA_VERSION=\"");
+    if (at == std::string::npos) continue;
+    const int major = std::atoi(release.c_str() + at + 14);
+    if (major >= 24 && major > newestMajor) {
+      newest = entry.path();
+      newestMajor = major;
+    }
+  }
+  return newest;
+}
+
+// Whether every line of standard output is one the probe prints: anything
+// else came from the runtime.
+bool onlyProbeLines(const std::string& out) {
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto prefix = line.substr(0, line.find(':'));
+    if (line.find(':') == std::string::npos ||
+        !std::set<std::string>{"entry", "module", "maxMemory", "arg", "prop", "env", "fd", "signals"}.contains(
+            prefix)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct ArchiveCase {
+  const char* name;
+  std::vector<std::string> arguments;  // for the training run
+  bool aotCache;                       // made by a JDK of Java 24 or later, if the machine has one
+  const char* archive;                 // in Contents/Resources
+};
+
+void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
+
+class StartupArchive : public MakeBundle, public testing::WithParamInterface<ArchiveCase> {};
+
+// A bundle's launch must not depend on its archive: whatever became of it,
+// the application starts, with nothing of the runtime's on its output. On
+// these runtimes an archive they pass over leaves them without class-data
+// sharing, which "java.vm.info" tells.
+TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
+  const fs::path jar = javaFixture("probe.jar");
+  std::vector<std::string> arguments{"--main-class", "probe.Probe", "--archive", "-o", app().string(), jar.string()};
+  if (GetParam().aotCache) {
+    const auto jdk = aotCacheJdk();
+    if (!jdk) GTEST_SKIP() << "no JDK of Java 24 or later in /usr/lib/jvm";
+    fs::create_directory_symlink(*jdk, temp.path() / "jvm/latest");
+    arguments.insert(arguments.end(), {"--jvm-version", "24"});
+  }
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  const auto made = make(arguments);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out + made.err, "");
+  EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
+  const fs::path archive = app() / "Contents/Resources" / GetParam().archive;
+  ASSERT_TRUE(fs::is_regular_file(archive));
+
+  RunOptions classLoading = launchOptions();
+  classLoading.env.emplace("JAVA_TOOL_OPTIONS", "-Xlog:class+load");
+  EXPECT_NE(run(app() / "Contents/MacOS/launcher", classLoading).out.find("probe.Probe source: shared objects file"),
+            std::string::npos);
+  const auto startsClean = [this](std::optional<bool> sharing) {
+    const auto result = launch();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(onlyProbeLines(result.out)) << result.out;
+    EXPECT_EQ(probeValues(result.out, "arg"), std::vector<std::string>{});
+    if (sharing) {
+      EXPECT_EQ(probeProperty(result.out, "java.vm.info").value_or("").find("sharing") != std::string::npos, *sharing);
+    }
+    return result;
+  };
+  const std::string vmVersion = probeProperty(startsClean(true).out, "java.vm.version").value_or("?");
+
+  const fs::path kept = temp.path() / "kept-archive";
+  fs::copy_file(archive, kept);
+  const auto rewrite = [&archive](const std::function<void(std::string&)>& change) {
+    std::string bytes = readFile(archive);
+    change(bytes);
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  struct Damage {
+    const char* name;
+    std::function<void()> apply;
+    std::optional<bool> sharing;  // nullopt: up to the runtime
+  };
+  const std::vector<Damage> damages{
+      {"Missing", [&] { fs::remove(archive); }, false},
+      {"Truncated", [&] { fs::resize_file(archive, fs::file_size(archive) / 2); }, false},
+      {"RandomBytes",
+       [&] {
+         rewrite([](std::string& bytes) {
+           std::mt19937 random(7);
+           for (char& byte : bytes) byte = static_cast<char>(random());
+         });
+       },
+       false},
+      // What a runtime update leaves: an archive of the build before.
+      {"MadeByAnotherBuild",
+       [&] {
+         rewrite([&vmVersion](std::string& bytes) {
+           const auto at = bytes.find(vmVersion);
+           ASSERT_NE(at, std::string::npos);
+           char& last = bytes[at + vmVersion.size() - 1];
+           last = last == 'x' ? 'y' : 'x';
+         });
+       },
+       false},
+      // Last: the bundle keeps the new jar. Java 25 before 25.0.4 does not
+      // notice and keeps using its AOT cache.
+      {"JarUpdated",
+       [&] {
+         std::ofstream(temp.path() / "notes.txt") << "a newer version\n";
+         RunOptions update;
+         update.arguments = {"--update",           "--file",   (app() / "Contents/Java/probe.jar").string(), "-C",
+                             temp.path().string(), "notes.txt"};
+         ASSERT_EQ(run(jdkHome() / "bin/jar", update).status, 0);
+       },
+       GetParam().aotCache ? std::nullopt : std::optional(false)},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    fs::remove(archive);
+    fs::copy_file(kept, archive);
+    fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
+    damage.apply();
+    startsClean(damage.sharing);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartupArchive,
+                         testing::Values(ArchiveCase{"ApplicationEndsByItself", {}, false, "app.jsa"},
+                                         // The probe waits until it is ended, as a window would; the
+                                         // launch above would not end if the argument had reached
+                                         // the bundle.
+                                         ArchiveCase{"ApplicationEndedAfterTheTrainingTime",
+                                                     {"--archive-argument", "--wait", "--archive-time", "5"},
+                                                     false,
+                                                     "app.jsa"},
+                                         ArchiveCase{"AotCache", {}, true, "app.aot"}),
+                         [](const auto& p) { return p.param.name; });
+
+// The bundle is in place during the training run; when that fails, the old
+// one returns, and the desktop entry, written only after the run, is not
+// written at all.
+TEST_F(MakeBundle, AFailedTrainingRunLeavesTheOldBundle) {
+  const std::string jar = javaFixture("probe.jar").string();
+  ASSERT_EQ(make({"--main-class", "probe.Probe", "--argument", "old", "-o", app().string(), jar}).status, 0);
+  const auto made = make({"--main-class", "probe.Probe", "--archive", "--archive-argument", "--exit=3",
+                          "--desktop-entry", (out() / "probe.desktop").string(), "--force", "-o", app().string(), jar});
+  EXPECT_EQ(made.status, 1);
+  EXPECT_TRUE(made.err.starts_with("make-bundle: the training run ended with exit status 3: ")) << made.err;
+  EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
+  EXPECT_EQ(entries(app() / "Contents/Resources"), std::vector<std::string>{"en.lproj"});
+  EXPECT_EQ(probeValues(launch().out, "arg"), std::vector<std::string>{"old"});
+}
+
+// The Info.plist that reads the archive is the assembly's with the
+// archive's options added: the icon and document types stay.
+TEST_F(MakeBundle, AnArchivedBundleKeepsItsIconDocumentTypesAndDesktopEntry) {
+  writeBytes(temp.path() / "icon.png", kPng);
+  const fs::path entry = out() / "probe.desktop";
+  const auto made =
+      make({"--main-class", "probe.Probe", "--icon", (temp.path() / "icon.png").string(), "--document-type",
+            "Probe text:txt", "--jvm-option", "-Dprobe.greeting=hello", "--desktop-entry", entry.string(), "--archive",
+            "-o", app().string(), javaFixture("probe.jar").string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out + made.err, "");
+  EXPECT_EQ(entries(out()), (std::vector<std::string>{"Probe.app", "probe.desktop"}));
+  EXPECT_EQ(validationErrors(entry), "");
+  EXPECT_EQ(entries(app() / "Contents/Resources"), (std::vector<std::string>{"Probe.png", "app.jsa", "en.lproj"}));
+  EXPECT_EQ(entries(app() / "Contents"), (std::vector<std::string>{"Info.plist", "Java", "MacOS", "Resources"}));
+  EXPECT_EQ(
+      infoEntries(app(), {"CFBundleIconFile", "CFBundleDocumentTypes", "JVMOptions"}),
+      plistBytes({{"CFBundleIconFile", PlistValue::str("Probe.png")},
+                  {"CFBundleDocumentTypes", PlistValue::array({PlistValue::dict(
+                                                {{"CFBundleTypeName", PlistValue::str("Probe text")},
+                                                 {"CFBundleTypeRole", PlistValue::str("Viewer")},
+                                                 {"CFBundleTypeExtensions", PlistValue::stringArray({"txt"})}})})},
+                  {"JVMOptions", PlistValue::stringArray({"-Dprobe.greeting=hello",
+                                                          "-XX:SharedArchiveFile=$APP_ROOT/Contents/Resources/app.jsa",
+                                                          "-Xlog:cds*=off"})}}));
+  const auto result = launch();
+  EXPECT_EQ(probeProperty(result.out, "probe.greeting"), "hello");
+  EXPECT_NE(probeProperty(result.out, "java.vm.info").value_or("").find("sharing"), std::string::npos);
 }
 
 struct BadInputCase {
@@ -347,7 +547,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"NotAnAppName",
                      {"--main-class", "probe.Probe", "-o", "{out}/Probe", "{jar}"},
                      2,
-                     "the bundle's name must end in .app"}),
+                     "the bundle's name must end in .app"},
+        BadInputCase{
+            "TrainingTimeNotWholeSeconds",
+            {"--main-class", "probe.Probe", "--archive", "--archive-time", "1.5", "-o", "{out}/Probe.app", "{jar}"},
+            2,
+            "--archive-time takes whole seconds from 1 to 86400"},
+        BadInputCase{"ArchiveWithSharingTurnedOff",
+                     {"--main-class", "probe.Probe", "--archive", "--jvm-option", "-Xshare:off", "-o",
+                      "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--archive makes its own class-data options: leave out -Xshare:off"}),
     [](const auto& p) { return p.param.name; });
 
 struct FileSystemCase {
@@ -528,15 +738,28 @@ INSTANTIATE_TEST_SUITE_P(Table, Install,
                          [](const auto& p) { return p.param.name; });
 
 // The tool started in the background, its output in a file, with the
-// signals' default actions whatever the test runner had set.
+// signals' default actions whatever the test runner had set, and the
+// environment changed as env says (nullopt removes).
 class Started {
  public:
-  Started(const std::vector<std::string>& arguments, const fs::path& log) {
+  Started(const std::vector<std::string>& arguments, const fs::path& log,
+          const std::map<std::string, std::optional<std::string>>& env) {
     std::vector<std::string> args{kTool.string()};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string variable = *entry;
+      if (!env.contains(variable.substr(0, variable.find('=')))) variables.push_back(variable);
+    }
+    for (const auto& [name, value] : env) {
+      if (value) variables.push_back(name + "=" + *value);
+    }
+    std::vector<char*> envp;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
       const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -546,7 +769,7 @@ class Started {
       sigset_t none;
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      ::execv(argv[0], argv.data());
+      ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
   }
@@ -579,10 +802,17 @@ class Started {
   pid_t pid_ = -1;
 };
 
+// What the tool is doing when the signal comes.
+enum class Stage {
+  runtimeCopy,  // copying the real JDK into the bundle
+  jlinkWrites,  // running a jlink that writes into the bundle until stopped
+  trainingRun,  // running the new bundle in place, which waits until it is ended
+};
+
 struct InterruptionCase {
   const char* name;
   int signal;
-  bool standInJlink;  // a jlink that writes into the bundle until stopped; else a copy of the real JDK
+  Stage stage;
 };
 
 void PrintTo(const InterruptionCase& c, std::ostream* os) { *os << c.name; }
@@ -604,17 +834,37 @@ class Interruption : public MakeBundle, public testing::WithParamInterface<Inter
     return jdk;
   }
 
-  // Whether the run got as far as the runtime, within a minute.
-  bool runtimeUnderway() {
+  // Whether the run got as far as the stage, within a minute: a runtime in
+  // the staging folder, or the probe's report in the training run's output
+  // in the folder of the archive's work.
+  bool underway(Stage stage) {
     for (int i = 0; i < 60'000; ++i) {
       for (const auto& name : entries(out())) {
-        if (name.starts_with(".Probe.app.") && fs::exists(out() / name / "Contents/PlugIns/runtime/Contents/Home")) {
+        if (!name.starts_with(".Probe.app.")) continue;
+        const fs::path folder = out() / name;
+        if (stage == Stage::trainingRun
+                ? fs::exists(folder / "training.txt") &&
+                      readFile(folder / "training.txt").find("arg:--wait\n") != std::string::npos
+                : fs::exists(folder / "Contents/PlugIns/runtime/Contents/Home")) {
           return true;
         }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+  }
+
+  // The running programs whose command line names the folder.
+  static std::vector<std::string> programsNaming(const fs::path& folder) {
+    std::vector<std::string> programs;
+    std::error_code error;
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+      std::ifstream in(process.path() / "cmdline", std::ios::binary);
+      std::string commandLine{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+      if (commandLine.find(folder.string()) != std::string::npos) programs.push_back(commandLine);
+    }
+    return programs;
   }
 };
 
@@ -624,28 +874,40 @@ TEST_P(Interruption, RemovesTheStagingFolderAndEndsByTheSignal) {
   const std::string oldInfo = readFile(app() / "Contents/Info.plist");
   std::vector<std::string> arguments{"--main-class", "probe.Probe", "--argument",  "new",
                                      "--force",      "-o",          app().string()};
-  if (GetParam().standInJlink) {
-    arguments.insert(arguments.end(), {"--jlink", "--jdk", standInJdk().string(), "--add-modules", "java.base"});
-  } else {
-    arguments.insert(arguments.end(), {"--runtime-copy", jdkHome().string()});
+  switch (GetParam().stage) {
+    case Stage::runtimeCopy:
+      arguments.insert(arguments.end(), {"--runtime-copy", jdkHome().string()});
+      break;
+    case Stage::jlinkWrites:
+      arguments.insert(arguments.end(), {"--jlink", "--jdk", standInJdk().string(), "--add-modules", "java.base"});
+      break;
+    case Stage::trainingRun:
+      // Without its performance data the runtime killed with the tool
+      // leaves no file in /tmp.
+      arguments.insert(arguments.end(), {"--archive", "--archive-argument", "--wait", "--archive-time", "600",
+                                         "--jvm-option", "-XX:-UsePerfData"});
+      break;
   }
   arguments.push_back(jar);
   const fs::path log = temp.path() / "tool.log";
-  Started tool(arguments, log);
-  ASSERT_TRUE(runtimeUnderway());
+  Started tool(arguments, log, launchOptions().env);
+  ASSERT_TRUE(underway(GetParam().stage));
   tool.signal(GetParam().signal);
   EXPECT_EQ(tool.wait(), 128 + GetParam().signal);
   EXPECT_EQ(readFile(log), "");
   // Time for a program the run started to write again, were it still running.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(programsNaming(out()), std::vector<std::string>{});
   EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
   EXPECT_EQ(readFile(app() / "Contents/Info.plist"), oldInfo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Interruption,
-                         testing::Values(InterruptionCase{"TermDuringRuntimeCopy", SIGTERM, false},
-                                         InterruptionCase{"CtrlCDuringRuntimeCopy", SIGINT, false},
-                                         InterruptionCase{"HangupWhileJlinkWrites", SIGHUP, true}),
+                         testing::Values(InterruptionCase{"TermDuringRuntimeCopy", SIGTERM, Stage::runtimeCopy},
+                                         InterruptionCase{"CtrlCDuringRuntimeCopy", SIGINT, Stage::runtimeCopy},
+                                         InterruptionCase{"HangupWhileJlinkWrites", SIGHUP, Stage::jlinkWrites},
+                                         // The new bundle is in place then; the old one returns.
+                                         InterruptionCase{"CtrlCDuringTheTrainingRun", SIGINT, Stage::trainingRun}),
                          [](const auto& p) { return p.param.name; });
 
 TEST_F(MakeBundle, HelpAndVersionGoToStandardOutput) {
@@ -653,7 +915,7 @@ TEST_F(MakeBundle, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("usage: make-bundle ")) << help.out;
   for (const char* option : {"--runtime-copy JDK", "--icon FILE", "--document-type NAME:EXTS[:MIMES[:ROLE]]",
-                             "--desktop-entry FILE.desktop", "--install"}) {
+                             "--desktop-entry FILE.desktop", "--install", "--archive-time SECONDS"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const auto version = make({"--version"});

@@ -15,6 +15,7 @@
 #include "runtime_image.hpp"
 #include "staged_file.hpp"
 #include "staging_folder.hpp"
+#include "startup_archive.hpp"
 #include "tool_error.hpp"
 #include "write_file.hpp"
 
@@ -202,6 +203,22 @@ std::string desktopEntryFor(const BundleRequest& request, const BundleNames& nam
   return desktopEntryText(entry);
 }
 
+// Trains the archive of the bundle in place and rewrites its Info.plist to
+// read it. In a child of its own, as the assembly: a signal ends the training
+// run with it.
+void addStartupArchive(const BundleRequest& request, const BundleNames& names, const DeferredSignals& signals) {
+  // Beside the bundle, so the archive moves in in one step; absolute, as the
+  // launcher enters the bundle's working directory before the runtime starts.
+  const StagingFolder work(fs::absolute(request.destination));
+  signals.run([&] {
+    BundleRequest archived = request;
+    const auto options = makeStartupArchive(request.destination, names.executable, request.archiveArguments,
+                                            request.archiveTime.value_or(kDefaultTrainingTime), work.path());
+    archived.jvmOptions.insert(archived.jvmOptions.end(), options.begin(), options.end());
+    writeInfoPlist(request.destination / "Contents/Info.plist", infoEntries(archived, names));
+  });
+}
+
 }  // namespace
 
 void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
@@ -226,6 +243,13 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
   for (const auto& file : entryFiles) entries.emplace_back(file, entryText);
   signals.run([&] { fillBundle(staging.path(), request, parts, jars, jdk, names); });
   staging.moveIntoPlace(request.force);
+  try {
+    if (request.archive) addStartupArchive(request, names, signals);
+  } catch (...) {
+    staging.takeBack();
+    throw;
+  }
+  // Only now: a failed or interrupted training run leaves no entry behind.
   for (auto& entry : entries) entry.moveIntoPlace(request.force);
 }
 

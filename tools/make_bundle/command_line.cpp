@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 
+#include "startup_archive.hpp"
 #include "tool_error.hpp"
 
 namespace make_bundle {
@@ -51,6 +53,11 @@ const char* const kUsage =
     "                            ${XDG_DATA_HOME:-~/.local/share}/applications/ID.desktop\n"
     "  --category NAME           an entry of its Categories, e.g. Utility (repeatable)\n"
     "  --comment TEXT            its Comment\n"
+    "Start-up archive:\n"
+    "  --archive                 run the finished bundle once to train its class-data archive\n"
+    "                            (Contents/Resources/app.jsa, or app.aot on Java 24 and later)\n"
+    "  --archive-argument ARG    an argument for the training run only (repeatable)\n"
+    "  --archive-time SECONDS    end the training run with SIGTERM after SECONDS (default: 10)\n"
     "Other:\n"
     "  -o, --output NAME.app     the bundle to make\n"
     "  -f, --force               replace an existing bundle once the new one is complete\n"
@@ -85,10 +92,13 @@ enum Option : int {
   kInstall,
   kCategory,
   kComment,
+  kArchive,
+  kArchiveArgument,
+  kArchiveTime,
   kVersion,
 };
 
-constexpr std::array<option, 31> kOptions{{
+constexpr std::array<option, 34> kOptions{{
     {"main-class", required_argument, nullptr, kMainClass},
     {"main-jar", required_argument, nullptr, kMainJar},
     {"module", required_argument, nullptr, kModule},
@@ -114,6 +124,9 @@ constexpr std::array<option, 31> kOptions{{
     {"install", no_argument, nullptr, kInstall},
     {"category", required_argument, nullptr, kCategory},
     {"comment", required_argument, nullptr, kComment},
+    {"archive", no_argument, nullptr, kArchive},
+    {"archive-argument", required_argument, nullptr, kArchiveArgument},
+    {"archive-time", required_argument, nullptr, kArchiveTime},
     {"output", required_argument, nullptr, 'o'},
     {"force", no_argument, nullptr, 'f'},
     {"help", no_argument, nullptr, 'h'},
@@ -151,6 +164,17 @@ bool isCategory(const std::string& name) {
   });
 }
 
+std::chrono::seconds trainingTime(const std::string& text) {
+  constexpr unsigned kMaximum = 24 * 60 * 60;
+  unsigned seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (error != std::errc() || stop != end || seconds == 0 || seconds > kMaximum) {
+    throw UsageError("--archive-time takes whole seconds from 1 to 86400");
+  }
+  return std::chrono::seconds(seconds);
+}
+
 void chooseRuntime(BundleRequest& request, RuntimeChoice choice) {
   if (request.runtime != RuntimeChoice::installed && request.runtime != choice) {
     throw UsageError("--runtime-copy and --jlink exclude each other");
@@ -181,6 +205,7 @@ void checkCombination(const BundleRequest& request) {
   if (request.install && !isDesktopFileId(request.identifier.value_or(""))) {
     throw UsageError("--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App");
   }
+  checkArchiveRequest(request);
 }
 
 }  // namespace
@@ -278,6 +303,15 @@ CommandLine parseCommandLine(int argc, char** argv) {
         break;
       case kComment:
         request.comment = value;
+        break;
+      case kArchive:
+        request.archive = true;
+        break;
+      case kArchiveArgument:
+        request.archiveArguments.push_back(value);
+        break;
+      case kArchiveTime:
+        request.archiveTime = trainingTime(value);
         break;
       case 'o':
         request.destination = value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,6 +45,11 @@ struct BundleRequest {
   std::vector<std::string> addModules;
   std::optional<std::filesystem::path> jdk;  // jlink's and jdeps's JDK
   bool force = false;
+
+  // A training run of the finished bundle makes its class-data archive.
+  bool archive = false;
+  std::vector<std::string> archiveArguments;        // the training run's only
+  std::optional<std::chrono::seconds> archiveTime;  // then it is ended
 };
 
 enum class Action { make, help, version };

@@ -11,8 +11,8 @@
 #include "bundle_configuration.hpp"
 #include "platform/exception.hpp"
 #include "platform/plist.hpp"
+#include "staged_file.hpp"
 #include "tool_error.hpp"
-#include "write_file.hpp"
 
 namespace make_bundle {
 
@@ -132,10 +132,12 @@ bool readsBack(const platform::PlistDictionary& info, plist_t root, const std::s
 }  // namespace
 
 void writeInfoPlist(const std::filesystem::path& file, const InfoEntries& entries) {
-  writeFile(file, xml(entries));
+  // Written beside the file and renamed over it: a bundle in place never has
+  // half an Info.plist.
+  StagedFile written(file, xml(entries));
   try {
-    const auto info = platform::PlistDictionary::fromFile(file.string());
-    std::ifstream in(file, std::ios::binary);
+    const auto info = platform::PlistDictionary::fromFile(written.path().string());
+    std::ifstream in(written.path(), std::ios::binary);
     const std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     plist_t parsed = nullptr;
     plist_from_memory(stored.data(), static_cast<uint32_t>(stored.size()), &parsed);
@@ -148,6 +150,7 @@ void writeInfoPlist(const std::filesystem::path& file, const InfoEntries& entrie
   } catch (const platform::Exception& e) {
     throw InputError(e.reason());
   }
+  written.moveIntoPlace(true);
 }
 
 }  // namespace make_bundle

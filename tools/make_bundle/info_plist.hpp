@@ -21,10 +21,11 @@ struct InfoDictionary {
   bool operator==(const InfoDictionary&) const = default;
 };
 
-// Writes the entries as an XML Info.plist, then reads the file back and
-// checks that every entry reads as written, with the type the launcher
-// expects for the keys it reads. Throws InputError when the file cannot be
-// written or differs.
+// Writes the entries as an XML Info.plist, reads it back and checks that
+// every entry reads as written, with the type the launcher expects for the
+// keys it reads, then puts it in the file's place in one step. Throws
+// InputError when the file cannot be written or differs, leaving the old
+// file as it was.
 void writeInfoPlist(const std::filesystem::path& file, const InfoEntries& entries);
 
 }  // namespace make_bundle

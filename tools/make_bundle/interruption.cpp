@@ -118,8 +118,8 @@ void DeferredSignals::run(const std::function<void()>& work) const {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  // A signal that came as the child finished still counts: nothing is in
-  // place yet.
+  // A signal that came as the child finished still counts: the caller has
+  // kept nothing of the work yet.
   if (const int signal = takenSignal(signals.get()); signal != 0) throw Interrupted(signal);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
   throw InputError(message.empty() ? "cannot assemble the bundle: its assembly ended unexpectedly" : message);

@@ -18,6 +18,9 @@ class StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
   StagedFile& operator=(StagedFile&&) = delete;
 
+  // Where the file is until it is moved into place.
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
   // Moves the file to the destination, replacing an existing one when
   // replace is set and refusing it otherwise.
   void moveIntoPlace(bool replace);

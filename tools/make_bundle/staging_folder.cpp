@@ -51,6 +51,14 @@ void StagingFolder::moveIntoPlace(bool replace) {
   if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE) != 0) {
     throw InputError("cannot replace " + destination_.string() + ": " + reason(errno));
   }
+  exchanged_ = true;
+}
+
+void StagingFolder::takeBack() noexcept {
+  if (placed_ && rename(destination_.c_str(), path_.c_str()) == 0) placed_ = false;
+  if (exchanged_ && renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE) == 0) {
+    exchanged_ = false;
+  }
 }
 
 }  // namespace make_bundle

@@ -23,10 +23,16 @@ class StagingFolder {
   // refused otherwise.
   void moveIntoPlace(bool replace);
 
+  // Undoes moveIntoPlace, as far as the system lets it: the old bundle, if
+  // any, returns to the destination and the new one is removed with the
+  // folder.
+  void takeBack() noexcept;
+
  private:
   std::filesystem::path destination_;
   std::filesystem::path path_;
   bool placed_ = false;
+  bool exchanged_ = false;
 };
 
 }  // namespace make_bundle

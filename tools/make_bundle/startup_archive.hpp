@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "command_line.hpp"
+
+namespace make_bundle {
+
+inline constexpr std::chrono::seconds kDefaultTrainingTime{10};
+
+// Throws UsageError when the request asks for a training run without an
+// archive, or when the bundle's own options would keep the runtime from
+// making or reading one.
+void checkArchiveRequest(const BundleRequest& request);
+
+// Trains the class-data archive of the bundle in its final place, through its
+// own launcher, so that runtime, class path and jar times are the ones every
+// later launch has; a class-data archive is bound to all three. The run's
+// files go to work, an absolute folder beside the bundle that the caller
+// removes; the archive goes to Contents/Resources. Returns the JVM options
+// that read it. Throws InputError when the bundle does not start, the
+// training run fails or the runtime makes no archive.
+std::vector<std::string> makeStartupArchive(const std::filesystem::path& bundle, const std::string& executable,
+                                            const std::vector<std::string>& arguments, std::chrono::seconds time,
+                                            const std::filesystem::path& work);
+
+}  // namespace make_bundle
