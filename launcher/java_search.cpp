@@ -88,6 +88,30 @@ std::optional<std::string> findJREDylib(std::int32_t requiredVersion, bool jnlpM
   }
 }
 
+std::optional<std::string> jdkHomeFromOutput(const std::string& printed, std::int32_t requiredVersion, bool jnlpMode) {
+  std::int32_t found = 0;
+  std::size_t start = std::string::npos;
+  if (const auto jdk = printed.find("jdk1."); jdk != std::string::npos) {
+    start = jdk + 3;
+  } else if (const auto dash = printed.find('-'); dash != std::string::npos) {
+    start = dash + 1;
+  }
+  if (start != std::string::npos) {
+    const auto slash = printed.find('/', start);
+    if (slash == std::string::npos) {
+      throw platform::Exception("JDKSearchError", "no \"/\" after the version in \"" + printed + "\"");
+    }
+    const std::string versionText = printed.substr(start, slash - start);
+    found = extractMajorVersion(versionText);
+    Log("Found a Java %@ JDK", versionText);
+    Log("Looks like major version %d", found);
+  }
+  if (!versionQualifies(found, requiredVersion, jnlpMode)) return std::nullopt;
+  Log("JDK version qualifies");
+  const std::string home = trimWhitespace(printed);
+  return found > kHighestVersionWithJre ? home : platform::appendPathComponent(home, "jre");
+}
+
 std::optional<std::string> findJDKDylib(std::int32_t requiredVersion, bool jnlpMode) {
   try {
     const auto spec = platform::format("1.%i%@", requiredVersion, jnlpMode ? "" : "+");
@@ -96,28 +120,7 @@ std::optional<std::string> findJDKDylib(std::int32_t requiredVersion, bool jnlpM
       Log("No matching JDK found.");
       return std::nullopt;
     }
-    const std::string& printed = output.standardOutput;
-    std::int32_t found = 0;
-    std::size_t start = std::string::npos;
-    if (const auto jdk = printed.find("jdk1."); jdk != std::string::npos) {
-      start = jdk + 3;
-    } else if (const auto dash = printed.find('-'); dash != std::string::npos) {
-      start = dash + 1;
-    }
-    if (start != std::string::npos) {
-      const auto slash = printed.find('/', start);
-      if (slash == std::string::npos) {
-        throw platform::Exception("JDKSearchError", "no \"/\" after the version in \"" + printed + "\"");
-      }
-      const std::string versionText = printed.substr(start, slash - start);
-      found = extractMajorVersion(versionText);
-      Log("Found a Java %@ JDK", versionText);
-      Log("Looks like major version %d", found);
-    }
-    if (!versionQualifies(found, requiredVersion, jnlpMode)) return std::nullopt;
-    Log("JDK version qualifies");
-    const std::string home = trimWhitespace(printed);
-    return found > kHighestVersionWithJre ? home : platform::appendPathComponent(home, "jre");
+    return jdkHomeFromOutput(output.standardOutput, requiredVersion, jnlpMode);
   } catch (const platform::Exception& error) {
     Log("JDK search exception: '%@'", error.reason());
     return std::nullopt;

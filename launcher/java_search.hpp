@@ -17,6 +17,11 @@ bool versionQualifies(std::int32_t found, std::int32_t required, bool jnlpMode);
 // quote is missing.
 std::optional<std::string> jreVersionText(const std::string& report);
 
+// The home that java_home printed, when the version read from it (after
+// "jdk1." or the first "-") qualifies; below Java 9, its "jre" folder.
+// Throws platform::Exception when no "/" follows the version.
+std::optional<std::string> jdkHomeFromOutput(const std::string& printed, std::int32_t requiredVersion, bool jnlpMode);
+
 // The home of an installed Java of the required version, or nothing.
 std::optional<std::string> findJavaDylib(const std::optional<std::string>& versionText, bool jrePreferred,
                                          bool jdkPreferred, bool jnlpMode);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets up, builds, and runs every test: the unit tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then all tests on the normal build. A source
+# and UndefinedBehaviorSanitizer, then all tests on the normal build, then
+# the fuzz targets for a few seconds each (fuzz/run.sh). A source
 # off the project's format, a compiler warning, or a file that the tests leave
 # in the temporary folder fails the run.
 set -eu
@@ -27,6 +28,10 @@ TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=pri
 
 BUILD_DIR="$root/build-tests" "$root/scripts/build.sh" -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=ON
 TMPDIR="$scratch" ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
+
+# Every reader of outside input, fuzzed for a few seconds from its seed
+# corpus (a clang build of its own in build-fuzz/).
+TMPDIR="$scratch" "$root/fuzz/run.sh"
 
 leftovers=$(find "$scratch" -mindepth 1 -maxdepth 1)
 if [ -n "$leftovers" ]; then

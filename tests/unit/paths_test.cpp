@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include "platform/format.hpp"
 #include "test_support.hpp"
@@ -72,6 +73,24 @@ TEST(Format, FieldSizesAreBoundedWhateverTheFormatAsks) {
   // Text between "%" and the conversion that printf would not read is kept
   // as it stands.
   EXPECT_EQ(platform::format("%1.2.3d|%d", 5, 6), "%1.2.3d|5");
+}
+
+// A format from a strings table may ask for an integer where the caller
+// passes a double: it is cut toward zero and held to the range.
+TEST(Format, DoublesForIntegerConversions) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2.9, "2"},
+      {-2.9, "-2"},
+      {1e300, "9223372036854775807"},
+      {-1e300, "-9223372036854775808"},
+      {std::numeric_limits<double>::infinity(), "9223372036854775807"},
+      {std::numeric_limits<double>::quiet_NaN(), "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::format("%d", c.value), c.text) << c.value;
 }
 
 }  // namespace

@@ -236,9 +236,9 @@ TEST_F(FromFileTest, UnusableFilesNameTheFile) {
       {"top-level string", xmlPlist("<string>a</string>"), "Cannot parse %: not a valid property list"},
       {"empty", "", "Cannot parse %: not a valid property list"},
       {"strings text", "\"a\" = \"b\";\n", "Cannot parse %: not a valid property list"},
-      // 2^20 + 1 values: the dictionary, its key, the array and its items.
+      // 2^17 + 1 values: the dictionary, its key, the array and its items.
       {"XML past the value bound",
-       xmlPlist("<dict><key>A</key><array>" + manyTrueValues((std::size_t{1} << 20U) - 2) + "</array></dict>"),
+       xmlPlist("<dict><key>A</key><array>" + manyTrueValues((std::size_t{1} << 17U) - 2) + "</array></dict>"),
        "Cannot parse %: not a valid property list"},
   };
   for (const auto& c : cases) {
@@ -326,6 +326,23 @@ TEST(FromBytesTest, HostileBinaryGraphsAreRefused) {
   for (const auto& c : cases) EXPECT_FALSE(PlistDictionary::fromBytes(c.bytes, "x")) << c.what;
 }
 
+// libplist copies a shared object at every reference: below a dictionary,
+// 15 levels of arrays that hold the next level twice stand for 2^16 values
+// in a file of about a hundred bytes, within the bound; 17 levels for 2^18,
+// past it.
+TEST(FromBytesTest, SharedObjectsCountAtEveryReference) {
+  const auto doubling = [](char levels) {
+    std::vector<std::string> objects{"\xD1\x01\x02"s, "\x51k"s};
+    for (char i = 3; i < levels + 3; ++i) objects.push_back(std::string{'\xA2', i, i});
+    objects.emplace_back("\x09");
+    return handmadeBinary(objects);
+  };
+  const auto within = PlistDictionary::fromBytes(doubling(15), "x");
+  ASSERT_TRUE(within);
+  EXPECT_TRUE(within->contains("k"));
+  EXPECT_FALSE(PlistDictionary::fromBytes(doubling(17), "x"));
+}
+
 // libplist 2.2 aborts when it reads a key or text holding a NUL byte.
 TEST(FromBytesTest, TextWithNulIsRefused) {
   struct Case {
@@ -363,9 +380,9 @@ TEST(FromBytesTest, TextWithNulIsRefused) {
 // generous for a slow machine and far below what the slow paths take.
 TEST(FromBytesTest, LargeFilesAreReadOrRefusedWithinAHangBound) {
   constexpr std::size_t kOptions = 100000;
-  // 2^19 keys and their values, with the dictionary itself one value more
-  // than the 2^20 that a file may hold.
-  constexpr std::size_t kKeys = std::size_t{1} << 19U;
+  // 2^16 keys and their values, with the dictionary itself one value more
+  // than the 2^17 that a file may hold.
+  constexpr std::size_t kKeys = std::size_t{1} << 16U;
   const auto optionsPlist = [&](bool binary) {
     plist_t options = plist_new_array();
     for (std::size_t i = 0; i < kOptions; ++i) {

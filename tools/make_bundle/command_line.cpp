@@ -214,7 +214,9 @@ CommandLine parseCommandLine(int argc, char** argv) {
   CommandLine line;
   BundleRequest& request = line.request;
   opterr = 0;
-  optind = 1;
+  // 0 rather than 1: GNU getopt then also drops what an earlier call left
+  // unread, such as the rest of a cluster of short options after -h.
+  optind = 0;
   for (int option = 0; (option = getopt_long(argc, argv, ":o:fh", kOptions.data(), nullptr)) != -1;) {
     const std::string value = optarg != nullptr ? optarg : "";
     switch (option) {

@@ -1,7 +1,9 @@
 #include "platform/format.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <type_traits>
 
@@ -36,10 +38,21 @@ std::string asObject(const FormatValue& value) {
       value);
 }
 
+// A double for an integer conversion: toward zero and held to the range,
+// NaN as 0. The format may be data that does not match the value, and the
+// plain conversion is undefined outside the range.
+std::int64_t truncated(double value) {
+  constexpr double kTwoToThe63 = 9223372036854775808.0;
+  if (std::isnan(value)) return 0;
+  if (value >= kTwoToThe63) return std::numeric_limits<std::int64_t>::max();
+  if (value < -kTwoToThe63) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
 std::int64_t asSigned(const FormatValue& value) {
   if (const auto* i = std::get_if<std::int64_t>(&value)) return *i;
   if (const auto* u = std::get_if<std::uint64_t>(&value)) return static_cast<std::int64_t>(*u);
-  if (const auto* d = std::get_if<double>(&value)) return static_cast<std::int64_t>(*d);
+  if (const auto* d = std::get_if<double>(&value)) return truncated(*d);
   return 0;
 }
 

@@ -32,10 +32,12 @@ constexpr const char* kErrorName = "InfoPlistError";
 // handful of levels; anything deeper than this is refused before parsing.
 constexpr std::size_t kMaxNesting = 512;
 // Values a property list may hold; far above any real Info.plist, and low
-// enough that libplist 2.2, whose XML dictionaries take time quadratic in
-// their size, reads one in seconds. See binaryTreeWithinLimits and
-// xmlTreeWithinLimits.
-constexpr uint64_t kMaxNodes = uint64_t{1} << 20U;
+// enough that libplist 2.2 reads the largest tree a file may stand for in a
+// fraction of a second: its XML dictionaries take time quadratic in their
+// size, and it copies a binary file's shared object at every reference, so
+// that a file of a hundred bytes can stand for the whole bound. See
+// binaryTreeWithinLimits and xmlTreeWithinLimits.
+constexpr uint64_t kMaxNodes = uint64_t{1} << 17U;
 
 constexpr std::string_view kBinaryMagic = "bplist00";
 

@@ -1,0 +1,36 @@
+// What the launcher reads from the tools it runs: the report of java
+// -version and the home that java_home prints.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.hpp"
+#include "java_search.hpp"
+#include "platform/exception.hpp"
+
+namespace {
+
+struct Request {
+  std::int32_t version;
+  bool jnlpMode;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string output(reinterpret_cast<const char*>(data), size);
+  try {
+    if (const auto versionText = jreVersionText(output)) {
+      fuzz::require(extractMajorVersion(versionText) >= 0, "a major version is not negative");
+    }
+  } catch (const platform::Exception&) {
+  }
+  for (const Request request : {Request{7, false}, Request{8, true}, Request{17, false}}) {
+    try {
+      [[maybe_unused]] const auto home = jdkHomeFromOutput(output, request.version, request.jnlpMode);
+    } catch (const platform::Exception&) {
+    }
+  }
+  return 0;
+}
