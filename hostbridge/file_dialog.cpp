@@ -82,32 +82,46 @@ class EventPump final {
 
   void waitOnePass() {
     std::this_thread::sleep_for(kPollInterval);
-    if (method_ == nullptr) return;
+    if (method_ == nullptr || thrown_) return;
     env_->CallVoidMethod(receiver_, method_);
-    if (env_->ExceptionCheck() != JNI_FALSE) method_ = nullptr;
+    thrown_ = env_->ExceptionCheck() != JNI_FALSE;
   }
+
+  [[nodiscard]] bool thrown() const noexcept { return thrown_; }
 
  private:
   JNIEnv* env_;
   jobject receiver_;
   jmethodID method_ = nullptr;
+  bool thrown_ = false;
 };
 
 // The process has one filter slot, which the open dialog consults: a second
-// call waits, still handling its own events, until the first has ended.
+// call waits, still handling its own events, until the first has ended. A
+// caller whose processNextEvent throws meanwhile stops waiting and shows no
+// dialog: with the exception pending it may make no further JNI call.
 class DialogSlot final {
  public:
   explicit DialogSlot(EventPump& events) {
-    while (taken.test_and_set(std::memory_order_acquire)) events.waitOnePass();
+    while (taken.test_and_set(std::memory_order_acquire)) {
+      events.waitOnePass();
+      if (events.thrown()) return;
+    }
+    held_ = true;
   }
-  ~DialogSlot() { taken.clear(std::memory_order_release); }
+  ~DialogSlot() {
+    if (held_) taken.clear(std::memory_order_release);
+  }
   DialogSlot(const DialogSlot&) = delete;
   DialogSlot& operator=(const DialogSlot&) = delete;
   DialogSlot(DialogSlot&&) = delete;
   DialogSlot& operator=(DialogSlot&&) = delete;
 
+  [[nodiscard]] bool held() const noexcept { return held_; }
+
  private:
   static inline std::atomic_flag taken;
+  bool held_ = false;
 };
 
 // Lends the filter to the delegate for one dialog; the delegate holds no
@@ -139,6 +153,7 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_moravane_jni_OSAccess_doFileDialog
   if (hostbridge::isMainThread()) return nullptr;
   EventPump events(env, receiver);
   const DialogSlot slot(events);
+  if (!slot.held()) return nullptr;
 
   auto request = std::make_shared<FileDialogRequest>();
   request->directoryURL = platform::OwnedString::retain(ConvertToNSString(env, directoryURL));

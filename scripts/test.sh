@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets up, builds, and runs every test: the unit tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then all tests on the normal build, then
+# and UndefinedBehaviorSanitizer, the bridge library's thread hand-off under
+# ThreadSanitizer, then all tests on the normal build, then
 # the fuzz targets for a few seconds each (fuzz/run.sh). A source
 # off the project's format, a compiler warning, or a file that the tests leave
 # in the temporary folder fails the run.
@@ -25,6 +26,12 @@ BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DSANITIZE=ON -DBUILD_TEST
 TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
   ctest --test-dir "$root/build-asan" -L 'unit|e2e|jni' -LE jvm --output-on-failure -j "$(nproc)"
+
+# ThreadSanitizer over the bridge library's hand-off between the calling
+# threads and its UI thread: only the test that drives it, in a build of its own.
+BUILD_DIR="$root/build-tsan" TARGET=dialog_handoff_test "$root/scripts/build.sh" -DTHREAD_SANITIZE=ON \
+  -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=ON
+TMPDIR="$scratch" TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" -L tsan --output-on-failure
 
 BUILD_DIR="$root/build-tests" "$root/scripts/build.sh" -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=ON
 TMPDIR="$scratch" ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"

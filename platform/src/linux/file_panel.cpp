@@ -11,16 +11,21 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
 
+#include "injected_answers.hpp"
 #include "platform/exception.hpp"
 
 namespace platform {
 namespace {
 
 constexpr char kGtkDomain[] = "gtk30";
+
+// Set by tests before the panels they show; read on the panel's thread.
+std::atomic<detail::FilePanelStandIn> injectedPanel{nullptr};
 
 // GTK is one per process and may have been started by AWT already, in which
 // case gtk_init_check returns at once. A failed start is tried again next
@@ -183,6 +188,7 @@ void configure(GtkFileChooser* chooser, const FilePanelOptions& options) {
 }  // namespace
 
 std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
+  if (const detail::FilePanelStandIn standIn = injectedPanel.load(std::memory_order_acquire)) return standIn(options);
   if (!startGtk()) {
     throw Exception("NSInternalInconsistencyException", "GTK cannot start: no display is available");
   }
@@ -215,5 +221,11 @@ std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
   if (options.answered) options.answered(chosen);
   return chosen;
 }
+
+namespace detail {
+
+void injectFilePanel(FilePanelStandIn standIn) { injectedPanel.store(standIn, std::memory_order_release); }
+
+}  // namespace detail
 
 }  // namespace platform

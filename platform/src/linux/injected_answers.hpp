@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "platform/file_panel.hpp"
 #include "platform/system_version.hpp"
 
 // Answers put in place of the machine's own, read on every call; only the
@@ -12,5 +14,8 @@ namespace platform::detail {
 void injectPhysicalMemory(std::optional<std::int64_t> bytes);
 void injectInsideSandboxContainer(std::optional<bool> inside);
 void injectOperatingSystemVersion(std::optional<OperatingSystemVersion> version);
+
+using FilePanelStandIn = std::optional<std::string> (*)(const FilePanelOptions& options);
+void injectFilePanel(FilePanelStandIn standIn);
 
 }  // namespace platform::detail

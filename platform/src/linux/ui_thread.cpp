@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -61,13 +63,20 @@ class UiThread::Loop final {
   Loop& operator=(Loop&&) = delete;
 
   void dispatchAsync(Task task) {
-    auto dispatched = std::make_unique<Dispatched>(Dispatched{this, std::move(task)});
     pending_.fetch_add(1, std::memory_order_relaxed);
     // An idle source rather than g_main_context_invoke, which would run the
     // task at once on a calling thread that can take the context.
     GSource* source = g_idle_source_new();
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, &Loop::runDispatched, dispatched.release(), &Loop::deleteDispatched);
+    g_source_set_callback(source, &Loop::runOldest, this, nullptr);
+    // The task itself goes through a queue of ours, each source running the
+    // oldest, under a lock that ThreadSanitizer sees (GLib's own locks are
+    // hidden from it): what this thread did before, the making of the source
+    // included, happens before the task runs.
+    {
+      const std::lock_guard lock(queueMutex_);
+      queue_.push_back(std::move(task));
+    }
     g_source_attach(source, context_.get());
     g_source_unref(source);
   }
@@ -75,10 +84,6 @@ class UiThread::Loop final {
   [[nodiscard]] bool isCurrent() const noexcept { return std::this_thread::get_id() == id_; }
 
  private:
-  struct Dispatched {
-    Loop* loop;
-    Task task;
-  };
   struct LoopUnref {
     void operator()(GMainLoop* loop) const noexcept { g_main_loop_unref(loop); }
   };
@@ -86,13 +91,18 @@ class UiThread::Loop final {
     void operator()(GMainContext* context) const noexcept { g_main_context_unref(context); }
   };
 
-  static gboolean runDispatched(gpointer data) {
-    auto* dispatched = static_cast<Dispatched*>(data);
-    dispatched->loop->runTask(dispatched->task);
+  static gboolean runOldest(gpointer data) {
+    auto* loop = static_cast<Loop*>(data);
+    loop->runTask(loop->takeOldest());
     return G_SOURCE_REMOVE;
   }
 
-  static void deleteDispatched(gpointer data) { delete static_cast<Dispatched*>(data); }
+  Task takeOldest() {
+    const std::lock_guard lock(queueMutex_);
+    Task task = std::move(queue_.front());
+    queue_.pop_front();
+    return task;
+  }
 
   void run(std::promise<void>& started) {
     if (vm_ != nullptr) {
@@ -128,6 +138,8 @@ class UiThread::Loop final {
   const std::unique_ptr<GMainLoop, LoopUnref> loop_;
   // Tasks handed over and not yet finished, so that stopping runs them all.
   std::atomic<std::size_t> pending_{0};
+  std::mutex queueMutex_;
+  std::deque<Task> queue_;
   JNIEnv* env_ = nullptr;
   std::thread::id id_;
   std::thread thread_;

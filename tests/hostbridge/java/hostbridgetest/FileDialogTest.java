@@ -8,10 +8,12 @@ import java.io.File;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.Comparator;
 import java.util.List;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.Callable;
+import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.ExecutorService;
@@ -27,11 +29,15 @@ import javax.swing.Timer;
 
 /**
  * The file dialogs on a virtual display, driven with xdotool: what the filter shows and lets
- * through, the three kinds of dialog, a throwing filter, two dialogs asked for at once, a Swing
- * application waiting on its event dispatch thread, and AWT's own file dialog around ours.
+ * through, the three kinds of dialog, a throwing filter over a few files and over 10,000, dialogs
+ * asked for by many threads at once, a throwing processNextEvent, a Swing application waiting on
+ * its event dispatch thread, and AWT's own file dialog around ours.
  */
 public final class FileDialogTest {
     private static final String NO_COCOA = "JNU_NO_COCOA_EXCEPTION";
+    private static final String LOGGED = "ExceptionOccurred!";
+    private static final int MANY_FILES = 10_000;
+    private static final int MANY_CALLERS = 8;
 
     private final Check check = new Check();
     private final ExecutorService callers = Executors.newCachedThreadPool();
@@ -39,6 +45,7 @@ public final class FileDialogTest {
     private Path folder;
     private String a;
     private String b;
+    private Path many;
 
     /** A filter that remembers what it was asked and accepts names with the given ending. */
     static final class Recording implements OSAccess.PathFilter {
@@ -77,8 +84,10 @@ public final class FileDialogTest {
             test.folderAndSaveDialogs();
             test.decomposedNameReachesTheFilterComposedAndComesBackAsStored();
             test.throwingFilter();
+            test.throwingProcessNextEvent();
             test.nullFilterLetsEverythingThrough();
             test.secondDialogWaitsForTheFirst();
+            test.manyCallersAtOnceGetTheirOwnAnswersOneDialogAtATime();
             test.filterOverManyFilesKeepsItsReferencesInCheck();
             test.swingStaysResponsiveAndAwtFileDialogStillWorks();
         } finally {
@@ -94,6 +103,10 @@ public final class FileDialogTest {
         a = Files.createFile(folder.resolve("a.txt")).toString();
         b = Files.createFile(folder.resolve("b.log")).toString();
         Files.createDirectory(folder.resolve("subfolder"));
+        many = Files.createDirectory(folder.resolve("many"));
+        for (int index = 0; index < MANY_FILES; index++) {
+            Files.createFile(many.resolve("file" + index + ".dat"));
+        }
     }
 
     private void tearDown() throws IOException {
@@ -103,7 +116,11 @@ public final class FileDialogTest {
     }
 
     private Future<String> open(OSAccess receiver, Object filter) {
-        return ask(() -> receiver.doFileDialog(folder.toUri().toASCIIString(), false, false,
+        return openIn(folder, receiver, filter);
+    }
+
+    private Future<String> openIn(Path where, OSAccess receiver, Object filter) {
+        return ask(() -> receiver.doFileDialog(where.toUri().toASCIIString(), false, false,
                 false, false, filter, null));
     }
 
@@ -196,30 +213,112 @@ public final class FileDialogTest {
                         .reduce("", (x, y) -> x + " " + y));
     }
 
+    /**
+     * A filter that throws on every call, in the small folder and among 10,000 files: without
+     * JNU_NO_COCOA_EXCEPTION its first exception ends the dialog; with it, every exception is
+     * logged and cleared and the dialog stays usable, the throwing filter's false refusing a
+     * typed path.
+     */
     private void throwingFilter() {
+        throwingFilterIn(folder, 2, a);
+        throwingFilterIn(many, MANY_FILES, many.resolve("file0.dat").toString());
+    }
+
+    private void throwingFilterIn(Path where, int files, String typed) {
+        String what = "throwing filter among " + files + " files";
         Throwing filter = new Throwing();
         Natives.setEnvironment(NO_COCOA, null);
         String[] outcome = new String[1];
-        String log = Natives.standardErrorOf(() -> outcome[0] = result(open(access, filter),
-                "throwing filter"));
-        check.equal(null, outcome[0], "a throwing filter ends the dialog with null");
-        check.that(log.contains("ExceptionOccurred!")
-                && log.contains("File dialog task had an exception."),
-                "the exception and the failed task are logged: " + log);
+        String log = Natives.standardErrorOf(() -> outcome[0] = result(openIn(where, access,
+                filter), what));
+        check.equal(null, outcome[0], what + ": the dialog ends with null");
+        check.that(log.contains(LOGGED) && log.contains("File dialog task had an exception."),
+                what + ": the exception and the failed task are logged: " + log);
+        check.equal(1, filter.calls.get(), what + ": the filter is not asked after it threw");
+        check.that(!log.contains("WARNING"), what + ": no JNI warning: " + log);
 
         Throwing cleared = new Throwing();
         Natives.setEnvironment(NO_COCOA, "");
-        Future<String> dialog = open(access, cleared);
-        Desktop.focusFileDialog();
-        Desktop.pause(300);
-        Desktop.enterPath(a);
-        check.that(stillOpen(dialog),
-                "with " + NO_COCOA + " the dialog stays open and a.txt gets false");
-        // The first Escape leaves the location field.
-        Desktop.keys("key", "Escape", "Escape");
-        check.equal(null, result(dialog, "cleared exception"), "then Escape returns null");
-        check.that(cleared.calls.get() > 0, "the throwing filter was asked");
+        log = Natives.standardErrorOf(() -> {
+            Future<String> dialog = openIn(where, access, cleared);
+            Desktop.focusFileDialog();
+            for (int waited = 0; waited < 200 && cleared.calls.get() < files; waited++) {
+                Desktop.pause(100);
+            }
+            Desktop.enterPath(typed);
+            check.that(stillOpen(dialog), what + " with " + NO_COCOA
+                    + ": the dialog stays open and a typed file gets false");
+            // The first Escape leaves the location field.
+            Desktop.keys("key", "Escape", "Escape");
+            outcome[0] = result(dialog, what + ", cleared");
+        });
         Natives.setEnvironment(NO_COCOA, null);
+        check.equal(null, outcome[0], what + " with " + NO_COCOA + ": then Escape returns null");
+        check.that(cleared.calls.get() >= files,
+                what + " with " + NO_COCOA + ": the filter is asked about every file: "
+                        + cleared.calls.get());
+        check.that(occurrences(log, LOGGED) == cleared.calls.get(), what + " with " + NO_COCOA
+                + ": every exception is logged: " + occurrences(log, LOGGED) + " of "
+                + cleared.calls.get());
+        check.that(!log.contains("File dialog task had an exception.") && !log.contains("WARNING"),
+                what + " with " + NO_COCOA + ": no failed task, no JNI warning");
+    }
+
+    private static int occurrences(String text, String part) {
+        int count = 0;
+        for (int at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + 1)) {
+            count++;
+        }
+        return count;
+    }
+
+    /** A receiver whose processNextEvent counts its calls and throws. */
+    private static OSAccess throwingEvents(AtomicInteger calls) {
+        return new OSAccess() {
+            @Override
+            public void processNextEvent() {
+                calls.incrementAndGet();
+                throw new IllegalStateException("events failed");
+            }
+        };
+    }
+
+    /** The message of the exception the dialog's call ended with, or what else happened. */
+    private String thrown(Future<String> dialog, long seconds, String what) {
+        try {
+            return "returned " + dialog.get(seconds, TimeUnit.SECONDS);
+        } catch (ExecutionException e) {
+            return e.getCause().getMessage();
+        } catch (TimeoutException e) {
+            return "(still waiting)";
+        } catch (InterruptedException e) {
+            check.that(false, what + ": " + e);
+            return "(interrupted)";
+        }
+    }
+
+    /**
+     * A processNextEvent that throws is not called again: its exception reaches the caller when
+     * doFileDialog returns, once the open dialog is answered; a caller that was waiting for
+     * another's dialog stops waiting at once and shows none.
+     */
+    private void throwingProcessNextEvent() {
+        AtomicInteger ownCalls = new AtomicInteger();
+        Future<String> own = open(throwingEvents(ownCalls), null);
+        Desktop.focusFileDialog();
+        check.that(stillOpen(own), "the dialog stays open after its caller's processNextEvent threw");
+
+        AtomicInteger waitingCalls = new AtomicInteger();
+        Future<String> waiting = open(throwingEvents(waitingCalls), null);
+        check.equal("events failed", thrown(waiting, 5, "waiting caller"),
+                "a waiting caller's exception reaches it while the other dialog is open");
+        check.that(!own.isDone(), "the open dialog is still open");
+        Desktop.focusFileDialog();
+        Desktop.keys("key", "Escape");
+        check.equal("events failed", thrown(own, 20, "own dialog"),
+                "the exception reaches the caller once its dialog is answered");
+        check.equal(1, ownCalls.get(), "the dialog's processNextEvent is called once");
+        check.equal(1, waitingCalls.get(), "the waiting caller's processNextEvent is called once");
     }
 
     private void nullFilterLetsEverythingThrough() {
@@ -259,19 +358,66 @@ public final class FileDialogTest {
         check.equal(textQuestions, texts.asked.size(), "the first filter is not asked again");
     }
 
-    private void filterOverManyFilesKeepsItsReferencesInCheck() throws IOException {
-        Path many = Files.createDirectory(folder.resolve("many"));
-        for (int index = 0; index < 10_000; index++) {
-            Files.createFile(many.resolve("file" + index + ".dat"));
+    /**
+     * A hundred threads ask for a save dialog at once: one dialog is open at a time, every caller
+     * handles its own events meanwhile, and each gets the name its own dialog offered.
+     */
+    private void manyCallersAtOnceGetTheirOwnAnswersOneDialogAtATime() {
+        String url = folder.toUri().toASCIIString();
+        List<Future<String>> dialogs = new ArrayList<>();
+        List<AtomicInteger> events = new ArrayList<>();
+        CountDownLatch start = new CountDownLatch(1);
+        for (int index = 0; index < MANY_CALLERS; index++) {
+            AtomicInteger count = new AtomicInteger();
+            events.add(count);
+            OSAccess receiver = new OSAccess() {
+                @Override
+                public void processNextEvent() {
+                    count.incrementAndGet();
+                }
+            };
+            String name = "caller-" + index + ".txt";
+            dialogs.add(ask(() -> {
+                start.await();
+                return receiver.doFileDialog(url, true, false, false, false, null, name);
+            }));
         }
+        start.countDown();
+        long startedAt = System.nanoTime();
+        int mostOpen = 0;
+        for (int answered = 0; answered < MANY_CALLERS; answered++) {
+            Desktop.focusFileDialog();
+            mostOpen = Math.max(mostOpen, Desktop.run("xdotool", "search", "--onlyvisible",
+                    "--name", "^java$").split("\n").length);
+            Desktop.keys("key", "Return");
+            for (int waited = 0; waited < 200 && done(dialogs) <= answered; waited++) {
+                Desktop.pause(20);
+            }
+        }
+        long seconds = TimeUnit.NANOSECONDS.toSeconds(System.nanoTime() - startedAt);
+        check.equal(1, mostOpen, "one of the callers' dialogs is open at a time");
+        for (int index = 0; index < MANY_CALLERS; index++) {
+            String what = "caller " + index + " of " + MANY_CALLERS;
+            check.equal(folder.resolve("caller-" + index + ".txt").toString(),
+                    result(dialogs.get(index), what), what + " gets its own answer");
+            check.that(events.get(index).get() > 0, what + " handles its own events");
+        }
+        check.that(seconds < 120, MANY_CALLERS + " dialogs in " + seconds + " s");
+    }
+
+    private static int done(List<Future<String>> dialogs) {
+        return (int) dialogs.stream().filter(Future::isDone).count();
+    }
+
+    private void filterOverManyFilesKeepsItsReferencesInCheck() {
         Recording filter = new Recording(".txt");
         Future<String> dialog = ask(() -> access.doFileDialog(many.toUri().toASCIIString(),
                 false, false, false, false, filter, null));
         Desktop.focusFileDialog();
-        for (int waited = 0; waited < 200 && filter.asked.size() < 10_000; waited++) {
+        for (int waited = 0; waited < 200 && filter.asked.size() < MANY_FILES; waited++) {
             Desktop.pause(100);
         }
-        check.that(filter.asked.size() >= 10_000,
+        check.that(filter.asked.size() >= MANY_FILES,
                 "the filter was asked about all 10,000 files: " + filter.asked.size());
         Desktop.keys("key", "Escape");
         check.equal(null, result(dialog, "10,000 files"), "Escape returns null");

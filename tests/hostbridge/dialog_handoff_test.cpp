@@ -1,0 +1,243 @@
+// The file dialog's hand-off between the calling threads and the library's UI
+// thread, with a stand-in panel and a Java VM of the test's own: one dialog at
+// a time, each caller's own answer, filter and events, the delegate made once
+// by many threads at once. Built with ThreadSanitizer too, where any data race
+// of the hand-off fails the run.
+#include <gtest/gtest.h>
+#include <jni.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <latch>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hostbridge.h"
+#include "os_access.hpp"
+#include "platform/file_panel.hpp"
+#include "platform/testing/file_panel.hpp"
+
+extern "C" {
+JNIEXPORT jstring JNICALL Java_com_moravane_jni_OSAccess_doFileDialog(
+    JNIEnv* env, jobject receiver, jstring directoryURL, jboolean isSave, jboolean packagesAsDirectories,
+    jboolean chooseDirectories, jboolean darkAppearance, jobject filter, jstring fileName);
+JNIEXPORT void JNICALL Java_com_moravane_jni_OSAccess_systemTweak(JNIEnv* env, jobject receiver);
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// What a Java object is to the fake VM: a string's characters, and what the
+// test counts of a receiver's or filter's calls. Objects outlive every call.
+struct FakeObject {
+  std::u16string text;
+  std::atomic<int> events{0};
+  std::atomic<int> questions{0};
+  // The receiver's processNextEvent throws.
+  bool throwing = false;
+};
+
+FakeObject* object(jobject reference) { return reinterpret_cast<FakeObject*>(reference); }
+
+// Strings the library makes, kept until the process ends.
+std::mutex madeMutex;
+std::vector<std::unique_ptr<FakeObject>> made;
+
+// A Java exception pending on this thread.
+thread_local bool pending = false;
+
+jmethodID const kProcessNextEvent = reinterpret_cast<jmethodID>(1);
+jmethodID const kAccept = reinterpret_cast<jmethodID>(2);
+jclass const kClass = reinterpret_cast<jclass>(3);
+
+JNINativeInterface_ makeInterface() {
+  JNINativeInterface_ functions{};
+  functions.PushLocalFrame = [](JNIEnv*, jint) -> jint { return JNI_OK; };
+  functions.PopLocalFrame = [](JNIEnv*, jobject) -> jobject { return nullptr; };
+  functions.NewGlobalRef = [](JNIEnv*, jobject reference) { return reference; };
+  functions.DeleteGlobalRef = [](JNIEnv*, jobject) {};
+  functions.DeleteLocalRef = [](JNIEnv*, jobject) {};
+  functions.ExceptionCheck = [](JNIEnv*) -> jboolean { return pending ? JNI_TRUE : JNI_FALSE; };
+  functions.ExceptionClear = [](JNIEnv*) { pending = false; };
+  functions.GetObjectClass = [](JNIEnv*, jobject) { return kClass; };
+  functions.GetMethodID = [](JNIEnv*, jclass, const char* name, const char*) {
+    return std::string(name) == "accept" ? kAccept : kProcessNextEvent;
+  };
+  // JNIEnv's member functions call the va_list forms.
+  functions.CallVoidMethodV = [](JNIEnv*, jobject receiver, jmethodID method, va_list) {
+    EXPECT_FALSE(pending) << "a JNI call with an exception pending";
+    EXPECT_EQ(method, kProcessNextEvent);
+    object(receiver)->events.fetch_add(1, std::memory_order_relaxed);
+    pending = object(receiver)->throwing;
+  };
+  functions.CallBooleanMethodV = [](JNIEnv*, jobject filter, jmethodID method, va_list) -> jboolean {
+    EXPECT_EQ(method, kAccept);
+    object(filter)->questions.fetch_add(1, std::memory_order_relaxed);
+    return JNI_TRUE;
+  };
+  functions.NewString = [](JNIEnv*, const jchar* units, jsize length) {
+    EXPECT_FALSE(pending) << "a JNI call with an exception pending";
+    auto string = std::make_unique<FakeObject>();
+    string->text.assign(reinterpret_cast<const char16_t*>(units), static_cast<std::size_t>(length));
+    const std::lock_guard lock(madeMutex);
+    return reinterpret_cast<jstring>(made.emplace_back(std::move(string)).get());
+  };
+  functions.GetStringLength = [](JNIEnv*, jstring string) { return static_cast<jsize>(object(string)->text.size()); };
+  functions.GetStringChars = [](JNIEnv*, jstring string, jboolean*) {
+    EXPECT_FALSE(pending) << "a JNI call with an exception pending";
+    return reinterpret_cast<const jchar*>(object(string)->text.data());
+  };
+  functions.ReleaseStringChars = [](JNIEnv*, jstring, const jchar*) {};
+  return functions;
+}
+
+const JNINativeInterface_ kInterface = makeInterface();
+JNIEnv fakeEnv{&kInterface};
+
+JNIInvokeInterface_ makeInvokeInterface() {
+  JNIInvokeInterface_ functions{};
+  functions.GetEnv = [](JavaVM*, void** env, jint) -> jint {
+    *env = &fakeEnv;
+    return JNI_OK;
+  };
+  functions.AttachCurrentThreadAsDaemon = [](JavaVM*, void** env, void*) -> jint {
+    *env = &fakeEnv;
+    return JNI_OK;
+  };
+  functions.DetachCurrentThread = [](JavaVM*) -> jint { return JNI_OK; };
+  return functions;
+}
+
+const JNIInvokeInterface_ kInvokeInterface = makeInvokeInterface();
+JavaVM fakeVM{&kInvokeInterface};
+
+std::string utf8(const std::u16string& text) { return {text.begin(), text.end()}; }
+
+// The stand-in panel: it checks that it is the only one open, asks the
+// filter about a regular file, and answers after a moment with the name it
+// was given, as a save dialog whose name the user confirms.
+std::atomic<int> panelsOpen{0};
+std::atomic<int> panelsShown{0};
+std::string regularFile;
+
+std::optional<std::string> standInPanel(const platform::FilePanelOptions& options) {
+  EXPECT_EQ(panelsOpen.fetch_add(1, std::memory_order_relaxed), 0) << "two panels open at once";
+  panelsShown.fetch_add(1, std::memory_order_relaxed);
+  if (options.shouldEnable) {
+    EXPECT_TRUE(options.shouldEnable(regularFile));
+  }
+  std::this_thread::sleep_for(2ms);
+  panelsOpen.fetch_sub(1, std::memory_order_relaxed);
+  std::optional<std::string> chosen = options.nameFieldStringValue;
+  if (options.answered) options.answered(chosen);
+  return chosen;
+}
+
+class DialogHandOff : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    theVM = &fakeVM;
+    platform::testing::replaceFilePanel(&standInPanel);
+    std::string pattern = (fs::temp_directory_path() / "dialog_handoff_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    regularFile = (folder_ / "asked.txt").string();
+    std::ofstream(regularFile) << "x";
+  }
+  static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+  static jstring javaString(FakeObject& holder, const std::string& text) {
+    holder.text.assign(text.begin(), text.end());
+    return reinterpret_cast<jstring>(&holder);
+  }
+
+  // doFileDialog as a save dialog named name, with its own receiver and filter.
+  static std::optional<std::string> saveDialog(FakeObject& receiver, FakeObject& filter, const std::string& name) {
+    FakeObject fileName;
+    const jstring answer = Java_com_moravane_jni_OSAccess_doFileDialog(
+        &fakeEnv, reinterpret_cast<jobject>(&receiver), nullptr, JNI_TRUE, JNI_FALSE, JNI_FALSE, JNI_FALSE,
+        reinterpret_cast<jobject>(&filter), javaString(fileName, name));
+    if (answer == nullptr) return std::nullopt;
+    return utf8(object(answer)->text);
+  }
+
+  static inline fs::path folder_;
+};
+
+TEST_F(DialogHandOff, HundredCallersAtOnceEachGetTheirOwnAnswerOneDialogAtATime) {
+  constexpr int kCallers = 100;
+  std::vector<FakeObject> receivers(kCallers);
+  std::vector<FakeObject> filters(kCallers);
+  std::vector<std::optional<std::string>> answers(kCallers);
+  std::vector<OSAccess*> delegates(kCallers);
+  const int shownBefore = panelsShown.load();
+  std::latch start(kCallers);
+  std::vector<std::thread> callers;
+  for (int index = 0; index < kCallers; ++index) {
+    callers.emplace_back([&, index] {
+      const auto slot = static_cast<std::size_t>(index);
+      start.arrive_and_wait();
+      // The delegate is made by whichever caller comes first, once.
+      Java_com_moravane_jni_OSAccess_systemTweak(&fakeEnv, nullptr);
+      delegates[slot] = gOSAccess;
+      answers[slot] = saveDialog(receivers[slot], filters[slot], "caller-" + std::to_string(index));
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+
+  EXPECT_EQ(panelsShown.load() - shownBefore, kCallers);
+  for (std::size_t index = 0; index < answers.size(); ++index) {
+    EXPECT_EQ(answers[index], "caller-" + std::to_string(index));
+    EXPECT_NE(delegates[index], nullptr);
+    EXPECT_EQ(delegates[index], delegates.front());
+    EXPECT_EQ(filters[index].questions.load(), 1) << "each dialog asks its own caller's filter";
+    EXPECT_GT(receivers[index].events.load(), 0) << "each caller handles its own events while it waits";
+  }
+  EXPECT_EQ(gOSAccess->filter(), nullptr) << "the delegate keeps no filter once the dialogs have ended";
+}
+
+// An exception from processNextEvent stays pending until doFileDialog returns
+// null, with no JNI call after it: neither the open dialog's caller nor one
+// that waits for it calls processNextEvent again, and both dialogs end.
+TEST_F(DialogHandOff, ThrowingProcessNextEventIsCalledOnceAndItsExceptionReachesTheCaller) {
+  Java_com_moravane_jni_OSAccess_systemTweak(&fakeEnv, nullptr);
+  constexpr int kCallers = 8;
+  std::vector<FakeObject> receivers(kCallers);
+  std::vector<FakeObject> filters(kCallers);
+  std::vector<std::optional<std::string>> answers(kCallers);
+  std::vector<int> stillPending(kCallers);  // not vector<bool>: its bits share words
+  std::latch start(kCallers);
+  std::vector<std::thread> callers;
+  for (int index = 0; index < kCallers; ++index) {
+    callers.emplace_back([&, index] {
+      const auto slot = static_cast<std::size_t>(index);
+      receivers[slot].throwing = true;
+      start.arrive_and_wait();
+      answers[slot] = saveDialog(receivers[slot], filters[slot], "caller-" + std::to_string(index));
+      stillPending[slot] = pending ? 1 : 0;
+      pending = false;
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+
+  for (std::size_t index = 0; index < answers.size(); ++index) {
+    EXPECT_EQ(answers[index], std::nullopt);
+    EXPECT_EQ(stillPending[index], 1);
+    EXPECT_EQ(receivers[index].events.load(), 1);
+  }
+  EXPECT_EQ(panelsOpen.load(), 0);
+  EXPECT_EQ(gOSAccess->filter(), nullptr);
+}
+
+}  // namespace
