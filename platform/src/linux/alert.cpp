@@ -91,6 +91,16 @@ bool displayIsSet() {
   return false;
 }
 
+// GTK takes only well-formed UTF-8 and shows nothing, or garbage, past a
+// fault; a path in the message may hold any bytes. Each faulty byte becomes
+// U+FFFD in the dialog, while standard error keeps the bytes as they are.
+std::string wellFormed(const std::string& text) {
+  if (detail::isWellFormedUtf8(text)) return text;
+  return detail::utf16ToUtf8(detail::utf8ToUtf16(text, detail::OnFault::replace).value_or(u""),
+                             detail::OnFault::replace)
+      .value_or("");
+}
+
 const char* applicationName() {
   const char* name = program_invocation_short_name;
   return name != nullptr && *name != '\0' ? name : "Error";
@@ -103,7 +113,8 @@ constexpr std::size_t kMaxDialogLines = 20;
 
 // The message cut to what a dialog can show, never inside a character, with
 // an ellipsis where it was cut.
-std::string dialogText(const std::string& message) {
+std::string dialogText(const std::string& text) {
+  const std::string message = wellFormed(text);
   std::size_t end = std::min(message.size(), kMaxDialogBytes);
   std::size_t lines = 1;
   for (std::size_t i = 0; i < end; ++i) {
