@@ -444,8 +444,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ClosedStreams,
                          [](const auto& p) { return p.param.name; });
 
 // Too few file descriptors to run java_home: the alert names that cause
-// rather than claiming that no Java matches. Below 4 the system's loader
-// cannot even start the launcher.
+// rather than claiming that no Java matches. Fewer than 6 leave too few for
+// the sanitizers' own checks in an instrumented launcher.
 class FewDescriptors : public HostileCase, public testing::WithParamInterface<unsigned long> {};
 
 TEST_P(FewDescriptors, ForTheSearchSaySo) {
@@ -458,7 +458,7 @@ TEST_P(FewDescriptors, ForTheSearchSaySo) {
   EXPECT_TRUE(result.err.ends_with(" failed: Too many open files\n")) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FewDescriptors, testing::Values(4UL, 6UL, 8UL),
+INSTANTIATE_TEST_SUITE_P(Table, FewDescriptors, testing::Values(6UL, 7UL, 8UL),
                          [](const auto& p) { return "Limit" + std::to_string(p.param); });
 
 // Little address space is the runtime's to handle: the launcher's own steps
