@@ -150,6 +150,33 @@ TEST_P(BundlePaths, FailureDialogTakesThePath) {
             "Cannot parse " + (app.path() / "Contents/Info.plist").string() + ": not a valid property list\n");
 }
 
+// An executable named with bytes that are not UTF-8 titles its dialog with
+// U+FFFD in their place.
+TEST_F(HostileCase, ExecutableNameThatIsNotUtf8TitlesTheDialog) {
+  VirtualDisplay display;
+  bundle.set("JVMRuntime", PlistValue::str("missing")).writeInfo();
+  const fs::path executable = bundle.path() / "Contents/MacOS/launcher\xff\xc3";
+  fs::rename(bundle.executable(), executable);
+  RunOptions options;
+  options.env["DISPLAY"] = display.name();
+  options.env["NO_AT_BRIDGE"] = "1";
+  options.env["HOME"] = home().string();
+  auto launched = std::async(std::launch::async, [&] { return run(executable, options); });
+
+  RunOptions tool;
+  tool.env["DISPLAY"] = display.name();
+  tool.arguments = {"search", "--sync", "--onlyvisible", "--name", "^launcher\xef\xbf\xbd\xef\xbf\xbd$"};
+  tool.timeoutSeconds = 30;
+  const auto found = run("/usr/bin/xdotool", tool);
+  tool.arguments = {"key", "Return"};
+  EXPECT_EQ(run("/usr/bin/xdotool", tool).status, 0);
+  ASSERT_EQ(launched.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  const auto result = launched.get();
+  EXPECT_EQ(found.status, 0) << "no dialog with that title appeared";
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "JRELoadError\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, BundlePaths,
     testing::Values(PathCase{"ControlAndAsciiBytes", bundleName(1, 127)}, PathCase{"HighBytes", bundleName(128, 255)},

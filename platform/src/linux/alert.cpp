@@ -101,9 +101,10 @@ std::string wellFormed(const std::string& text) {
       .value_or("");
 }
 
-const char* applicationName() {
+// The executable's name titles the window; a bundle may give it any bytes.
+std::string applicationName() {
   const char* name = program_invocation_short_name;
-  return name != nullptr && *name != '\0' ? name : "Error";
+  return name != nullptr && *name != '\0' ? wellFormed(name) : "Error";
 }
 
 // A dialog must fit on a screen: the display refuses a window taller than
@@ -128,7 +129,7 @@ std::string dialogText(const std::string& text) {
 void runDialog(const Gtk& gtk, const std::string& message) {
   // Names the window for the window manager; gtk_init_check without argv
   // would leave it unnamed.
-  gtk.setProgramName(applicationName());
+  gtk.setProgramName(applicationName().c_str());
   if (gtk.initCheck(nullptr, nullptr) == 0) {
     return;
   }
@@ -136,7 +137,7 @@ void runDialog(const Gtk& gtk, const std::string& message) {
   if (dialog == nullptr) {
     return;
   }
-  gtk.windowSetTitle(dialog, applicationName());
+  gtk.windowSetTitle(dialog, applicationName().c_str());
   gtk.windowSetKeepAbove(dialog, 1);
   // Presenting a window already shown asks for the keyboard focus, also
   // where no window manager would hand it over, so Return dismisses it.
