@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "launch_error.hpp"
 #include "log.hpp"
 #include "platform/exception.hpp"
 #include "platform/paths.hpp"
@@ -33,6 +34,14 @@ std::string trimWhitespace(const std::string& text) {
   if (first == std::string::npos) return {};
   const auto last = text.find_last_not_of(kWhitespace);
   return text.substr(first, last - first + 1);
+}
+
+// A search that could not even run its tool says nothing about which Java is
+// installed: the launch stops with the cause instead of reporting no match.
+void stopOnOwnFailure(const platform::Exception& error) {
+  if (error.name() == platform::kProcessSystemFailure) {
+    raiseLaunchError("The search for a Java runtime failed: " + error.reason());
+  }
 }
 
 }  // namespace
@@ -84,6 +93,7 @@ std::optional<std::string> findJREDylib(std::int32_t requiredVersion, bool jnlpM
     return std::string(kJREHome);
   } catch (const platform::Exception& error) {
     Log("JRE search exception: '%@'", error.reason());
+    stopOnOwnFailure(error);
     return std::nullopt;
   }
 }
@@ -123,6 +133,7 @@ std::optional<std::string> findJDKDylib(std::int32_t requiredVersion, bool jnlpM
     return jdkHomeFromOutput(output.standardOutput, requiredVersion, jnlpMode);
   } catch (const platform::Exception& error) {
     Log("JDK search exception: '%@'", error.reason());
+    stopOnOwnFailure(error);
     return std::nullopt;
   }
 }

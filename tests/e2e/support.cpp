@@ -5,6 +5,7 @@
 #include <plist/plist.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -363,9 +364,17 @@ RunResult run(const fs::path& program, const RunOptions& options) {
     for (const int signal : options.blockedSignals) ::sigaddset(&blocked, signal);
     ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
     for (const int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
+    if (options.ownProcessGroup) ::setpgid(0, 0);
+    for (const auto& [resource, value] : options.limits) {
+      const rlimit limit{value, value};
+      if (::setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) ::_exit(124);
+    }
+    for (const int fd : options.closedStreams) ::close(fd);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
+  if (options.ownProcessGroup) ::setpgid(pid, pid);
+  if (options.started) options.started(pid);
   ::close(input.write);
   input.write = -1;
   ::close(output.write);

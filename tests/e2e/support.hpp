@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -86,9 +87,14 @@ struct RunOptions {
   std::map<std::string, std::optional<std::string>> env;  // nullopt removes
   fs::path workingDirectory;                              // empty: unchanged
   int timeoutSeconds = 60;
-  std::optional<unsigned> asUser;   // run with this real and effective user ID
-  std::vector<int> blockedSignals;  // the program starts with these blocked
-  std::vector<int> ignoredSignals;  // and these ignored, as under nohup
+  std::optional<unsigned> asUser;                     // run with this real and effective user ID
+  std::vector<int> blockedSignals;                    // the program starts with these blocked
+  std::vector<int> ignoredSignals;                    // and these ignored, as under nohup
+  std::vector<int> closedStreams;                     // of 0, 1 and 2: closed before the program starts
+  std::vector<std::pair<int, unsigned long>> limits;  // setrlimit resource and value, soft and hard
+  bool ownProcessGroup = false;                       // leads a process group, as a terminal's job does
+  // Called with the program's process ID once it has started.
+  std::function<void(int)> started;
 };
 
 // Runs a program with a small environment (PATH, HOME and TMPDIR as the

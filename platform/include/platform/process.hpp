@@ -7,6 +7,11 @@
 
 namespace platform {
 
+// The name of the exception runProcess throws when a resource of ours runs
+// out (file descriptors, memory, processes) or a system call of ours fails:
+// the program's own answer was never heard.
+inline constexpr const char* kProcessSystemFailure = "NSInternalInconsistencyException";
+
 struct ProcessOutput {
   std::string standardOutput;  // empty when not valid UTF-8
   std::string standardError;   // empty when not valid UTF-8

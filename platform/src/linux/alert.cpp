@@ -91,9 +91,20 @@ bool displayIsSet() {
   return false;
 }
 
-const char* applicationName() {
+// GTK takes only well-formed UTF-8 and shows nothing, or garbage, past a
+// fault; a path in the message may hold any bytes. Each faulty byte becomes
+// U+FFFD in the dialog, while standard error keeps the bytes as they are.
+std::string wellFormed(const std::string& text) {
+  if (detail::isWellFormedUtf8(text)) return text;
+  return detail::utf16ToUtf8(detail::utf8ToUtf16(text, detail::OnFault::replace).value_or(u""),
+                             detail::OnFault::replace)
+      .value_or("");
+}
+
+// The executable's name titles the window; a bundle may give it any bytes.
+std::string applicationName() {
   const char* name = program_invocation_short_name;
-  return name != nullptr && *name != '\0' ? name : "Error";
+  return name != nullptr && *name != '\0' ? wellFormed(name) : "Error";
 }
 
 // A dialog must fit on a screen: the display refuses a window taller than
@@ -103,7 +114,8 @@ constexpr std::size_t kMaxDialogLines = 20;
 
 // The message cut to what a dialog can show, never inside a character, with
 // an ellipsis where it was cut.
-std::string dialogText(const std::string& message) {
+std::string dialogText(const std::string& text) {
+  const std::string message = wellFormed(text);
   std::size_t end = std::min(message.size(), kMaxDialogBytes);
   std::size_t lines = 1;
   for (std::size_t i = 0; i < end; ++i) {
@@ -117,7 +129,7 @@ std::string dialogText(const std::string& message) {
 void runDialog(const Gtk& gtk, const std::string& message) {
   // Names the window for the window manager; gtk_init_check without argv
   // would leave it unnamed.
-  gtk.setProgramName(applicationName());
+  gtk.setProgramName(applicationName().c_str());
   if (gtk.initCheck(nullptr, nullptr) == 0) {
     return;
   }
@@ -125,7 +137,7 @@ void runDialog(const Gtk& gtk, const std::string& message) {
   if (dialog == nullptr) {
     return;
   }
-  gtk.windowSetTitle(dialog, applicationName());
+  gtk.windowSetTitle(dialog, applicationName().c_str());
   gtk.windowSetKeepAbove(dialog, 1);
   // Presenting a window already shown asks for the keyboard focus, also
   // where no window manager would hand it over, so Return dismisses it.

@@ -28,7 +28,7 @@ namespace {
 constexpr const char* kLimitError = "ProcessLimitExceeded";
 
 [[noreturn]] void failSystemCall(const char* what, int error) {
-  throw Exception("NSInternalInconsistencyException", std::string(what) + " failed: " + std::strerror(error));
+  throw Exception(kProcessSystemFailure, std::string(what) + " failed: " + std::strerror(error));
 }
 
 using detail::FileDescriptor;
