@@ -113,7 +113,8 @@ public final class SwingDemo {
         folder = new File(path).getParentFile();
         chosen.setText(path);
         // Wide enough for the whole path.
-        frame.setSize(Math.max(frame.getWidth(), frame.getPreferredSize().width), frame.getHeight());
+        int width = Math.max(frame.getWidth(), frame.getPreferredSize().width);
+        frame.setSize(width, frame.getHeight());
         frame.setLocationRelativeTo(null);
         System.out.println("Chosen: " + path);
     }

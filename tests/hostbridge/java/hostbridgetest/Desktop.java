@@ -36,8 +36,15 @@ public final class Desktop {
      * xdotool's synthetic events sent to a window without it) and returns its id.
      */
     public static String focus(String titlePattern) {
-        String found = run("timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
-                "--name", titlePattern);
+        // The search ends with an X error when a window it looks at is destroyed meanwhile,
+        // such as a dialog another program is just taking down; a new search gets past it.
+        String found;
+        int searches = 0;
+        do {
+            found = run("timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
+                    "--name", titlePattern);
+            searches++;
+        } while (found.contains("X Error") && searches < 3);
         String window = found.isEmpty() ? "" : found.split("\n")[0];
         if (!window.matches("[0-9]+")) {
             throw new IllegalStateException("no window titled " + titlePattern + ": " + found);
