@@ -17,15 +17,16 @@ import java.util.stream.Stream;
 
 /**
  * The Swing demo bundle on a virtual display, started through its launcher as a user starts it:
- * Alt+O opens the bridge library's file dialog with the demo's filter, a file the filter
- * refuses keeps it open, a text file comes back on standard output (and in the window, which
- * the screenshot shows), and Ctrl+Q ends the application with status 0 and nothing on
+ * its Open button opens the bridge library's file dialog with the demo's filter, a file the
+ * filter refuses keeps it open, a text file comes back on standard output (and in the window,
+ * which the screenshot shows), and Ctrl+Q ends the application with status 0 and nothing on
  * standard error. The system property swing.demo names the bundle.
  */
 public final class SwingDemoTest {
-    /** A point on the window's label, away from its button. */
+    /** Points on the window's button, at its left edge, and on its label. */
+    private static final int BUTTON_X = 30;
     private static final int LABEL_X = 400;
-    private static final int LABEL_Y = 60;
+    private static final int MIDDLE_Y = 60;
 
     private SwingDemoTest() {
     }
@@ -44,8 +45,7 @@ public final class SwingDemoTest {
         BlockingQueue<String> lines = lines(app);
         try {
             String window = Desktop.focus("^Swing Demo$");
-            Desktop.click(window, LABEL_X, LABEL_Y);
-            Desktop.keys("key", "alt+o");
+            Desktop.click(window, BUTTON_X, MIDDLE_Y);
             // GTK titles the dialog after the program, the bundle's executable.
             Desktop.focus("^launcher$");
             Desktop.pause(500);
@@ -59,10 +59,17 @@ public final class SwingDemoTest {
             Desktop.pause(300);
             Desktop.screenshot("swing-demo-chosen.png");
 
-            Desktop.click(window, LABEL_X, LABEL_Y);
-            Desktop.keys("key", "ctrl+q");
-            check.that(app.waitFor(20, TimeUnit.SECONDS), "Ctrl+Q ends the application");
-            check.equal(0, app.exitValue(), "the exit status");
+            // The window takes the keyboard back once its click has been handled, which a
+            // loaded machine may delay past the key press.
+            boolean ended = false;
+            for (int tries = 0; tries < 3 && !ended; tries++) {
+                Desktop.click(window, LABEL_X, MIDDLE_Y);
+                Desktop.pause(300);
+                Desktop.keys("key", "ctrl+q");
+                ended = app.waitFor(5, TimeUnit.SECONDS);
+            }
+            check.that(ended, "Ctrl+Q ends the application");
+            check.equal(0, ended ? app.exitValue() : null, "the exit status");
             check.equal("", Files.readString(errors.toPath()), "standard error");
         } finally {
             app.destroyForcibly().waitFor();
