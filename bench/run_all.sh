@@ -139,7 +139,7 @@ row "Hello world, launcher (installed JDK found by java_home)" hello-found "java
 row "Hello world, launcher (JDK in the bundle)" hello-copy "jpackage app-image launcher (JDK in the image)" \
   hello-jpackage ms "<= 0.5"
 
-# Peak resident memory of the same runs, in turns.
+# Peak resident memory of hello world, the launcher and java in turns.
 progress "Hello world peak memory ..."
 if [ -x /usr/bin/time ]; then
   : >"$work/times/rss-java"
