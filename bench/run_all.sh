@@ -45,7 +45,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-make_bundle="$build/tools/make-bundle"
+# The tools as users install them: stripped, make-bundle beside the launcher
+# and java_home it copies into bundles.
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+make_bundle="$prefix/bin/make-bundle"
 swing_jar="$build/demo/swing-demo.jar"
 bridge_jar="$build/hostbridge/hostbridge.jar"
 table="$work/table.md"
@@ -162,7 +166,7 @@ progress "Launcher's own cost ..."
 cc -O2 -shared -fPIC -o "$work/libjli.so" "$root/tests/e2e/stub_jli.c" -ldl
 app="$work/Stub.app"
 mkdir -p "$app/Contents/MacOS" "$app/Contents/Java" "$app/Contents/PlugIns/rt/Contents/Home/lib"
-cp "$build/launcher/launcher" "$app/Contents/MacOS/"
+cp "$prefix/bin/launcher" "$app/Contents/MacOS/"
 cp "$work/libjli.so" "$app/Contents/PlugIns/rt/Contents/Home/lib/"
 cat >"$app/Contents/Info.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
@@ -179,7 +183,7 @@ row "Launcher up to JLI_Launch (stub libjli)" stub-launcher "dlopen + dlsym of l
 
 progress "java_home ..."
 time_in_turns 60 10 \
-  "java-home=$build/tools/java_home -v 17" \
+  "java-home=$prefix/bin/java_home -v 17" \
   "ls-jvm=ls /usr/lib/jvm"
 row "java_home -v 17" java-home "ls /usr/lib/jvm" ls-jvm ms "<= 2"
 
@@ -257,7 +261,7 @@ row "make-bundle of the Swing demo (no runtime)" make-bundle "cp -R of the bundl
 progress "Bundle sizes ..."
 "$make_bundle" --main-jar "$swing_jar" --jlink --jdk "$jdk" -o "$work/Linked.app" "$bridge_jar"
 mkdir -p "$work/swing-input"
-cp "$swing_jar" "$bridge_jar" "$build/hostbridge/libhostbridge.so" "$work/swing-input/"
+cp "$swing_jar" "$bridge_jar" "$prefix/lib/libhostbridge.so" "$work/swing-input/"
 "$jdk/bin/jpackage" --type app-image --dest "$work/jpackage" --name SwingDefault --input "$work/swing-input" \
   --main-jar swing-demo.jar
 modules=$("$jdk/bin/jdeps" --print-module-deps --ignore-missing-deps --multi-release base "$swing_jar" "$bridge_jar")
@@ -278,6 +282,10 @@ dialog_stats() {
 if sh "$here/hostbridge/dialog_bench.sh" "$build" 30 >"$work/dialog.txt" 2>&1; then
   row_of "File dialog, Return to the path in Java (Java filter)" "$(dialog_stats "ours, Java filter")" \
     "bare GTK chooser program" "$(dialog_stats "peer: bare GTK chooser")" ms "<= +3 ms"
+  # The library answers once its dialog is gone from the screen; so does this peer.
+  row_of "File dialog, Return to the path in Java (Java filter)" "$(dialog_stats "ours, Java filter")" \
+    "bare GTK chooser program, path after taking the dialog down" \
+    "$(dialog_stats "peer, path after destroy")" ms ""
 else
   skip_row "File dialog, Return to the path in Java: the benchmark failed (see below)" \
     "bare GTK chooser program" "<= +3 ms"
