@@ -173,17 +173,22 @@ public final class DialogBench {
         Peer lateToo = new Peer(ticks, args[0], one.toString(), "--after-destroy");
         DialogBench bench = new DialogBench(peer, lateToo, one, many, chosen,
                 Integer.parseInt(args[2]));
+        int status = 0;
         try {
             bench.access.systemTweak();
             bench.confirmationToPath();
             bench.waitingThread();
             bench.filterShare();
+        } catch (Exception | Error e) {
+            e.printStackTrace();
+            status = 1;
         } finally {
             bench.callers.shutdownNow();
             peer.close();
             lateToo.close();
         }
-        System.exit(0);
+        // Also when a dialog of a failed round is still open on its thread.
+        System.exit(status);
     }
 
     // From the confirming key press to the path.
@@ -210,11 +215,13 @@ public final class DialogBench {
         }
         System.out.printf("%n1. Key press (Return) to the chosen path, %d rounds after %d of "
                 + "warm-up, ms:%n", rounds, WARM_UP_ROUNDS);
-        System.out.printf("  %-26s %8s %8s %8s %8s%n", "", "median", "p10", "p90", "runs");
+        System.out.printf("  %-26s %8s %8s %8s %8s %8s %8s%n", "", "min", "p10", "median", "p90",
+                "max", "runs");
         for (int kind = 0; kind < names.length; kind++) {
             double[] values = values(latencies.get(kind));
-            System.out.printf("  %-26s %8.2f %8.2f %8.2f %8d%n", names[kind], quantile(values, 0.5),
-                    quantile(values, 0.1), quantile(values, 0.9), values.length);
+            System.out.printf("  %-26s %8.2f %8.2f %8.2f %8.2f %8.2f %8d%n", names[kind],
+                    quantile(values, 0), quantile(values, 0.1), quantile(values, 0.5),
+                    quantile(values, 0.9), quantile(values, 1), values.length);
         }
         double peerMedian = quantile(values(latencies.get(0)), 0.5);
         double lateMedian = quantile(values(latencies.get(1)), 0.5);

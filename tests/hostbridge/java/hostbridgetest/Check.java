@@ -4,24 +4,27 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.Objects;
 
-/** Collects failed expectations and ends the program with status 1 when there are any. */
-final class Check {
+/**
+ * Collects failed expectations and ends the program with status 1 when there are any. Public
+ * for the Swing demo's test.
+ */
+public final class Check {
     private final List<String> failures = new ArrayList<>();
     private int count;
 
-    void that(boolean holds, String what) {
+    public void that(boolean holds, String what) {
         count++;
         if (!holds) {
             failures.add(what);
         }
     }
 
-    void equal(Object expected, Object actual, String what) {
+    public void equal(Object expected, Object actual, String what) {
         that(Objects.equals(expected, actual),
                 what + ": expected " + show(expected) + ", got " + show(actual));
     }
 
-    void finish(String program) {
+    public void finish(String program) {
         if (failures.isEmpty()) {
             System.out.println(program + ": all " + count + " checks passed");
             return;
@@ -34,7 +37,7 @@ final class Check {
     }
 
     /** A text with every unit outside printable ASCII as \\uXXXX, so surrogates show. */
-    static String show(Object value) {
+    public static String show(Object value) {
         if (!(value instanceof String)) {
             return String.valueOf(value);
         }

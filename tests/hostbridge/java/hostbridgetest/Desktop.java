@@ -7,7 +7,7 @@ import java.util.concurrent.TimeUnit;
 
 /**
  * Drives the virtual display with xdotool, as a person at the keyboard would. Public for the
- * file dialog benchmark, which drives the display the same way.
+ * file dialog benchmark and the Swing demo's test, which drive the display the same way.
  */
 public final class Desktop {
     private Desktop() {
@@ -58,15 +58,21 @@ public final class Desktop {
         return focus("^java$");
     }
 
-    static void keys(String... keys) {
+    public static void keys(String... keys) {
         String[] command = new String[keys.length + 1];
         command[0] = "xdotool";
         System.arraycopy(keys, 0, command, 1, keys.length);
         run(command);
     }
 
+    /** Clicks the left button at x, y of a window, which gives an AWT window the keyboard. */
+    public static void click(String window, int x, int y) {
+        run("xdotool", "mousemove", "--window", window, Integer.toString(x), Integer.toString(y),
+                "click", "1");
+    }
+
     /** Opens the location field and enters path there. */
-    static void enterPath(String path) {
+    public static void enterPath(String path) {
         keys("key", "ctrl+l");
         pause(200);
         keys("key", "ctrl+a");
@@ -75,13 +81,13 @@ public final class Desktop {
     }
 
     /** Saves the whole screen where a person reviewing the test run looks. */
-    static void screenshot(String name) {
+    public static void screenshot(String name) {
         File folder = new File(System.getProperty("test.output"));
         folder.mkdirs();
         run("import", "-window", "root", new File(folder, name).getPath());
     }
 
-    static void pause(long milliseconds) {
+    public static void pause(long milliseconds) {
         try {
             Thread.sleep(milliseconds);
         } catch (InterruptedException e) {

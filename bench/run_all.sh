@@ -1,0 +1,326 @@
+#!/bin/bash
+# Runs every benchmark of the project and prints one table: each figure as
+# min, median and max over whole-process runs, beside its peer measured in the
+# same run, and the ratio of the medians. The runs of a figure and its peer
+# take turns in rounds, so that a load that comes and goes on the machine
+# touches both alike. The in-process micro-benchmarks follow in their own
+# formats. Builds what it needs into BUILD_DIR; every file of the run goes to
+# a folder removed after.
+# Usage: bench/run_all.sh [BUILD_DIR]   (default: build-bench in the source tree)
+# Environment: ROUNDS (default 5) rounds of turns; JDK_HOME (default JDK 17).
+# The table goes to standard output, progress to standard error.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=${1:-$root/build-bench}
+rounds=${ROUNDS:-5}
+jdk=${JDK_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
+
+for tool in hyperfine Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "run_all: $tool is missing; install it with: sudo apt-get install ${tool,,}" >&2
+    exit 1
+  fi
+done
+if [ ! -x "$jdk/bin/jpackage" ]; then
+  echo "run_all: $jdk has no jpackage; set JDK_HOME to a JDK 17" >&2
+  exit 1
+fi
+
+# Only the figures that need a display get one, a virtual one of their own.
+unset DISPLAY WAYLAND_DISPLAY
+progress() { echo "$*" >&2; }
+
+progress "Building into $build ..."
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target launcher java_home make_bundle hostbridge hostbridge_jar \
+  swing_demo_bundle dlopen_jli bench_fixtures properties_bench plist_bench >/dev/null
+
+work=$(mktemp -d)
+server=""
+cleanup() {
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null && wait "$server" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The tools as users install them: stripped, make-bundle beside the launcher
+# and java_home it copies into bundles.
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+make_bundle="$prefix/bin/make-bundle"
+swing_jar="$build/demo/swing-demo.jar"
+bridge_jar="$build/hostbridge/hostbridge.jar"
+table="$work/table.md"
+details="$work/details.txt"
+: >"$details"
+
+# The launcher finds installed JDKs with java_home, which scans the folders
+# in JAVA_HOME_SCAN_DIRS: one folder per JDK, so that a bundle gets the JDK
+# its peer runs on. No "-" in the folder's name: the launcher reads the
+# version after the first "-" of the JDK's path.
+scan_folder() {
+  mkdir -p "$work/jvm$1"
+  ln -sfn "$2" "$work/jvm$1/$(basename "$2")"
+  echo "$work/jvm$1"
+}
+
+# Times each command (a NAME=COMMAND word each) in turns: ROUNDS rounds, each
+# running every command RUNS times after WARMUP runs, each run after the
+# command in $prepare when it is set. The seconds of every run go to
+# $work/times/NAME.
+prepare=""
+time_in_turns() {
+  local runs=$1 warmup=$2
+  shift 2
+  mkdir -p "$work/times"
+  local round entry
+  for entry in "$@"; do : >"$work/times/${entry%%=*}"; done
+  for ((round = 0; round < rounds; round++)); do
+    for entry in "$@"; do
+      # Its warnings about outliers would fill the screen; its errors are shown.
+      if ! hyperfine -N --style none --warmup "$warmup" --runs "$runs" ${prepare:+--prepare "$prepare"} \
+        --export-json "$work/round.json" "${entry#*=}" >/dev/null 2>"$work/hyperfine.txt"; then
+        cat "$work/hyperfine.txt" >&2
+        return 1
+      fi
+      awk '/"times": \[/ { inside = 1; next } inside && /\]/ { exit } inside { gsub(/[ ,]/, ""); print }' \
+        "$work/round.json" >>"$work/times/${entry%%=*}"
+    done
+  done
+}
+
+# "min median max" of a file of numbers, scaled by $2.
+stats() {
+  sort -g "$1" | awk -v scale="$2" '{ v[NR] = $1 * scale }
+    END { printf "%.1f %.1f %.1f", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[NR] }'
+}
+
+# One table row: FIGURE OURS-NAME PEER-LABEL PEER-NAME UNIT GOAL, from the
+# measures of two commands: seconds shown in ms, or KiB shown in MiB.
+row() {
+  local scale=1000
+  [ "$5" = MiB ] && scale=$(awk 'BEGIN { print 1 / 1024 }')
+  local ours peer
+  ours=$(stats "$work/times/$2" "$scale")
+  peer=$(stats "$work/times/$4" "$scale")
+  printf '%s\n' "$1|$ours|$3|$peer|$5|$6" >>"$table"
+}
+
+# A row whose figures were measured elsewhere: FIGURE "MIN MED MAX" PEER-LABEL "MIN MED MAX" UNIT GOAL.
+row_of() {
+  printf '%s\n' "$1|$2|$3|$4|$5|$6" >>"$table"
+}
+
+skip_row() {
+  printf '%s\n' "$1|-|$2|-|-|$3" >>"$table"
+}
+
+# The major version of the JDK in folder $1, from its release file.
+jdk_major() {
+  if [ -f "$1/release" ]; then sed -n 's/^JAVA_VERSION="\([0-9]*\).*/\1/p' "$1/release"; fi
+}
+
+# Hello world, three ways on the same JDK 17 files: the launcher with the JDK
+# copied into the bundle, as jpackage copies it into its image; the launcher
+# finding the installed JDK with java_home; plain java.
+progress "Hello world: launcher, plain java, jpackage ..."
+mkdir -p "$work/hello-input"
+cp "$build/bench/hello.jar" "$work/hello-input/"
+"$make_bundle" --main-class Hello --runtime-copy "$jdk" -o "$work/HelloCopy.app" "$build/bench/hello.jar"
+"$make_bundle" --main-class Hello --jvm-version "$(jdk_major "$jdk")" -o "$work/HelloFound.app" \
+  "$build/bench/hello.jar"
+"$jdk/bin/jpackage" --type app-image --dest "$work/jpackage" --name HelloImage --input "$work/hello-input" \
+  --main-jar hello.jar --main-class Hello --runtime-image "$jdk"
+JAVA_HOME_SCAN_DIRS=$(scan_folder "$(jdk_major "$jdk")" "$jdk") time_in_turns 12 3 \
+  "hello-java=$jdk/bin/java -cp $work/hello-input/hello.jar Hello" \
+  "hello-copy=$work/HelloCopy.app/Contents/MacOS/launcher" \
+  "hello-found=$work/HelloFound.app/Contents/MacOS/launcher" \
+  "hello-jpackage=$work/jpackage/HelloImage/bin/HelloImage"
+row "Hello world, launcher (JDK in the bundle)" hello-copy "java -cp hello.jar Hello" hello-java ms "<= 1.03"
+row "Hello world, launcher (installed JDK found by java_home)" hello-found "java -cp hello.jar Hello" hello-java ms ""
+row "Hello world, launcher (JDK in the bundle)" hello-copy "jpackage app-image launcher (JDK in the image)" \
+  hello-jpackage ms "<= 0.5"
+
+# Peak resident memory of hello world, the launcher and java in turns.
+progress "Hello world peak memory ..."
+if [ -x /usr/bin/time ]; then
+  : >"$work/times/rss-java"
+  : >"$work/times/rss-copy"
+  for ((run = 0; run < 9; run++)); do
+    /usr/bin/time -f %M -o "$work/rss" "$jdk/bin/java" -cp "$work/hello-input/hello.jar" Hello >/dev/null
+    cat "$work/rss" >>"$work/times/rss-java"
+    /usr/bin/time -f %M -o "$work/rss" "$work/HelloCopy.app/Contents/MacOS/launcher" >/dev/null
+    cat "$work/rss" >>"$work/times/rss-copy"
+  done
+  row "Hello world peak resident memory, launcher (JDK in the bundle)" rss-copy "java -cp hello.jar Hello" \
+    rss-java MiB "<= +2 MiB"
+else
+  skip_row "Hello world peak resident memory: no /usr/bin/time (apt-get install time)" "java" "<= +2 MiB"
+fi
+
+# The launcher's own work: up to the resolved JLI_Launch of a stub libjli
+# that returns at once, against a program that only loads it.
+progress "Launcher's own cost ..."
+cc -O2 -shared -fPIC -o "$work/libjli.so" "$root/tests/e2e/stub_jli.c" -ldl
+app="$work/Stub.app"
+mkdir -p "$app/Contents/MacOS" "$app/Contents/Java" "$app/Contents/PlugIns/rt/Contents/Home/lib"
+cp "$prefix/bin/launcher" "$app/Contents/MacOS/"
+cp "$work/libjli.so" "$app/Contents/PlugIns/rt/Contents/Home/lib/"
+cat >"$app/Contents/Info.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>CFBundleName</key><string>Stub</string>
+<key>JVMRuntime</key><string>rt</string>
+<key>JVMMainClassName</key><string>Main</string>
+</dict></plist>
+PLIST
+time_in_turns 60 10 \
+  "stub-launcher=$app/Contents/MacOS/launcher" \
+  "stub-dlopen=$build/bench/dlopen_jli $app/Contents/PlugIns/rt/Contents/Home/lib/libjli.so"
+row "Launcher up to JLI_Launch (stub libjli)" stub-launcher "dlopen + dlsym of libjli" stub-dlopen ms "<= 1.3"
+
+progress "java_home ..."
+time_in_turns 60 10 \
+  "java-home=$prefix/bin/java_home -v 17" \
+  "ls-jvm=ls /usr/lib/jvm"
+row "java_home -v 17" java-home "ls /usr/lib/jvm" ls-jvm ms "<= 2"
+
+# The Swing demo until its first frame is painted on a virtual display: it
+# ends itself there (--exit-on-shown), so a whole process is one start-up.
+# The same jars and JDK both ways; only the launcher differs from java -jar.
+progress "Swing demo to its first shown frame ..."
+# shellcheck source=tests/hostbridge/start_xvfb.sh
+. "$root/tests/hostbridge/start_xvfb.sh"
+start_xvfb "$work"
+archive=no
+if "$make_bundle" --help | grep -q -- --archive; then archive=yes; fi
+
+# Makes the bench's Swing bundles for the JDK in $2 (major $1) and times them
+# beside java -jar on that JDK.
+swing_rows() {
+  local major=$1 home=$2 scan
+  scan=$(scan_folder "$major" "$home")
+  local common=(--main-jar "$swing_jar" --jvm-version "$major" --argument --exit-on-shown)
+  "$make_bundle" "${common[@]}" -o "$work/Swing$major.app" "$bridge_jar"
+  local commands=(
+    "swing$major-java=$home/bin/java -jar $work/Swing$major.app/Contents/Java/swing-demo.jar --exit-on-shown"
+    "swing$major-launcher=$work/Swing$major.app/Contents/MacOS/launcher")
+  if [ "$archive" = yes ]; then
+    JAVA_HOME=$home JAVA_HOME_SCAN_DIRS=$scan "$make_bundle" "${common[@]}" --archive \
+      -o "$work/SwingArchive$major.app" "$bridge_jar"
+    commands+=("swing$major-archive=$work/SwingArchive$major.app/Contents/MacOS/launcher")
+  fi
+  JAVA_HOME_SCAN_DIRS=$scan time_in_turns 4 1 "${commands[@]}"
+  row "Swing demo to its first frame, launcher (JDK $major)" "swing$major-launcher" "java -jar (JDK $major)" \
+    "swing$major-java" ms ""
+  local kind goal
+  if [ "$major" -ge 24 ]; then kind="AOT cache" goal="<= 0.6"; else kind="CDS archive" goal="<= 0.8"; fi
+  if [ "$archive" = yes ]; then
+    row "Swing demo to its first frame, launcher, --archive ($kind, JDK $major)" "swing$major-archive" \
+      "java -jar (JDK $major)" "swing$major-java" ms "$goal"
+  else
+    skip_row "Swing demo, --archive ($kind, JDK $major): make-bundle has no --archive" "java -jar (JDK $major)" "$goal"
+  fi
+}
+swing_rows "$(jdk_major "$jdk")" "$jdk"
+newest=""
+for folder in /usr/lib/jvm/*/; do
+  folder=${folder%/}
+  [ -L "$folder" ] && continue
+  major=$(jdk_major "$folder")
+  if [ -n "$major" ] && [ "$major" -ge 24 ] && [ -x "$folder/bin/java" ] &&
+    { [ -z "$newest" ] || [ "$major" -gt "$(jdk_major "$newest")" ]; }; then
+    newest=$folder
+  fi
+done
+if [ -n "$newest" ]; then
+  swing_rows "$(jdk_major "$newest")" "$newest"
+else
+  skip_row "Swing demo, --archive (AOT cache): no JDK 24 or later in /usr/lib/jvm" "java -jar" "<= 0.6"
+fi
+kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+server=""
+
+# The tool itself on the Swing demo, without a runtime: against copying the
+# bundle it makes, the least any tool must do.
+progress "make-bundle ..."
+"$make_bundle" --main-jar "$swing_jar" -o "$work/Made.app" "$bridge_jar"
+# Each run makes a new bundle, not one replacing the last.
+prepare="rm -rf $work/Timed.app"
+time_in_turns 4 1 \
+  "make-bundle=$make_bundle --main-jar $swing_jar -o $work/Timed.app $bridge_jar" \
+  "copy=cp -R $work/Made.app $work/Timed.app"
+prepare=""
+row "make-bundle of the Swing demo (no runtime)" make-bundle "cp -R of the bundle it makes" copy ms "< 1 s"
+
+# Sizes: the Swing demo with a jlink runtime of the modules jdeps finds,
+# against jpackage's image of the same jars and library, with jpackage's own
+# choice of modules and with the same modules.
+progress "Bundle sizes ..."
+"$make_bundle" --main-jar "$swing_jar" --jlink --jdk "$jdk" -o "$work/Linked.app" "$bridge_jar"
+mkdir -p "$work/swing-input"
+cp "$swing_jar" "$bridge_jar" "$prefix/lib/libhostbridge.so" "$work/swing-input/"
+"$jdk/bin/jpackage" --type app-image --dest "$work/jpackage" --name SwingDefault --input "$work/swing-input" \
+  --main-jar swing-demo.jar
+modules=$("$jdk/bin/jdeps" --print-module-deps --ignore-missing-deps --multi-release base "$swing_jar" "$bridge_jar")
+"$jdk/bin/jpackage" --type app-image --dest "$work/jpackage" --name SwingSame --input "$work/swing-input" \
+  --main-jar swing-demo.jar --add-modules "$modules"
+megabytes() {
+  du -sb "$1" | awk '{ m = $1 / 1e6; printf "%.1f %.1f %.1f", m, m, m }'
+}
+row_of "Swing demo bundle with a jlink runtime ($modules)" "$(megabytes "$work/Linked.app")" \
+  "jpackage app-image, its default modules" "$(megabytes "$work/jpackage/SwingDefault")" MB "<= 1"
+row_of "Swing demo bundle with a jlink runtime ($modules)" "$(megabytes "$work/Linked.app")" \
+  "jpackage app-image, the same modules" "$(megabytes "$work/jpackage/SwingSame")" MB ""
+
+progress "File dialog (Return to the path in Java) ..."
+dialog_stats() {
+  grep -F "  $1 " "$work/dialog.txt" | head -n 1 | awk '{ printf "%.1f %.1f %.1f", $(NF-5), $(NF-3), $(NF-1) }'
+}
+if sh "$here/hostbridge/dialog_bench.sh" "$build" 30 >"$work/dialog.txt" 2>&1; then
+  row_of "File dialog, Return to the path in Java (Java filter)" "$(dialog_stats "ours, Java filter")" \
+    "bare GTK chooser program" "$(dialog_stats "peer: bare GTK chooser")" ms "<= +3 ms"
+  # The library answers once its dialog is gone from the screen; so does this peer.
+  row_of "File dialog, Return to the path in Java (Java filter)" "$(dialog_stats "ours, Java filter")" \
+    "bare GTK chooser program, path after taking the dialog down" \
+    "$(dialog_stats "peer, path after destroy")" ms ""
+else
+  skip_row "File dialog, Return to the path in Java: the benchmark failed (see below)" \
+    "bare GTK chooser program" "<= +3 ms"
+fi
+cat "$work/dialog.txt" >>"$details"
+
+progress "Micro-benchmarks ..."
+{
+  echo
+  echo "Generated system properties (bench/properties_bench.sh):"
+  sh "$here/properties_bench.sh" "$build" 100
+  echo
+  echo "Info.plist with 2,000 JVMOptions, XML and binary (bench/plist_bench, ms):"
+  "$build/bench/plist_bench" 2000 21
+  echo
+  echo "String conversions of the bridge library (bench/hostbridge/run.sh):"
+  sh "$here/hostbridge/run.sh" "$build"
+} >>"$details" 2>&1
+
+echo
+echo "$(date -u +%Y-%m-%d), $(nproc) cores; min / median / max over $rounds rounds of turns; ratio = ours / peer (medians)"
+echo
+echo "| Figure | Ours (min / median / max) | Peer | Peer (min / median / max) | Ratio | Goal |"
+echo "|---|---|---|---|---|---|"
+while IFS='|' read -r figure ours peer_label peer unit goal; do
+  if [ "$ours" = - ]; then
+    echo "| $figure | - | $peer_label | - | - | $goal |"
+    continue
+  fi
+  read -r ours_min ours_median ours_max <<<"$ours"
+  read -r peer_min peer_median peer_max <<<"$peer"
+  ratio=$(awk -v a="$ours_median" -v b="$peer_median" 'BEGIN { printf "%.2f", a / b }')
+  echo "| $figure | $ours_min / $ours_median / $ours_max $unit | $peer_label |" \
+    "$peer_min / $peer_median / $peer_max $unit | $ratio | $goal |"
+done <"$table"
+echo
+echo "Details of the file dialog and the in-process micro-benchmarks:"
+cat "$details"
