@@ -25,7 +25,7 @@ c++ -std=c++20 -O2 -DNDEBUG -Wall -Wextra -fPIC -shared -I"$root/hostbridge" \
   -I"$root/hostbridge/include" -I"$jdk/include" -I"$jdk/include/linux" \
   "$here/dialog/dialog_bench_natives.cpp" -o "$out/libdialog_bench.so" \
   -L"$build/hostbridge" -lhostbridge -Wl,-rpath,"$build/hostbridge" -lXtst -lX11 -pthread
-"$jdk/bin/javac" -Xlint:all -Werror -cp "$build/hostbridge/hostbridge.jar" -d "$out" \
+"$jdk/bin/javac" -encoding UTF-8 -Xlint:all -Werror -cp "$build/hostbridge/hostbridge.jar" -d "$out" \
   "$here/dialog/DialogBench.java" "$root/tests/hostbridge/java/hostbridgetest/Desktop.java"
 
 work=$(mktemp -d)

@@ -17,6 +17,6 @@ c++ -std=c++20 -O2 -DNDEBUG -fPIC -shared -Wall -Wextra \
   -I"$root/hostbridge/include" -I"$jdk/include" -I"$jdk/include/linux" \
   "$here/bench_natives.cpp" -o "$out/libhostbridge_bench.so" \
   -L"$build/hostbridge" -lhostbridge -Wl,-rpath,"$build/hostbridge" -pthread
-"$jdk/bin/javac" -cp "$build/hostbridge/hostbridge.jar" -d "$out" "$here/HostBridgeBench.java"
+"$jdk/bin/javac" -encoding UTF-8 -cp "$build/hostbridge/hostbridge.jar" -d "$out" "$here/HostBridgeBench.java"
 exec "$jdk/bin/java" -Xms256m -Xmx256m -Djava.library.path="$build/hostbridge:$out" \
   -cp "$build/hostbridge/hostbridge.jar:$out" HostBridgeBench
