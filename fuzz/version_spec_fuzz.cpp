@@ -1,6 +1,6 @@
-// java_home's version spec (-v SPEC) and a release file's JAVA_VERSION: the
-// input is the spec, a NUL, then the version; without a NUL both are the
-// whole input.
+// The version java_home is asked for (-v VERSION) and a release file's
+// JAVA_VERSION: the input is the version asked for, a NUL, then the release's
+// version; without a NUL both are the whole input.
 
 #include <compare>
 #include <cstddef>
