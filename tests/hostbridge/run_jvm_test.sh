@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a Java test program under -Xcheck:jni. It fails when the program fails
-# or when the JVM reports anything about JNI use: every "WARNING" line counts.
+# or when the JVM reports anything about JNI use: every "WARNING" line counts,
+# and so does a signal handler of the JVM's that it finds changed.
 # Usage: run_jvm_test.sh JAVA LIBRARY_PATH CLASS_PATH MAIN_CLASS [JVM_OPTION...]
 set -u
 java=$1
@@ -35,9 +36,13 @@ trap 'rm -f "$output"' EXIT
   >"$output" 2>&1
 status=$?
 cat "$output"
-if grep -n 'WARNING' "$output" >/dev/null; then
+# GTK ignores SIGPIPE for a moment while it starts, before the library puts
+# the JVM's handler back; now and then the JVM's check falls in that moment.
+# That the handler is back for good, FileDialogTest checks itself.
+reported=$(grep -n -E 'WARNING|handler modified' "$output" | grep -v 'Warning: SIGPIPE handler modified')
+if [ -n "$reported" ]; then
   echo "FAILED: the JVM reported JNI warnings:" >&2
-  grep -n 'WARNING' "$output" >&2
+  printf '%s\n' "$reported" >&2
   exit 1
 fi
 exit "$status"

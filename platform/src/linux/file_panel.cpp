@@ -35,20 +35,28 @@ bool startGtk() {
   static bool started = false;
   const std::lock_guard lock(mutex);
   if (started) return true;
-  // gtk_init_check installs X error handlers of its own; AWT's must stay in
-  // force, or an X error that AWT ignores would end the process.
+  // gtk_init_check installs X error handlers of its own. AWT's, when AWT
+  // came first, must stay in force, or an X error that AWT ignores would end
+  // the process. When none was installed, GTK's stay: Xlib's default ends the
+  // process at the first error, even one GTK traps and expects.
   const XErrorHandler errorHandler = XSetErrorHandler(nullptr);
   const XIOErrorHandler ioErrorHandler = XSetIOErrorHandler(nullptr);
-  // GIO ignores SIGPIPE once, when its socket class is first made; the Java
-  // VM owns that signal, so its handler comes back at once.
+  const XErrorHandler defaultErrorHandler = XSetErrorHandler(nullptr);
+  const XIOErrorHandler defaultIoErrorHandler = XSetIOErrorHandler(nullptr);
+  // GIO, when its socket class is first made, and GTK, when it reads its
+  // options, ignore SIGPIPE. The Java VM owns that signal, so its handler
+  // comes back after each, before GTK opens the display: the moment the VM's
+  // -Xcheck:jni might notice stays under a few milliseconds.
   struct sigaction brokenPipe {};
   ::sigaction(SIGPIPE, nullptr, &brokenPipe);
   gdk_threads_init();
-  started = gtk_init_check(nullptr, nullptr) != FALSE;
-  if (started) g_type_class_unref(g_type_class_ref(G_TYPE_SOCKET));
+  g_type_class_unref(g_type_class_ref(G_TYPE_SOCKET));
   ::sigaction(SIGPIPE, &brokenPipe, nullptr);
-  XSetErrorHandler(errorHandler);
-  XSetIOErrorHandler(ioErrorHandler);
+  gtk_parse_args(nullptr, nullptr);
+  ::sigaction(SIGPIPE, &brokenPipe, nullptr);
+  started = gtk_init_check(nullptr, nullptr) != FALSE;
+  if (errorHandler != defaultErrorHandler) XSetErrorHandler(errorHandler);
+  if (ioErrorHandler != defaultIoErrorHandler) XSetIOErrorHandler(ioErrorHandler);
   return started;
 }
 

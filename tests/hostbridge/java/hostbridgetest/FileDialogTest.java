@@ -37,7 +37,7 @@ public final class FileDialogTest {
     private static final String NO_COCOA = "JNU_NO_COCOA_EXCEPTION";
     private static final String LOGGED = "ExceptionOccurred!";
     private static final int MANY_FILES = 10_000;
-    private static final int MANY_CALLERS = 8;
+    private static final int MANY_CALLERS = 100;
 
     private final Check check = new Check();
     private final ExecutorService callers = Executors.newCachedThreadPool();
@@ -153,6 +153,27 @@ public final class FileDialogTest {
         Desktop.enterPath(b);
         check.equal(b, result(dialog, "before systemTweak"), "before systemTweak, b.log can be chosen");
         check.equal(List.of(), filter.asked, "before systemTweak, the filter is never asked");
+        brokenPipeStaysTheJvms();
+    }
+
+    /**
+     * GTK and GIO ignore SIGPIPE when they start, which the library undoes: after the first
+     * dialog the signal is still caught (by the JVM), not ignored.
+     */
+    private void brokenPipeStaysTheJvms() {
+        long brokenPipe = 1L << 12;
+        check.equal(0L, signalMask("SigIgn:") & brokenPipe, "SIGPIPE is not ignored after GTK started");
+        check.equal(brokenPipe, signalMask("SigCgt:") & brokenPipe, "SIGPIPE is caught after GTK started");
+    }
+
+    private static long signalMask(String field) {
+        try (Stream<String> lines = Files.lines(Path.of("/proc/self/status"))) {
+            return lines.filter(line -> line.startsWith(field))
+                    .mapToLong(line -> Long.parseUnsignedLong(line.substring(field.length()).trim(), 16))
+                    .findFirst().orElse(-1L);
+        } catch (IOException e) {
+            return -1L;
+        }
     }
 
     private void openShowsAndReturnsOnlyWhatTheFilterAccepts() {
