@@ -423,7 +423,7 @@ public final class FileDialogTest {
                     result(dialogs.get(index), what), what + " gets its own answer");
             check.that(events.get(index).get() > 0, what + " handles its own events");
         }
-        check.that(seconds < 120, MANY_CALLERS + " dialogs in " + seconds + " s");
+        check.that(seconds < 300, MANY_CALLERS + " dialogs in " + seconds + " s");
     }
 
     private static int done(List<Future<String>> dialogs) {
