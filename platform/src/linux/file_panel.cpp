@@ -38,11 +38,14 @@ bool startGtk() {
   // gtk_init_check installs X error handlers of its own. AWT's, when AWT
   // came first, must stay in force, or an X error that AWT ignores would end
   // the process. When none was installed, GTK's stay: Xlib's default ends the
-  // process at the first error, even one GTK traps and expects.
+  // process at the first error, even one GTK traps and expects. Xlib tells a
+  // handler only by replacing it, so Xlib's default is in force for a few
+  // calls; while GTK starts, AWT's errors reach GTK's handler, which ignores
+  // errors of displays it did not open.
   const XErrorHandler errorHandler = XSetErrorHandler(nullptr);
+  const XErrorHandler defaultErrorHandler = XSetErrorHandler(errorHandler);
   const XIOErrorHandler ioErrorHandler = XSetIOErrorHandler(nullptr);
-  const XErrorHandler defaultErrorHandler = XSetErrorHandler(nullptr);
-  const XIOErrorHandler defaultIoErrorHandler = XSetIOErrorHandler(nullptr);
+  const XIOErrorHandler defaultIoErrorHandler = XSetIOErrorHandler(ioErrorHandler);
   // GIO, when its socket class is first made, and GTK, when it reads its
   // options, ignore SIGPIPE. The Java VM owns that signal, so its handler
   // comes back after each, before GTK opens the display: the moment the VM's
