@@ -17,7 +17,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # launcher reads a JDK's version after the first "-" of its path.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/javabundle_tests.XXXXXX")
 chmod 755 "$scratch"
-trap 'rm -rf "$scratch"' EXIT
+# The JVM keeps its performance data in /tmp/hsperfdata_USER, whatever
+# TMPDIR says; when this run made that folder, it goes again once empty.
+perfdata="/tmp/hsperfdata_$(id -un)"
+if [ -e "$perfdata" ]; then perfdata=""; fi
+trap 'rm -rf "$scratch"; if [ -n "$perfdata" ]; then rmdir "$perfdata" 2>/dev/null || true; fi' EXIT
 
 # Instrumented: the unit tests, the end-to-end tests on the stub runtime (the
 # real JVM does not run inside an instrumented launcher) and the bridge
