@@ -270,9 +270,10 @@ TEST_F(HostileCase, TenThousandJarsAllReachTheClassPath) {
 
 // Sixty thousand variables that name the bundle (about as many as fit in
 // the space the system gives a new program): the runtime finds each of them
-// rewritten, after a start-up that grows with their number alone. Set one at
-// a time, each search of the whole environment made it grow with its square:
-// 18 s for these.
+// rewritten, after a start-up that grows with their number alone, 1.3 s
+// under the sanitizers on a loaded two-core machine. Set one at a time, each
+// search of the whole environment made it grow with its square: 18 s or more
+// for these.
 TEST_F(HostileCase, SixtyThousandVariablesNamingTheBundleAreAllRewritten) {
   bundle.writeInfo();
   const fs::path seen = temp.path() / "environment";
@@ -283,7 +284,7 @@ TEST_F(HostileCase, SixtyThousandVariablesNamingTheBundleAreAllRewritten) {
   const auto started = Clock::now();
   const auto result = launchRecorded({}, options);
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_LT(Clock::now() - started, std::chrono::seconds(6));
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(12));
 
   const std::string bytes = readFile(seen);
   std::set<std::string> entries;
