@@ -1,6 +1,7 @@
 #include "launch.hpp"
 
 #include <string>
+#include <vector>
 
 #include "class_path.hpp"
 #include "environment_rewrite.hpp"
@@ -34,15 +35,18 @@ void enterWorkingDirectory(const BundleConfiguration& bundle) {
   platform::changeDirectory(directory);
 }
 
-// True when a privileged instance has taken over the launch.
-bool relaunchedWithPrivileges(const BundleConfiguration& bundle) {
+// True when a privileged instance has taken over the launch. It gets the
+// arguments as they came, so that a file the user opened reaches it too.
+bool relaunchedWithPrivileges(const BundleConfiguration& bundle, int argc, char** argv) {
   if (!bundle.runsPrivileged() || platform::realUserId() == 0) return false;
   // The running executable itself: argument 0 may be relative to a
   // directory the launch has just left.
-  const std::string script = platform::backgroundLaunchScript(platform::executablePath());
-  Log("script: %@", script);
+  std::vector<std::string> arguments;
+  if (argv != nullptr && argc > 0) arguments.assign(argv, argv + argc);
+  const auto command = platform::administratorLaunchCommand(platform::executablePath(), arguments);
+  Log("script: %@", platform::shellCommandLine(command));
   // A refusal leaves the launch to this unprivileged process.
-  return platform::runScriptAsAdministrator(script);
+  return platform::runAdministratorCommand(command);
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ int launch(const char* executablePath, int argc, char** argv) {
   LaunchState state{.bundle = platform::Bundle::main()};
   Log("\n\n\n\nLoading Application '%@'", state.bundle.name());
   enterWorkingDirectory(state.bundle);
-  if (relaunchedWithPrivileges(state.bundle)) return 0;
+  if (relaunchedWithPrivileges(state.bundle, argc, argv)) return 0;
   loadRuntime(state);
   startSystemArguments(state);
   chooseLaunchMode(state, readOptionSources(state.bundle));

@@ -268,6 +268,34 @@ TEST_F(HostileCase, TenThousandJarsAllReachTheClassPath) {
   EXPECT_EQ(found, expected);
 }
 
+// Sixty thousand variables that name the bundle (about as many as fit in
+// the space the system gives a new program): the runtime finds each of them
+// rewritten, after a start-up that grows with their number alone, 1.3 s
+// under the sanitizers on a loaded two-core machine. Set one at a time, each
+// search of the whole environment made it grow with its square: 18 s or more
+// for these.
+TEST_F(HostileCase, SixtyThousandVariablesNamingTheBundleAreAllRewritten) {
+  bundle.writeInfo();
+  const fs::path seen = temp.path() / "environment";
+  RunOptions options;
+  options.env["STUB_JLI_ENVIRONMENT"] = seen.string();
+  constexpr int count = 60'000;
+  for (int i = 0; i < count; ++i) options.env["E" + std::to_string(i)] = "$APP_ROOT";
+  const auto started = Clock::now();
+  const auto result = launchRecorded({}, options);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(12));
+
+  const std::string bytes = readFile(seen);
+  std::set<std::string> entries;
+  for (std::size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
+    entries.insert(bytes.substr(start, end - start));
+  }
+  for (int i = 0; i < count; ++i) {
+    ASSERT_TRUE(entries.contains("E" + std::to_string(i) + "=" + bundle.path().string())) << i;
+  }
+}
+
 // A UTF-16 strings table is read up to its first unpaired surrogate: the
 // entries before it keep their texts, the one it breaks and those after it
 // fall back to their keys. The alert shows one of the two, never a

@@ -67,10 +67,28 @@ class PrivilegedRelaunch : public LauncherTest {
     return launch({"--verbose"}, options);
   }
 
-  static std::string quoted(const std::string& path) {
-    std::string out = "'";
-    for (const char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+  // The command line the launcher logs: every word in single quotes.
+  static std::string commandLine(const std::vector<std::string>& words) {
+    std::string line;
+    for (const auto& word : words) {
+      line += line.empty() ? "'" : " '";
+      for (const char c : word) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      line += "'";
+    }
+    return line;
+  }
+
+  // pkexec's arguments for a relaunch of the executable with these arguments.
+  static std::vector<std::string> relaunchCall(const fs::path& executable, const std::vector<std::string>& arguments) {
+    std::vector<std::string> call{"/usr/bin/env", "/bin/sh", "-c", "\"$0\" \"$@\" &", executable.string()};
+    call.insert(call.end(), arguments.begin(), arguments.end());
+    return call;
+  }
+
+  static std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
   }
 
   // Looks for files that a shell interpreting the path would have made.
@@ -109,11 +127,15 @@ TEST_P(OddBundlePaths, RelaunchRunsExactlyThisExecutable) {
   options.arguments = {"--verbose"};
   const auto result = run(odd.executable(), options);
 
-  const std::string script = quoted(odd.executable().string()) + " >/dev/null 2>&1 &";
+  const auto expected = relaunchCall(odd.executable(), {"--verbose"});
+  std::vector<std::string> command{"pkexec"};
+  command.insert(command.end(), expected.begin(), expected.end());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("script: " + script + "\n"), std::string::npos) << result.out;
-  EXPECT_EQ(result.out.find("Launchpath"), std::string::npos) << "a relaunched launch loads no runtime";
-  EXPECT_EQ(call(0), (std::vector<std::string>{"/usr/bin/env", "/bin/sh", "-c", script}));
+  EXPECT_NE(result.out.find("script: " + commandLine(command) + "\n"), std::string::npos) << result.out;
+  EXPECT_EQ(call(0), expected);
+  // The relaunched instance, refused in its turn, loads the runtime; this
+  // one does not.
+  EXPECT_EQ(occurrences(result.out, "Launchpath: "), 1U) << result.out;
   // The relaunched instance is the same executable: it asks again.
   ASSERT_TRUE(waitForCall(1));
   EXPECT_EQ(call(1), call(0));
@@ -134,6 +156,51 @@ TEST_F(PrivilegedRelaunch, RefusalGoesOnUnprivileged) {
   EXPECT_NE(result.out.find("Launchpath: "), std::string::npos) << result.out;
   EXPECT_TRUE(fs::exists(calls() / "0"));
   EXPECT_FALSE(fs::exists(calls() / "1"));
+}
+
+// A file opened from the menu reaches the privileged instance: every
+// argument as it came, each one argument.
+TEST_F(PrivilegedRelaunch, PassesTheArgumentsOnAsTheyCame) {
+  installPkexec(true);
+  bundle.set("JVMRunPrivileged", PlistValue::boolean(true)).set("JVMRuntime", PlistValue::str("jdk")).writeInfo();
+  bundle.addStubRuntime("jdk", "Contents/Home/lib");
+  const std::vector<std::string> arguments{
+      "--verbose",    "",      "/home/user/report for 2024.txt", "-psn_0_4711", "-Dx=y", "NAME=value",
+      "Größe 日本 ✓", "$HOME", "it's \"here\"; touch pwned",     "a\nb",        "*"};
+  const fs::path shared = temp.path() / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  RunOptions options;
+  options.asUser = kNobody;
+  options.env["PATH"] = (temp.path() / "bin").string() + ":/usr/bin:/bin";
+  options.env["STUB_JLI_RECORD"] = (shared / "jli.record").string();
+  options.workingDirectory = temp.path();
+  const auto result = launch(arguments, options);
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(call(0), relaunchCall(bundle.executable(), arguments));
+  ASSERT_TRUE(waitForCall(1)) << "the relaunched instance never started";
+  EXPECT_EQ(call(1), call(0));
+  // Refused in its turn, the relaunched instance goes on to the runtime.
+  const auto calls = readStubCalls(shared / "jli.record");
+  ASSERT_EQ(calls.size(), 1U);
+  const auto& argv = calls.front().argv;
+  ASSERT_GE(argv.size(), arguments.size());
+  EXPECT_EQ(std::vector<std::string>(argv.end() - static_cast<std::ptrdiff_t>(arguments.size()), argv.end()),
+            arguments);
+  EXPECT_FALSE(injectionRan());
+}
+
+// What the privileged instance writes reaches the caller's standard output
+// and error, where a failure's reason can be read.
+TEST_F(PrivilegedRelaunch, OutputReachesTheCallersStreams) {
+  installPkexec(true);
+  bundle.set("JVMRunPrivileged", PlistValue::boolean(true)).set("JVMRuntime", PlistValue::str("missing")).writeInfo();
+  const auto result = launchAs(kNobody);
+  EXPECT_EQ(result.status, 0) << "this instance handed the launch over";
+  ASSERT_TRUE(waitForCall(1));
+  EXPECT_EQ(occurrences(result.out, "Loading Application 'Demo'"), 2U) << result.out;
+  EXPECT_EQ(result.err, "JRELoadError\n");
 }
 
 TEST_F(PrivilegedRelaunch, RootNeverRelaunches) {

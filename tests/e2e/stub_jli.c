@@ -1,13 +1,15 @@
 /* A stand-in for the Java runtime's libjli: JLI_Launch records its fourteen
  * arguments to the file named by STUB_JLI_RECORD (appending, one call after
- * the other) and returns STUB_JLI_RESULT. With STUB_JLI_REENTER set, the
- * first call enters the executable's exported main again, as a runtime may,
- * with other arguments. */
+ * the other) and returns STUB_JLI_RESULT. STUB_JLI_ENVIRONMENT names a file
+ * that gets the environment as the runtime finds it, each entry ended by a
+ * NUL. With STUB_JLI_REENTER set, the first call enters the executable's
+ * exported main again, as a runtime may, with other arguments. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static void put(FILE* out, const char* name, const char* value) {
   fprintf(out, "%s=", name);
@@ -53,6 +55,14 @@ __attribute__((visibility("default"))) int JLI_Launch(int argc, char** argv, int
       put(out, "pname", pname);
       put(out, "lname", lname);
       fprintf(out, "javaargs=%d\ncpwildcard=%d\njavaw=%d\nergo=%d\n", javaargs, cpwildcard, javaw, ergo);
+      fclose(out);
+    }
+  }
+  const char* environment = getenv("STUB_JLI_ENVIRONMENT");
+  if (environment != NULL) {
+    FILE* out = fopen(environment, "w");
+    if (out != NULL) {
+      for (char** entry = environ; *entry != NULL; ++entry) fwrite(*entry, 1, strlen(*entry) + 1, out);
       fclose(out);
     }
   }

@@ -1,11 +1,14 @@
 #include "platform/privileges.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +40,11 @@ const std::array<std::string, 11> hostileNames{
     "'\\''touch pwned'\\''",
 };
 
+// What a user may hand the application: each must arrive as one argument.
+const std::vector<std::string> userArguments{
+    "--verbose",    "",      "report for 2024.txt", "-psn_0_4711", "-", "--",
+    "Größe ✓ 日本", "$HOME", "it's \"here\"",       "a\nb",        "*", "NAME=value"};
+
 void writeExecutable(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
   fs::permissions(path, fs::perms::owner_all);
@@ -45,6 +53,15 @@ void writeExecutable(const fs::path& path, const std::string& text) {
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> splitAtNul(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\0'); end != std::string::npos; start = end + 1, end = text.find('\0', start)) {
+    parts.push_back(text.substr(start, end - start));
+  }
+  return parts;
 }
 
 bool appearsWithin(const fs::path& path, std::chrono::seconds limit) {
@@ -70,12 +87,23 @@ class ScriptTest : public ::testing::Test {
 
   void TearDown() override { fs::current_path(previousDirectory_); }
 
-  // A program in a folder with the given name that marks that folder when run.
+  // A program in a folder with the given name that keeps its arguments
+  // (NUL-separated) beside itself, writes a line to standard output and to
+  // standard error, and then marks that folder as run.
   fs::path makeApplication(const std::string& folderName) {
     const fs::path folder = folder_.path() / folderName;
     fs::create_directories(folder);
-    writeExecutable(folder / "app", "#!/bin/sh\n: > \"${0%/*}/ran\"\n");
+    writeExecutable(folder / "app",
+                    "#!/bin/sh\n"
+                    "printf '%s\\0' \"$@\" > \"${0%/*}/arguments\"\n"
+                    "echo 'app output'\n"
+                    "echo 'app error' >&2\n"
+                    ": > \"${0%/*}/ran\"\n");
     return folder / "app";
+  }
+
+  static std::vector<std::string> argumentsReceived(const fs::path& application) {
+    return splitAtNul(readFile(application.parent_path() / "arguments"));
   }
 
   // A pkexec stand-in first on PATH: records its arguments (NUL-separated)
@@ -90,15 +118,7 @@ class ScriptTest : public ::testing::Test {
 
   [[nodiscard]] fs::path recordPath() const { return folder_.path() / "pkexec-arguments"; }
 
-  [[nodiscard]] std::vector<std::string> recordedArguments() const {
-    const std::string text = readFile(recordPath());
-    std::vector<std::string> arguments;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\0'); end != std::string::npos; start = end + 1, end = text.find('\0', start)) {
-      arguments.push_back(text.substr(start, end - start));
-    }
-    return arguments;
-  }
+  [[nodiscard]] std::vector<std::string> recordedArguments() const { return splitAtNul(readFile(recordPath())); }
 
   [[nodiscard]] bool nothingElseRan() const { return !fs::exists(folder_.path() / "pwned"); }
 
@@ -109,52 +129,100 @@ class ScriptTest : public ::testing::Test {
   fs::path previousDirectory_;
 };
 
-TEST_F(ScriptTest, ShellRunsExactlyTheQuotedExecutable) {
+// Standard output and error of this process go to a file while it lives, so
+// that what a child started meanwhile writes there can be read back.
+class CapturedStreams {
+ public:
+  explicit CapturedStreams(const fs::path& file) {
+    std::fflush(stdout);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  CapturedStreams(const CapturedStreams&) = delete;
+  CapturedStreams& operator=(const CapturedStreams&) = delete;
+  ~CapturedStreams() {
+    std::fflush(stdout);
+    ::dup2(output_, 1);
+    ::dup2(error_, 2);
+    ::close(output_);
+    ::close(error_);
+  }
+
+ private:
+  int output_ = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+  int error_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+};
+
+// The logged command line, given to a shell, runs exactly its words.
+TEST_F(ScriptTest, ShellCommandLineKeepsEveryWordLiteral) {
   for (const std::string& name : hostileNames) {
     const fs::path application = makeApplication(name);
-    const platform::ProcessOutput result =
-        platform::runProcess("/bin/sh", {"-c", platform::backgroundLaunchScript(application)});
+    std::vector<std::string> words{application.string(), name};
+    words.insert(words.end(), userArguments.begin(), userArguments.end());
+    const platform::ProcessOutput result = platform::runProcess("/bin/sh", {"-c", platform::shellCommandLine(words)});
     EXPECT_EQ(result.exitStatus, 0) << name;
-    EXPECT_EQ(result.standardError, "") << name;
-    EXPECT_TRUE(appearsWithin(application.parent_path() / "ran", std::chrono::seconds(10))) << name;
+    EXPECT_EQ(result.standardOutput, "app output\n") << name;
+    EXPECT_EQ(argumentsReceived(application), std::vector<std::string>(words.begin() + 1, words.end())) << name;
     EXPECT_TRUE(nothingElseRan()) << name;
   }
 }
 
-TEST_F(ScriptTest, AdministratorRunPassesDisplayAndRunsTheScript) {
+// The relaunched program gets the display, each argument as it came, and
+// this process's standard output and error.
+TEST_F(ScriptTest, AdministratorLaunchPassesDisplayArgumentsAndStreams) {
   installPkexec("exec \"$@\"");
   ::setenv("DISPLAY", ":7 'x'", 1);
   ::setenv("XAUTHORITY", "/tmp/a b/.Xauthority", 1);
   ::unsetenv("WAYLAND_DISPLAY");
   ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
   const fs::path application = makeApplication("$(touch pwned) it's \"here\"");
-  const std::string script = platform::backgroundLaunchScript(application);
+  const auto command = platform::administratorLaunchCommand(application, userArguments);
+  const fs::path streams = folder_.path() / "streams";
+  {
+    const CapturedStreams captured(streams);
+    EXPECT_TRUE(platform::runAdministratorCommand(command));
+    EXPECT_TRUE(appearsWithin(application.parent_path() / "ran", std::chrono::seconds(10)));
+  }
 
-  EXPECT_TRUE(platform::runScriptAsAdministrator(script));
-
-  const std::vector<std::string> expected{"/usr/bin/env",
-                                          "DISPLAY=:7 'x'",
-                                          "XAUTHORITY=/tmp/a b/.Xauthority",
-                                          "XDG_RUNTIME_DIR=/run/user/1000",
-                                          "/bin/sh",
-                                          "-c",
-                                          script};
-  EXPECT_EQ(recordedArguments(), expected);
-  EXPECT_TRUE(appearsWithin(application.parent_path() / "ran", std::chrono::seconds(10)));
+  const std::vector<std::string> recorded = recordedArguments();
+  ASSERT_EQ(recorded, std::vector<std::string>(command.begin() + 1, command.end()));
+  const std::vector<std::string> passed{"DISPLAY=:7 'x'", "XAUTHORITY=/tmp/a b/.Xauthority",
+                                        "XDG_RUNTIME_DIR=/run/user/1000"};
+  ASSERT_GE(recorded.size(), 1 + passed.size());
+  EXPECT_EQ(recorded.front(), "/usr/bin/env");
+  EXPECT_EQ(std::vector<std::string>(recorded.begin() + 1, recorded.begin() + 1 + passed.size()), passed);
+  EXPECT_EQ(argumentsReceived(application), userArguments);
+  EXPECT_EQ(readFile(streams), "app output\napp error\n");
   EXPECT_TRUE(nothingElseRan());
 }
 
-TEST_F(ScriptTest, AdministratorRunPassesOnlyTheVariablesThatAreSet) {
-  installPkexec("exit 0");
+TEST_F(ScriptTest, AdministratorLaunchPassesOnlyTheDisplayVariablesThatAreSet) {
   ::unsetenv("DISPLAY");
   ::unsetenv("XAUTHORITY");
   ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
   ::unsetenv("XDG_RUNTIME_DIR");
+  const auto command = platform::administratorLaunchCommand("/opt/Demo.app/Contents/MacOS/launcher", {});
+  const auto env = std::find(command.begin(), command.end(), "/usr/bin/env");
+  const auto shell = std::find(command.begin(), command.end(), "/bin/sh");
+  ASSERT_LT(env, shell);
+  EXPECT_EQ(std::vector<std::string>(env + 1, shell), std::vector<std::string>{"WAYLAND_DISPLAY=wayland-0"});
+}
 
-  EXPECT_TRUE(platform::runScriptAsAdministrator("true"));
-
-  const std::vector<std::string> expected{"/usr/bin/env", "WAYLAND_DISPLAY=wayland-0", "/bin/sh", "-c", "true"};
-  EXPECT_EQ(recordedArguments(), expected);
+// Arguments far beyond what one argument may hold (128 KiB) together still
+// reach the program.
+TEST_F(ScriptTest, AdministratorLaunchTakesArgumentsBeyondOneArgumentsLimit) {
+  installPkexec("exec \"$@\"");
+  const fs::path application = makeApplication("many");
+  const std::vector<std::string> arguments(3000, std::string(100, 'x'));
+  const fs::path streams = folder_.path() / "streams";
+  {
+    const CapturedStreams captured(streams);
+    EXPECT_TRUE(platform::runAdministratorCommand(platform::administratorLaunchCommand(application, arguments)));
+    EXPECT_TRUE(appearsWithin(application.parent_path() / "ran", std::chrono::seconds(10)));
+  }
+  EXPECT_EQ(argumentsReceived(application), arguments);
 }
 
 TEST_F(ScriptTest, AdministratorRunFailures) {
@@ -171,7 +239,8 @@ TEST_F(ScriptTest, AdministratorRunFailures) {
   }};
   for (const Case& c : cases) {
     installPkexec(c.pkexec);
-    EXPECT_FALSE(platform::runScriptAsAdministrator(c.script)) << c.pkexec << " / " << c.script;
+    EXPECT_FALSE(platform::runAdministratorCommand({"pkexec", "/bin/sh", "-c", c.script}))
+        << c.pkexec << " / " << c.script;
   }
 }
 
@@ -179,7 +248,7 @@ TEST_F(ScriptTest, AdministratorRunWithoutPkexecIsAFailureNotAnError) {
   const fs::path empty = folder_.path() / "empty";
   fs::create_directories(empty);
   ::setenv("PATH", empty.c_str(), 1);
-  EXPECT_FALSE(platform::runScriptAsAdministrator("true"));
+  EXPECT_FALSE(platform::runAdministratorCommand(platform::administratorLaunchCommand("/bin/true", {})));
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
 unsigned realUserId();
-// The shell command that starts the executable in the background with its
-// output discarded; the path is one literal shell word whatever it holds.
-std::string backgroundLaunchScript(const std::string& executablePath);
-// Runs the script as administrator through pkexec (found on PATH), passing
-// the display variables on. True when pkexec reports success.
-bool runScriptAsAdministrator(const std::string& script);
+// pkexec's whole argument vector, its own name first, that starts the
+// executable as administrator in the background, with this process's
+// standard streams and display variables. Each argument reaches the
+// executable as one argument, whatever it holds.
+std::vector<std::string> administratorLaunchCommand(const std::string& executablePath,
+                                                    const std::vector<std::string>& arguments);
+// The words as one shell command line, each quoted so that the shell takes
+// it literally.
+std::string shellCommandLine(const std::vector<std::string>& words);
+// Runs the command, its program found on PATH, and waits for it. True when
+// it reports success.
+bool runAdministratorCommand(const std::vector<std::string>& command);
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <vector>
 
 #include "spawn.hpp"
 
@@ -16,16 +15,13 @@ namespace {
 // relaunched GUI application needs to reach the user's display.
 constexpr std::array<const char*, 4> displayVariables{"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
 
-std::vector<std::string> pkexecArguments(const std::string& script) {
-  std::vector<std::string> arguments{"pkexec", "/usr/bin/env"};
-  for (const char* name : displayVariables) {
-    if (const char* value = std::getenv(name); value != nullptr) {
-      arguments.push_back(std::string(name) + "=" + value);
-    }
-  }
-  arguments.insert(arguments.end(), {"/bin/sh", "-c", script});
-  return arguments;
-}
+// The shell only puts the command in the background, so that pkexec returns
+// once it has started; the executable and its arguments come as positional
+// parameters, which the shell neither splits nor expands, and which are not
+// bound by the size limit of a single argument as a script text would be.
+// pkexec keeps standard input, output and error; a background command of a
+// non-interactive shell reads /dev/null.
+constexpr const char* backgroundScript = "\"$0\" \"$@\" &";
 
 bool exitedWithSuccess(pid_t pid) {
   int status = 0;
@@ -36,24 +32,41 @@ bool exitedWithSuccess(pid_t pid) {
 
 unsigned realUserId() { return ::getuid(); }
 
-std::string backgroundLaunchScript(const std::string& executablePath) {
-  // Inside single quotes the shell interprets nothing; a quote of the path
-  // itself closes the quoting, adds an escaped quote and reopens it.
-  std::string quoted = "'";
-  for (const char c : executablePath) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
+std::vector<std::string> administratorLaunchCommand(const std::string& executablePath,
+                                                    const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{"pkexec", "/usr/bin/env"};
+  for (const char* name : displayVariables) {
+    if (const char* value = std::getenv(name); value != nullptr) {
+      command.push_back(std::string(name) + "=" + value);
     }
   }
-  quoted += "'";
-  return quoted + " >/dev/null 2>&1 &";
+  command.insert(command.end(), {"/bin/sh", "-c", backgroundScript, executablePath});
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
 }
 
-bool runScriptAsAdministrator(const std::string& script) {
+std::string shellCommandLine(const std::vector<std::string>& words) {
+  // Inside single quotes the shell interprets nothing; a quote of the word
+  // itself closes the quoting, adds an escaped quote and reopens it.
+  std::string line;
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    line += '\'';
+    for (const char c : word) {
+      if (c == '\'') {
+        line += "'\\''";
+      } else {
+        line += c;
+      }
+    }
+    line += '\'';
+  }
+  return line;
+}
+
+bool runAdministratorCommand(const std::vector<std::string>& command) {
   pid_t pid = 0;
-  if (detail::spawnProgram(pid, "pkexec", detail::ProgramLookup::search, pkexecArguments(script)) != 0) {
+  if (command.empty() || detail::spawnProgram(pid, command.front(), detail::ProgramLookup::search, command) != 0) {
     return false;
   }
   return exitedWithSuccess(pid);
