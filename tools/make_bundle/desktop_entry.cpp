@@ -52,9 +52,10 @@ std::string execArgument(const std::string& argument) {
   return quoted + "\"";
 }
 
-std::string listValue(const std::vector<std::string>& items) {
+// A list value: each item, escaped, followed by ';'.
+std::string listValue(const std::vector<std::string>& items, const std::string& what) {
   std::string value;
-  for (const auto& item : items) value += item + ";";
+  for (const auto& item : items) value += escaped(item, what + " " + item) + ";";
   return value;
 }
 
@@ -68,8 +69,8 @@ std::string desktopEntryText(const DesktopEntry& entry) {
   text += "Exec=" + escaped(execArgument(executable), "the path " + executable) + " %F\n";
   if (entry.icon) text += "Icon=" + escaped(entry.icon->string(), "the path " + entry.icon->string()) + "\n";
   text += "Terminal=false\n";
-  if (!entry.mimeTypes.empty()) text += "MimeType=" + listValue(entry.mimeTypes) + "\n";
-  if (!entry.categories.empty()) text += "Categories=" + listValue(entry.categories) + "\n";
+  if (!entry.mimeTypes.empty()) text += "MimeType=" + listValue(entry.mimeTypes, "the MIME type") + "\n";
+  if (!entry.categories.empty()) text += "Categories=" + listValue(entry.categories, "the category") + "\n";
   text += "StartupWMClass=" + escaped(awtWindowClass(entry.mainClass), "the main class") + "\n";
   return text;
 }

@@ -24,19 +24,17 @@ std::string kindOf(mode_t mode) {
 }  // namespace
 
 InputFile::InputFile(const std::filesystem::path& path, const std::string& what) : path_(path), what_(what) {
+  const auto refuse = [&](const std::string& why) {
+    throw InputError("cannot read " + what + " " + path.string() + ": " + why);
+  };
   struct stat status {};
   // Looked at before it is opened: a socket cannot be, and a FIFO opened
   // even without blocking would hold a writer back.
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    throw InputError("cannot read " + what + " " + path.string() + ": it is " + kindOf(status.st_mode));
-  }
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) refuse("it is " + kindOf(status.st_mode));
   file_ = platform::detail::FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file_.get() < 0 || ::fstat(file_.get(), &status) != 0) {
-    throw InputError("cannot read " + what + " " + path.string() + ": " + std::strerror(errno));
-  }
-  if (!S_ISREG(status.st_mode)) {
-    throw InputError("cannot read " + what + " " + path.string() + ": it is " + kindOf(status.st_mode));
-  }
+  if (file_.get() < 0 || ::fstat(file_.get(), &status) != 0) refuse(std::strerror(errno));
+  // Replaced between the two looks.
+  if (!S_ISREG(status.st_mode)) refuse("it is " + kindOf(status.st_mode));
   size_ = static_cast<std::uint64_t>(status.st_size);
 }
 
