@@ -38,6 +38,9 @@ dictionaries() {
     format) echo printf ;;
     heap_percentage | psn_filter) echo launcher_arguments ;;
     command_line) echo make_bundle ;;
+    jar_reader) echo zip ;;
+    icon) echo icon ;;
+    desktop_entry) echo desktop_entry ;;
   esac
 }
 

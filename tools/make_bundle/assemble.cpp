@@ -54,6 +54,14 @@ std::vector<fs::path> applicationJars(const BundleRequest& request) {
   return jars;
 }
 
+// The launcher joins the paths of the jars in Contents/Java with ':' into the
+// class path: a ':' in a name would split it into paths that lead elsewhere.
+void requireNameWithoutColon(const fs::path& jar) {
+  if (jar.filename().string().find(':') != std::string::npos) {
+    throw InputError("the jar " + jar.string() + " has a ':' in its name, which would split the class path");
+  }
+}
+
 // Every jar is a zip with a name of its own in Contents/Java, and one holds
 // the main class; a main jar names it in its manifest. Returns the main
 // class.
@@ -69,6 +77,7 @@ std::string checkJars(const BundleRequest& request, const std::vector<fs::path>&
   bool found = !mainClass;
   std::set<fs::path> names;
   for (const auto& jar : jars) {
+    requireNameWithoutColon(jar);
     const auto entries = jarEntries(jar);
     if (!names.insert(jar.filename()).second) throw InputError("two jars are named " + jar.filename().string());
     found = found || std::find(entries.begin(), entries.end(), classEntry) != entries.end();
@@ -230,6 +239,7 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
       request.name.value_or(request.destination.stem().string()), request.executable.value_or(kDefaultExecutable),
       request.icon ? std::optional(request.destination.stem().string() + "." + iconExtension(*request.icon))
                    : std::nullopt};
+  checkInfoEntries(infoEntries(request, names));
   if (fs::exists(fs::symlink_status(request.destination)) && !request.force) {
     throw InputError(request.destination.string() + " exists; --force replaces it");
   }

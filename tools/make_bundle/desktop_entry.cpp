@@ -6,46 +6,18 @@
 
 #include "platform/paths.hpp"
 #include "tool_error.hpp"
+#include "utf8_text.hpp"
 
 namespace make_bundle {
 
 namespace {
-
-// The length of the UTF-8 sequence at the start of text, 0 when there is
-// none: no overlong forms, surrogates or values past U+10FFFF.
-std::size_t sequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 // A value with the escapes every string value of a desktop entry takes:
 // \\, \n, \t and \r.
 std::string escaped(const std::string& text, const std::string& what) {
   std::string out;
   for (std::string_view rest(text); !rest.empty();) {
-    const std::size_t length = sequenceLength(rest);
+    const std::size_t length = utf8SequenceLength(rest);
     const char c = rest.front();
     if (length == 0 ||
         (length == 1 && (static_cast<unsigned char>(c) < ' ' || c == '\x7f') && c != '\n' && c != '\t' && c != '\r')) {
@@ -80,9 +52,10 @@ std::string execArgument(const std::string& argument) {
   return quoted + "\"";
 }
 
-std::string listValue(const std::vector<std::string>& items) {
+// A list value: each item, escaped, followed by ';'.
+std::string listValue(const std::vector<std::string>& items, const std::string& what) {
   std::string value;
-  for (const auto& item : items) value += item + ";";
+  for (const auto& item : items) value += escaped(item, what + " " + item) + ";";
   return value;
 }
 
@@ -96,8 +69,8 @@ std::string desktopEntryText(const DesktopEntry& entry) {
   text += "Exec=" + escaped(execArgument(executable), "the path " + executable) + " %F\n";
   if (entry.icon) text += "Icon=" + escaped(entry.icon->string(), "the path " + entry.icon->string()) + "\n";
   text += "Terminal=false\n";
-  if (!entry.mimeTypes.empty()) text += "MimeType=" + listValue(entry.mimeTypes) + "\n";
-  if (!entry.categories.empty()) text += "Categories=" + listValue(entry.categories) + "\n";
+  if (!entry.mimeTypes.empty()) text += "MimeType=" + listValue(entry.mimeTypes, "the MIME type") + "\n";
+  if (!entry.categories.empty()) text += "Categories=" + listValue(entry.categories, "the category") + "\n";
   text += "StartupWMClass=" + escaped(awtWindowClass(entry.mainClass), "the main class") + "\n";
   return text;
 }

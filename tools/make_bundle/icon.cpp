@@ -4,12 +4,11 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string_view>
 
+#include "input_file.hpp"
 #include "tool_error.hpp"
 
 namespace make_bundle {
@@ -20,6 +19,11 @@ constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr std::size_t kIhdrLength = 13;
 constexpr std::uint32_t kLargestDimension = 0x7FFFFFFF;
 constexpr std::string_view kXpmComment = "/* XPM */";
+// Enough for the PNG header and an XPM values line.
+constexpr std::size_t kHeadSize = std::size_t{64} << 10U;
+// An SVG icon is read whole to find its root element; one past this size is
+// not an icon a desktop shows.
+constexpr std::uint64_t kLargestSvg = std::uint64_t{8} << 20U;
 
 [[noreturn]] void notAnImage(const std::filesystem::path& icon, const std::string& why) {
   throw InputError(icon.string() + " is not an icon: " + why);
@@ -92,19 +96,18 @@ void checkSvg(const std::filesystem::path& icon, std::string_view bytes) {
 }  // namespace
 
 std::string iconExtension(const std::filesystem::path& icon) {
-  std::ifstream in(icon, std::ios::binary);
-  if (!in || std::filesystem::is_directory(icon)) throw InputError("cannot read the icon " + icon.string());
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::string_view view(bytes);
-  if (view.starts_with(kPngSignature)) {
-    checkPng(icon, view);
+  const InputFile file(icon, "the icon");
+  const std::string head = file.read(0, kHeadSize);
+  if (head.starts_with(kPngSignature)) {
+    checkPng(icon, head);
     return "png";
   }
-  if (view.starts_with(kXpmComment)) {
-    checkXpm(icon, view);
+  if (head.starts_with(kXpmComment)) {
+    checkXpm(icon, head);
     return "xpm";
   }
-  checkSvg(icon, view);
+  if (file.size() > kLargestSvg) notAnImage(icon, "it is not a PNG or XPM image, and too large for an SVG icon");
+  checkSvg(icon, file.read(0, static_cast<std::size_t>(file.size())));
   return "svg";
 }
 

@@ -13,6 +13,7 @@
 #include "platform/plist.hpp"
 #include "staged_file.hpp"
 #include "tool_error.hpp"
+#include "utf8_text.hpp"
 
 namespace make_bundle {
 
@@ -129,9 +130,42 @@ bool readsBack(const platform::PlistDictionary& info, plist_t root, const std::s
   return readBack(info, *known) == value;
 }
 
+bool isXmlValue(const InfoValue& value);
+
+bool holdsXmlText(const InfoEntries& entries) {
+  return std::all_of(entries.begin(), entries.end(),
+                     [](const auto& entry) { return isXmlText(entry.first) && isXmlValue(entry.second); });
+}
+
+bool isXmlValue(const InfoValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return isXmlText(*text);
+  if (const auto* items = std::get_if<std::vector<std::string>>(&value)) {
+    return std::all_of(items->begin(), items->end(), [](const std::string& item) { return isXmlText(item); });
+  }
+  if (const auto* pairs = std::get_if<StringPairs>(&value)) {
+    return std::all_of(pairs->begin(), pairs->end(),
+                       [](const auto& pair) { return isXmlText(pair.first) && isXmlText(pair.second); });
+  }
+  if (const auto* dictionaries = std::get_if<std::vector<InfoDictionary>>(&value)) {
+    return std::all_of(dictionaries->begin(), dictionaries->end(),
+                       [](const InfoDictionary& item) { return holdsXmlText(item.entries); });
+  }
+  return true;
+}
+
 }  // namespace
 
+void checkInfoEntries(const InfoEntries& entries) {
+  for (const auto& [key, value] : entries) {
+    if (!isXmlText(key) || !isXmlValue(value)) {
+      throw InputError("the " + key +
+                       " value cannot go into Info.plist: it is not UTF-8 text without control characters");
+    }
+  }
+}
+
 void writeInfoPlist(const std::filesystem::path& file, const InfoEntries& entries) {
+  checkInfoEntries(entries);
   // Written beside the file and renamed over it: a bundle in place never has
   // half an Info.plist.
   StagedFile written(file, xml(entries));

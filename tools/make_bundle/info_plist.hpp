@@ -21,7 +21,12 @@ struct InfoDictionary {
   bool operator==(const InfoDictionary&) const = default;
 };
 
-// Writes the entries as an XML Info.plist, reads it back and checks that
+// Throws InputError naming the key of the first entry with a text XML cannot
+// carry as it is: not UTF-8, or with a control character other than tab and
+// line feed.
+void checkInfoEntries(const InfoEntries& entries);
+
+// Checks the entries as checkInfoEntries does, writes them as an XML Info.plist, reads it back and checks that
 // every entry reads as written, with the type the launcher expects for the
 // keys it reads, then puts it in the file's place in one step. Throws
 // InputError when the file cannot be written or differs, leaving the old

@@ -15,8 +15,11 @@ std::filesystem::path runtimeHome(const std::filesystem::path& contents);
 // looks for it in an installed runtime.
 void requireJavaLauncherLibrary(const std::filesystem::path& runtime);
 
-// Copies a runtime, following its links, so the bundle depends on nothing
-// outside it.
+// Copies a runtime so that the bundle depends on nothing outside it: a link
+// into the runtime (or into a folder copied for a link) becomes a relative
+// link in the copy, any other link is copied as what it leads to. Throws
+// InputError naming the first file that cannot be copied, or that is not a
+// file, folder or link.
 void copyRuntime(const std::filesystem::path& runtime, const std::filesystem::path& home);
 
 // The modules the jars need, as jdeps reports them.

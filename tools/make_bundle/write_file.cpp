@@ -53,7 +53,9 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes) {
 
 void copyFile(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error) {
   error.clear();
-  const FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without blocking: a FIFO put in the file's place must not stop the tool
+  // waiting for a writer before fstat shows it is no regular file.
+  const FileDescriptor in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
   int result = in.get() < 0 || ::fstat(in.get(), &status) != 0 ? errno : 0;
   if (result == 0 && !S_ISREG(status.st_mode)) result = EINVAL;

@@ -1,0 +1,26 @@
+// A jar's bytes, read as make-bundle reads a jar it is given: the names of
+// its entries, then the Main-Class of its manifest.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_support.hpp"
+#include "jar_entries.hpp"
+#include "jar_manifest.hpp"
+#include "tool_error.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzz::ScratchFolder folder;
+  static const auto jar = folder.path() / "app.jar";
+  static const fuzz::MemoryFile file(jar);
+  file.replace({reinterpret_cast<const char*>(data), size});
+  try {
+    const auto names = make_bundle::jarEntries(jar);
+    // Each entry takes at least its 46-byte record in the input.
+    fuzz::require(names.size() <= size / 46, "no more entries than the central directory holds");
+    const auto mainClass = make_bundle::manifestMainClass(jar);
+    fuzz::require(!mainClass || !mainClass->empty(), "a Main-Class is never empty");
+  } catch (const make_bundle::InputError&) {
+  }
+  return 0;
+}
