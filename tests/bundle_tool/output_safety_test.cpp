@@ -410,6 +410,21 @@ TEST_F(OutputSafety, AnEntryThatCannotBePlacedTakesTheBundleBack) {
   EXPECT_EQ(readFile(entry), "the user's own\n");
 }
 
+// A link to a bundle is a bundle to replace: the link goes, and the bundle
+// it led to stays as it was.
+TEST_F(OutputSafety, ForceThroughALinkReplacesTheLinkAndLeavesItsBundle) {
+  const fs::path real = out() / "Real.app";
+  ASSERT_EQ(make({"--main-class", "probe.Probe", "-o", real.string(), javaFixture("probe.jar").string()}).status, 0);
+  const auto before = tree(real);
+  fs::create_directory_symlink("Real.app", app());
+  const auto made = make(probeBundle("new"));
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_FALSE(fs::is_symlink(app()));
+  EXPECT_TRUE(madeWith("new"));
+  EXPECT_EQ(tree(real), before);
+  EXPECT_EQ(entries(out()), (std::vector<std::string>{"Probe.app", "Real.app"}));
+}
+
 struct RefusalCase {
   const char* name;
   std::vector<std::string> arguments;  // {out} and {jar} stand for paths
