@@ -1,6 +1,7 @@
 #include "assemble.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <system_error>
@@ -12,6 +13,9 @@
 #include "jar_entries.hpp"
 #include "jar_manifest.hpp"
 #include "launch_texts.hpp"
+#include "leftovers.hpp"
+#include "output_lock.hpp"
+#include "output_place.hpp"
 #include "runtime_image.hpp"
 #include "staged_file.hpp"
 #include "staging_folder.hpp"
@@ -187,11 +191,21 @@ std::vector<fs::path> desktopEntryFiles(const BundleRequest& request) {
     if (error) throw InputError("cannot write in " + files.back().parent_path().string() + ": " + error.message());
   }
   for (const auto& file : files) {
-    if (fs::exists(fs::symlink_status(file)) && !request.force) {
-      throw InputError(file.string() + " exists; --force replaces it");
-    }
+    const auto status = fs::symlink_status(file);
+    if (fs::exists(status) && !request.force) throw InputError(file.string() + " exists; --force replaces it");
+    if (fs::is_directory(status)) throw InputError(file.string() + " is a folder, not a desktop entry");
   }
   return files;
+}
+
+// Takes the destination's lock and removes what killed runs left beside it,
+// saying so.
+OutputLock lockAndClear(const fs::path& destination) {
+  OutputLock lock(destination);
+  for (const auto& path : removeLeftovers(destination)) {
+    std::fprintf(stderr, "make-bundle: removed %s, left by an earlier run that was killed\n", path.c_str());
+  }
+  return lock;
 }
 
 std::string desktopEntryFor(const BundleRequest& request, const BundleNames& names, const std::string& mainClass) {
@@ -231,6 +245,7 @@ void addStartupArchive(const BundleRequest& request, const BundleNames& names, c
 }  // namespace
 
 void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
+  checkOutputPlace(request);
   const auto jars = applicationJars(request);
   const std::string mainClass = checkJars(request, jars);
   if (request.runtime == RuntimeChoice::copy) requireJavaLauncherLibrary(request.runtimeSource);
@@ -240,10 +255,16 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
       request.icon ? std::optional(request.destination.stem().string() + "." + iconExtension(*request.icon))
                    : std::nullopt};
   checkInfoEntries(infoEntries(request, names));
-  if (fs::exists(fs::symlink_status(request.destination)) && !request.force) {
-    throw InputError(request.destination.string() + " exists; --force replaces it");
+  // One run at a time per destination and desktop entry: a second run's
+  // rollback would otherwise undo the first's finished work.
+  const OutputLock lock = lockAndClear(request.destination);
+  if (fs::exists(fs::symlink_status(request.destination))) {
+    if (!request.force) throw InputError(request.destination.string() + " exists; --force replaces it");
+    checkReplaceable(request.destination);
   }
   const auto entryFiles = desktopEntryFiles(request);
+  std::vector<OutputLock> entryLocks;
+  for (const auto& file : entryFiles) entryLocks.push_back(lockAndClear(file));
   const std::string entryText = entryFiles.empty() ? "" : desktopEntryFor(request, names, mainClass);
 
   // From here on a signal waits until what has been written is removed.
@@ -253,14 +274,16 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
   for (const auto& file : entryFiles) entries.emplace_back(file, entryText);
   signals.run([&] { fillBundle(staging.path(), request, parts, jars, jdk, names); });
   staging.moveIntoPlace(request.force);
+  // Only after the archive: a failed or interrupted training run leaves no
+  // entry behind. Any failure puts back what was there before.
   try {
     if (request.archive) addStartupArchive(request, names, signals);
+    for (auto& entry : entries) entry.moveIntoPlace(request.force);
   } catch (...) {
+    for (auto& entry : entries) entry.takeBack();
     staging.takeBack();
     throw;
   }
-  // Only now: a failed or interrupted training run leaves no entry behind.
-  for (auto& entry : entries) entry.moveIntoPlace(request.force);
 }
 
 }  // namespace make_bundle

@@ -25,6 +25,19 @@ using platform::detail::FileDescriptor;
 
 constexpr std::array<int, 3> kEndingSignals{SIGINT, SIGTERM, SIGHUP};
 constexpr int kConventionalSignalStatus = 128;
+// The assembly's parent-death signal. Caught, not SIGKILL: the programs the
+// assembly started (jlink, the training run) must end with it, and the
+// parent-death signal reaches only the assembly itself.
+constexpr int kToolEnded = SIGUSR1;
+
+// The tool, whose end the assembly's handler tells from a stray signal.
+volatile sig_atomic_t tool = 0;
+
+// In the assembly: ends its process group, itself and every program it
+// started, once the tool has gone.
+void endWithTheTool(int /*signal*/) {
+  if (::getppid() != tool) ::kill(0, SIGKILL);
+}
 
 [[noreturn]] void failed(const char* what) {
   throw InputError(std::string("cannot assemble the bundle: ") + what + " failed");
@@ -35,10 +48,18 @@ constexpr int kConventionalSignalStatus = 128;
 // the child ends with _exit.
 [[noreturn]] void runChild(const std::function<void()>& work, int messages, const sigset_t& previous, pid_t parent) {
   ::setpgid(0, 0);
-  // A parent killed outright takes its child along.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // A parent killed outright takes its child and the child's programs along.
+  tool = parent;
+  struct sigaction action {};
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access): sigaction's handler is a union member
+  action.sa_handler = endWithTheTool;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(kToolEnded, &action, nullptr);
+  ::prctl(PR_SET_PDEATHSIG, kToolEnded);
   if (::getppid() != parent) ::_exit(1);
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  sigset_t mask = previous;
+  sigdelset(&mask, kToolEnded);
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   std::string message;
   try {
     work();

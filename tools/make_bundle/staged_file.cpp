@@ -45,18 +45,40 @@ StagedFile::StagedFile(fs::path destination, std::string_view bytes) : destinati
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : destination_(std::move(other.destination_)), path_(std::exchange(other.path_, {})) {}
+    : destination_(std::move(other.destination_)),
+      path_(std::exchange(other.path_, {})),
+      placed_(std::exchange(other.placed_, false)),
+      exchanged_(std::exchange(other.exchanged_, false)) {}
 
 StagedFile::~StagedFile() {
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (!path_.empty() && !placed_) ::unlink(path_.c_str());
 }
 
 void StagedFile::moveIntoPlace(bool replace) {
-  const int result = replace ? ::rename(path_.c_str(), destination_.c_str())
-                             : ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_NOREPLACE);
-  if (result != 0 && errno == EEXIST) throw InputError(destination_.string() + " exists; --force replaces it");
-  if (result != 0) throw InputError("cannot move a file to " + destination_.string() + ": " + std::strerror(errno));
-  path_.clear();
+  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_NOREPLACE) == 0) {
+    placed_ = true;
+    return;
+  }
+  const int error = errno;
+  if (error != EEXIST) throw InputError("cannot move a file to " + destination_.string() + ": " + std::strerror(error));
+  if (!replace) throw InputError(destination_.string() + " exists; --force replaces it");
+  // Swapped, not renamed over, so that the old file stays for takeBack; a
+  // folder would be swapped away whole, so it is refused.
+  struct stat old {};
+  if (::lstat(destination_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
+    throw InputError(destination_.string() + " is a folder, not a desktop entry");
+  }
+  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE) != 0) {
+    throw InputError("cannot move a file to " + destination_.string() + ": " + std::strerror(errno));
+  }
+  exchanged_ = true;
+}
+
+void StagedFile::takeBack() noexcept {
+  if (placed_ && ::rename(destination_.c_str(), path_.c_str()) == 0) placed_ = false;
+  if (exchanged_ && ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE) == 0) {
+    exchanged_ = false;
+  }
 }
 
 }  // namespace make_bundle

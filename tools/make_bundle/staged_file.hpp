@@ -21,13 +21,20 @@ class StagedFile {
   // Where the file is until it is moved into place.
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
-  // Moves the file to the destination, replacing an existing one when
-  // replace is set and refusing it otherwise.
+  // Moves the file to the destination, refusing an existing one unless
+  // replace is set; a replaced one is kept under the hidden name until the
+  // file goes, for takeBack.
   void moveIntoPlace(bool replace);
+
+  // Undoes moveIntoPlace, as far as the system lets it: the old file, if
+  // any, returns to the destination, and the new one is removed.
+  void takeBack() noexcept;
 
  private:
   std::filesystem::path destination_;
-  std::filesystem::path path_;  // empty once placed or moved from
+  std::filesystem::path path_;  // empty once moved from
+  bool placed_ = false;         // at the destination, with nothing replaced
+  bool exchanged_ = false;      // at the destination, the old file at path_
 };
 
 }  // namespace make_bundle

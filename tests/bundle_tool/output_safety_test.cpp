@@ -1,0 +1,500 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support.hpp"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const fs::path kTool = MAKE_BUNDLE_BINARY;
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Whether the condition holds within the time, asked every millisecond.
+bool within(std::chrono::milliseconds time, const std::function<bool()>& condition) {
+  for (const auto until = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < until;) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return condition();
+}
+
+// The tool started in the background with its output in a file, the
+// signals' default actions whatever the test runner had set, and the
+// environment changed as env says (nullopt removes). Killed when it goes.
+class Started {
+ public:
+  Started(const std::vector<std::string>& arguments, const fs::path& log,
+          const std::map<std::string, std::optional<std::string>>& env)
+      : log_(log) {
+    std::vector<std::string> args{kTool.string()};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string variable = *entry;
+      if (!env.contains(variable.substr(0, variable.find('=')))) variables.push_back(variable);
+    }
+    for (const auto& [name, value] : env) {
+      if (value) variables.push_back(name + "=" + *value);
+    }
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(output, STDOUT_FILENO);
+      ::dup2(output, STDERR_FILENO);
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) ::signal(signal, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+  }
+  ~Started() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  // Not yet reaped, so the process ID is still the tool's.
+  void signal(int signal) const { ::kill(pid_, signal); }
+
+  // The exit status, or 128 + the signal that ended it; -1 when it did not
+  // end within a minute.
+  int wait() {
+    int status = 0;
+    if (!within(60s, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  [[nodiscard]] std::string output() const { return readFile(log_); }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = -1;
+};
+
+// A folder for the bundles, a home for the user, and the machine's JDK where
+// the bundle's java_home scans for installed ones.
+class OutputSafety : public testing::Test {
+ protected:
+  OutputSafety() {
+    fs::create_directories(out());
+    fs::create_directories(temp.path() / "home");
+    fs::create_directories(temp.path() / "tmp");
+    fs::create_directories(temp.path() / "jvm");
+    fs::create_directory_symlink(jdkHome(), temp.path() / "jvm/java-17-openjdk-amd64");
+  }
+
+  [[nodiscard]] fs::path out() const { return temp.path() / "out"; }
+  [[nodiscard]] fs::path app() const { return out() / "Probe.app"; }
+  [[nodiscard]] fs::path applications() const { return temp.path() / "home/.local/share/applications"; }
+
+  [[nodiscard]] std::map<std::string, std::optional<std::string>> environment() const {
+    return {{"HOME", (temp.path() / "home").string()},
+            {"XDG_DATA_HOME", std::nullopt},
+            {"TMPDIR", (temp.path() / "tmp").string()},
+            {"JAVA_HOME_SCAN_DIRS", (temp.path() / "jvm").string()}};
+  }
+
+  RunResult make(const std::vector<std::string>& arguments) {
+    RunOptions options;
+    options.arguments = arguments;
+    options.env = environment();
+    return run(kTool, options);
+  }
+
+  std::unique_ptr<Started> start(const std::vector<std::string>& arguments, const std::string& logName = "tool.log",
+                                 const std::map<std::string, std::optional<std::string>>& env = {}) {
+    auto variables = environment();
+    for (const auto& [name, value] : env) variables[name] = value;
+    return std::make_unique<Started>(arguments, temp.path() / logName, variables);
+  }
+
+  // The arguments that make Probe.app, its one argument being argument.
+  [[nodiscard]] std::vector<std::string> probeBundle(const std::string& argument) const {
+    return {"--main-class", "probe.Probe", "--argument",   argument,
+            "--force",      "-o",          app().string(), javaFixture("probe.jar").string()};
+  }
+
+  // What a folder holds, hidden entries included; nothing when it is missing.
+  static std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Every file and folder under the folder with what the files hold, the
+  // size only of a large one.
+  static std::map<std::string, std::string> tree(const fs::path& folder) {
+    constexpr std::size_t kShown = 100;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      const std::string name = entry.path().lexically_relative(folder).string();
+      if (entry.is_symlink()) {
+        files[name] = "-> " + fs::read_symlink(entry.path()).string();
+      } else if (entry.is_directory()) {
+        files[name] = "folder";
+      } else {
+        const std::string bytes = readFile(entry.path());
+        files[name] = bytes.size() <= kShown ? bytes : std::to_string(bytes.size()) + " bytes";
+      }
+    }
+    return files;
+  }
+
+  // Whether the bundle's argument is the one given.
+  [[nodiscard]] bool madeWith(const std::string& argument) const {
+    return readFile(app() / "Contents/Info.plist").find("<string>" + argument + "</string>") != std::string::npos;
+  }
+
+  // Whether the training run of the tool's --archive runs the probe.
+  bool trainingUnderway() {
+    return within(60s, [&] {
+      for (const auto& name : entries(out())) {
+        const fs::path output = out() / name / "training.txt";
+        if (name.starts_with(".Probe.app.") && fs::exists(output) &&
+            readFile(output).find("arg:--wait\n") != std::string::npos) {
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+
+  // The running programs whose command line names the folder, by process ID.
+  static std::map<pid_t, std::string> programsNaming(const fs::path& folder) {
+    std::map<pid_t, std::string> programs;
+    std::error_code error;
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+      const pid_t pid = std::atoi(process.path().filename().c_str());
+      // Read by hand: a process that ends meanwhile fails the read, which
+      // a stream would throw for.
+      const int file = pid > 0 ? ::open((process.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+      if (file < 0) continue;
+      std::string commandLine;
+      std::array<char, 4096> buffer{};
+      for (ssize_t count = 0; (count = ::read(file, buffer.data(), buffer.size())) > 0;) {
+        commandLine.append(buffer.data(), static_cast<std::size_t>(count));
+      }
+      ::close(file);
+      std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+      if (commandLine.find(folder.string()) != std::string::npos) programs.emplace(pid, commandLine);
+    }
+    return programs;
+  }
+
+  // A program the tool left running would outlive the test otherwise.
+  ~OutputSafety() override {
+    for (const auto& program : programsNaming(out())) ::kill(program.first, SIGKILL);
+  }
+
+  TempDir temp;
+};
+
+// What the tool is doing when it is killed.
+enum class Moment {
+  jlinkWrites,   // a stand-in jlink writes into the bundle until stopped
+  trainingRun,   // the training run of --archive waits until it is ended
+  randomMoment,  // any moment of the run, up to the latest given
+};
+
+struct KillCase {
+  const char* name;
+  std::vector<std::string> arguments;  // {jdk} and {jlinkjdk} stand for JDKs
+  Moment moment;
+  std::chrono::milliseconds latest{0};  // of a random moment
+  int rounds = 1;
+  std::map<std::string, std::optional<std::string>> env;
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+
+class KilledOutright : public OutputSafety, public testing::WithParamInterface<KillCase> {
+ protected:
+  // A JDK whose jlink writes into its output folder until it is stopped (or
+  // for a minute at most), recreating the folder should it vanish.
+  fs::path standInJdk() {
+    const fs::path jdk = temp.path() / "jdk";
+    writeBytes(
+        jdk / "bin/jlink",
+        "#!/bin/sh\n"
+        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
+        "i=0\n"
+        "while [ $i -lt 6000 ]; do mkdir -p \"$out/lib\" && : >\"$out/lib/part$i\"; i=$((i + 1)); sleep 0.01; done\n");
+    fs::permissions(jdk / "bin/jlink", fs::perms::owner_all);
+    return jdk;
+  }
+
+  bool jlinkUnderway() {
+    return within(60s, [&] {
+      for (const auto& name : entries(out())) {
+        if (name.starts_with(".Probe.app.") && fs::exists(out() / name / "Contents/PlugIns/runtime/Contents/Home")) {
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+};
+
+// SIGKILL cannot be caught: the programs the tool started end with it, the
+// destination holds the old bundle or a complete new one, and the next run
+// removes what the killed one left and says so.
+TEST_P(KilledOutright, TakesItsProgramsAlongAndTheNextRunClearsWhatItLeft) {
+  const KillCase& c = GetParam();
+  if (c.arguments.front() == "--jlink" && !fs::exists(jdkHome() / "jmods")) {
+    GTEST_SKIP() << "the JDK " << jdkHome() << " has no jmods for jlink";
+  }
+  const std::vector<std::string> entry{"--desktop-entry", (out() / "probe.desktop").string()};
+  auto before = probeBundle("old");
+  before.insert(before.end(), entry.begin(), entry.end());
+  const auto made = make(before);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string oldInfo = readFile(app() / "Contents/Info.plist");
+
+  std::vector<std::string> arguments = probeBundle("new");
+  arguments.insert(arguments.end(), entry.begin(), entry.end());
+  for (std::string argument : c.arguments) {
+    if (argument == "{jdk}") argument = jdkHome().string();
+    if (argument == "{jlinkjdk}") argument = standInJdk().string();
+    arguments.push_back(argument);
+  }
+  std::mt19937 random(std::random_device{}());
+  for (int round = 0; round < c.rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto tool = start(arguments, "tool.log", c.env);
+    if (c.moment == Moment::jlinkWrites) {
+      ASSERT_TRUE(jlinkUnderway());
+    } else if (c.moment == Moment::trainingRun) {
+      ASSERT_TRUE(trainingUnderway());
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(
+          std::uniform_int_distribution<std::chrono::milliseconds::rep>(0, c.latest.count())(random)));
+    }
+    tool->signal(SIGKILL);
+    const int status = tool->wait();
+    EXPECT_TRUE(status == 128 + SIGKILL || status == 0) << status << ": " << tool->output();
+
+    EXPECT_TRUE(within(5s, [&] { return programsNaming(out()).empty(); }));
+    EXPECT_EQ(programsNaming(out()), (std::map<pid_t, std::string>{}));
+    EXPECT_TRUE(fs::is_regular_file(app() / "Contents/MacOS/launcher"));
+    EXPECT_TRUE(readFile(app() / "Contents/Info.plist") == oldInfo || madeWith("new"));
+
+    std::string removed;
+    for (const auto& name : entries(out())) {
+      if (name.starts_with(".") && !name.ends_with(".lock")) {
+        removed += "make-bundle: removed " + (out() / name).string() + ", left by an earlier run that was killed\n";
+      }
+    }
+    const auto next = make(before);
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.err, removed);
+    EXPECT_EQ(entries(out()), (std::vector<std::string>{"Probe.app", "probe.desktop"}));
+    EXPECT_EQ(readFile(app() / "Contents/Info.plist"), oldInfo);
+  }
+}
+
+// Runs that start a Java runtime turn off its performance data, whose file a
+// killed runtime would leave in /tmp.
+INSTANTIATE_TEST_SUITE_P(
+    Table, KilledOutright,
+    testing::Values(
+        KillCase{"WhileJlinkWrites",
+                 {"--jlink", "--jdk", "{jlinkjdk}", "--add-modules", "java.base"},
+                 Moment::jlinkWrites,
+                 0ms,
+                 1,
+                 {}},
+        KillCase{
+            "DuringTheTrainingRun",
+            {"--archive", "--archive-argument", "--wait", "--archive-time", "600", "--jvm-option", "-XX:-UsePerfData"},
+            Moment::trainingRun,
+            0ms,
+            1,
+            {}},
+        KillCase{"AtRandomMomentsOfARuntimeCopy", {"--runtime-copy", "{jdk}"}, Moment::randomMoment, 600ms, 4, {}},
+        KillCase{"AtRandomMomentsOfAnArchivedRun",
+                 {"--archive", "--jvm-option", "-XX:-UsePerfData"},
+                 Moment::randomMoment,
+                 7000ms,
+                 3,
+                 {}},
+        KillCase{"AtRandomMomentsOfARealJlink",
+                 {"--jlink", "--jdk", "{jdk}", "--add-modules", "java.base"},
+                 Moment::randomMoment,
+                 14000ms,
+                 2,
+                 {{"JAVA_TOOL_OPTIONS", "-XX:-UsePerfData"}}}),
+    [](const auto& p) { return p.param.name; });
+
+// The first run's rollback would otherwise remove what the second one made.
+TEST_F(OutputSafety, ASecondRunOnTheSameOutputIsRefusedWhileTheFirstRuns) {
+  auto first =
+      start({"--main-class", "probe.Probe", "--archive", "--archive-argument", "--wait", "--archive-time", "600",
+             "--jvm-option", "-XX:-UsePerfData", "-o", app().string(), javaFixture("probe.jar").string()});
+  ASSERT_TRUE(trainingUnderway());
+  const auto second = make(probeBundle("second"));
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "make-bundle: " + app().string() + " is being made by another run of make-bundle\n");
+  first->signal(SIGINT);
+  EXPECT_EQ(first->wait(), 128 + SIGINT);
+  EXPECT_EQ(entries(out()), std::vector<std::string>{});
+}
+
+TEST_F(OutputSafety, RunsStartedTogetherNeverUndoEachOther) {
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto one = start(probeBundle("one"), "one.log");
+    auto two = start(probeBundle("two"), "two.log");
+    const std::vector<std::pair<int, std::string>> runs{{one->wait(), one->output()}, {two->wait(), two->output()}};
+    const std::string refused = "make-bundle: " + app().string() + " is being made by another run of make-bundle\n";
+    for (const auto& [status, output] : runs) {
+      EXPECT_TRUE((status == 0 && output.empty()) || (status == 1 && output == refused)) << status << ": " << output;
+    }
+    ASSERT_TRUE(runs[0].first == 0 || runs[1].first == 0);
+    // The bundle of the run that said 0; either, when both did, one after the other.
+    EXPECT_TRUE((runs[0].first == 0 && madeWith("one")) || (runs[1].first == 0 && madeWith("two")));
+    EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
+  }
+}
+
+// Exit status 1 means the old state is back, even when the last step fails:
+// here no bundle.
+TEST_F(OutputSafety, AnEntryThatCannotBePlacedTakesTheBundleBack) {
+  const fs::path entry = out() / "probe.desktop";
+  // Training for 20 s leaves time for the user's own entry to appear.
+  auto tool = start({"--main-class", "probe.Probe", "--archive", "--archive-argument", "--wait", "--archive-time", "20",
+                     "--jvm-option", "-XX:-UsePerfData", "--desktop-entry", entry.string(), "-o", app().string(),
+                     javaFixture("probe.jar").string()});
+  ASSERT_TRUE(trainingUnderway());
+  writeBytes(entry, "the user's own\n");
+  EXPECT_EQ(tool->wait(), 1);
+  EXPECT_EQ(tool->output(), "make-bundle: " + entry.string() + " exists; --force replaces it\n");
+  EXPECT_EQ(entries(out()), std::vector<std::string>{"probe.desktop"});
+  EXPECT_EQ(readFile(entry), "the user's own\n");
+}
+
+// A link to a bundle is a bundle to replace: the link goes, and the bundle
+// it led to stays as it was.
+TEST_F(OutputSafety, ForceThroughALinkReplacesTheLinkAndLeavesItsBundle) {
+  const fs::path real = out() / "Real.app";
+  ASSERT_EQ(make({"--main-class", "probe.Probe", "-o", real.string(), javaFixture("probe.jar").string()}).status, 0);
+  const auto before = tree(real);
+  fs::create_directory_symlink("Real.app", app());
+  const auto made = make(probeBundle("new"));
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_FALSE(fs::is_symlink(app()));
+  EXPECT_TRUE(madeWith("new"));
+  EXPECT_EQ(tree(real), before);
+  EXPECT_EQ(entries(out()), (std::vector<std::string>{"Probe.app", "Real.app"}));
+}
+
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> arguments;  // {out} and {jar} stand for paths
+  const char* message;                 // the one line on standard error after "make-bundle: "
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class Refused : public OutputSafety, public testing::WithParamInterface<RefusalCase> {};
+
+// Refused before anything is written: nothing under the folder changes, and
+// nothing reaches the desktop's menu.
+TEST_P(Refused, WithOneClearMessageAndNothingChanged) {
+  writeBytes(out() / "Precious.app/docs/thesis.txt", "years of work\n");
+  writeBytes(out() / "File.app", "a file\n");
+  writeBytes(out() / "runtime/lib/libjli.so", "");
+  fs::create_directory_symlink(out() / "runtime", out() / "runtime-link");
+  fs::create_directories(out() / "x:y");
+  writeBytes(out() / "Folder.desktop/keep.txt", "kept\n");
+  writeBytes(out() / "DE.app/Contents/Info.plist", "old\n");
+  const auto before = tree(out());
+  const auto substituted = [&](std::string text) {
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"{out}", out().string()},
+                                      std::pair<std::string, std::string>{"{jar}", javaFixture("probe.jar")}}) {
+      for (auto at = text.find(name); at != std::string::npos; at = text.find(name)) {
+        text.replace(at, name.size(), value);
+      }
+    }
+    return text;
+  };
+  std::vector<std::string> arguments{"--main-class", "probe.Probe"};
+  for (const auto& argument : GetParam().arguments) arguments.push_back(substituted(argument));
+  arguments.push_back(javaFixture("probe.jar").string());
+  const auto result = make(arguments);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "make-bundle: " + substituted(GetParam().message) + "\n");
+  EXPECT_EQ(tree(out()), before);
+  EXPECT_EQ(entries(applications()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Refused,
+    testing::Values(
+        RefusalCase{"ForceOnAFolderThatIsNoBundle",
+                    {"--force", "-o", "{out}/Precious.app"},
+                    "{out}/Precious.app is not a bundle (a folder with Contents/Info.plist); --force replaces only a "
+                    "bundle"},
+        RefusalCase{"ForceOnAFile",
+                    {"--force", "-o", "{out}/File.app"},
+                    "{out}/File.app is not a bundle (a folder with Contents/Info.plist); --force replaces only a "
+                    "bundle"},
+        RefusalCase{"ColonInTheBundlesName",
+                    {"--install", "--identifier", "com.example.Colon", "-o", "{out}/A:B.app"},
+                    "{out}/A:B.app holds ':', and a bundle cannot start from such a path"},
+        RefusalCase{"ColonInAFolderAboveTheBundle",
+                    {"-o", "{out}/x:y/Probe.app"},
+                    "{out}/x:y/Probe.app holds ':', and a bundle cannot start from such a path"},
+        RefusalCase{"OutputInsideTheCopiedRuntime",
+                    {"--runtime-copy", "{out}/runtime", "-o", "{out}/runtime/X.app"},
+                    "{out}/runtime/X.app is inside the runtime {out}/runtime that the bundle copies"},
+        RefusalCase{"OutputInsideTheCopiedRuntimeThroughALink",
+                    {"--runtime-copy", "{out}/runtime-link", "-o", "{out}/runtime/X.app"},
+                    "{out}/runtime/X.app is inside the runtime {out}/runtime-link that the bundle copies"},
+        RefusalCase{"DesktopEntryInsideTheBundleItReplaces",
+                    {"--force", "-o", "{out}/DE.app", "--desktop-entry", "{out}/DE.app/DE.desktop"},
+                    "the desktop entry {out}/DE.app/DE.desktop is inside the bundle"},
+        RefusalCase{"DesktopEntryThatIsAFolder",
+                    {"--force", "-o", "{out}/DE.app", "--desktop-entry", "{out}/Folder.desktop"},
+                    "{out}/Folder.desktop is a folder, not a desktop entry"}),
+    [](const auto& p) { return p.param.name; });
+
+}  // namespace
+}  // namespace e2e

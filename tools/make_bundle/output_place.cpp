@@ -1,0 +1,73 @@
+#include "output_place.hpp"
+
+#include <string>
+#include <system_error>
+
+#include "tool_error.hpp"
+
+namespace make_bundle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The path as given, made absolute, and the path with the links of its
+// folders followed, as the launcher sees it.
+fs::path resolved(const fs::path& path) {
+  const fs::path absolute = fs::absolute(path).lexically_normal();
+  std::error_code error;
+  const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
+  return error ? absolute : folder / absolute.filename();
+}
+
+bool isWithin(const fs::path& path, const fs::path& folder) {
+  const auto relative = path.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+// The launcher builds the class path from the bundle's path, and ':' would
+// split it, so it refuses to start from such a path.
+void refuseColon(const fs::path& destination) {
+  for (const auto& path : {fs::absolute(destination).lexically_normal(), resolved(destination)}) {
+    if (path.string().find(':') != std::string::npos) {
+      throw InputError(path.string() + " holds ':', and a bundle cannot start from such a path");
+    }
+  }
+}
+
+// The copy would take in the bundle being made.
+void refuseInsideRuntime(const BundleRequest& request) {
+  if (request.runtime != RuntimeChoice::copy) return;
+  std::error_code error;
+  const fs::path runtime = fs::weakly_canonical(fs::absolute(request.runtimeSource), error);
+  if (!error && isWithin(resolved(request.destination), runtime)) {
+    throw InputError(request.destination.string() + " is inside the runtime " + request.runtimeSource.string() +
+                     " that the bundle copies");
+  }
+}
+
+// Replacing the bundle would take the entry away with the old one.
+void refuseEntryInside(const BundleRequest& request) {
+  if (!request.desktopEntry) return;
+  if (isWithin(resolved(*request.desktopEntry), resolved(request.destination))) {
+    throw InputError("the desktop entry " + request.desktopEntry->string() + " is inside the bundle");
+  }
+}
+
+}  // namespace
+
+void checkOutputPlace(const BundleRequest& request) {
+  refuseColon(request.destination);
+  refuseInsideRuntime(request);
+  refuseEntryInside(request);
+}
+
+void checkReplaceable(const fs::path& destination) {
+  std::error_code error;
+  if (!fs::is_directory(destination, error) || !fs::is_regular_file(destination / "Contents/Info.plist", error)) {
+    throw InputError(destination.string() + " is not a bundle (a folder with Contents/Info.plist); --force " +
+                     "replaces only a bundle");
+  }
+}
+
+}  // namespace make_bundle

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+#include "command_line.hpp"
+
+namespace make_bundle {
+
+// Refuses, before anything is written, a destination the bundle cannot work
+// from or would harm: a path holding ':', a folder inside the runtime the
+// bundle copies, a desktop entry inside the bundle. Throws InputError.
+void checkOutputPlace(const BundleRequest& request);
+
+// Refuses to replace what is not a bundle: --force swaps out a folder with
+// Contents/Info.plist only. Throws InputError.
+void checkReplaceable(const std::filesystem::path& destination);
+
+}  // namespace make_bundle
