@@ -8,10 +8,11 @@ import java.util.List;
 import java.util.concurrent.TimeUnit;
 
 /**
- * A DISPLAY that names no server, and one whose server takes the connection and never answers:
- * doFileDialog gives null with the reason logged within a few seconds, with no exception from
- * processNextEvent (whose AWT cannot start there), and getIsFullScreen gives false just as
- * soon. Each case runs in a JVM of its own, started with that DISPLAY, as AWT reads it once.
+ * A DISPLAY that names no server, one whose server takes the connection and never answers, and
+ * one that is no display name: doFileDialog gives null with the reason logged within a few
+ * seconds, with no exception from processNextEvent (whose AWT cannot start there), and
+ * getIsFullScreen gives false just as soon. Each case runs in a JVM of its own, started with
+ * that DISPLAY, as AWT reads it once.
  */
 public final class UnansweringDisplayTest {
     private static final long BOUND_SECONDS = 10;
@@ -26,19 +27,20 @@ public final class UnansweringDisplayTest {
             return;
         }
         Check check = new Check();
-        Object[][] cases = {{false, "no X server is running at DISPLAY"},
-            {true, "does not answer within"}};
+        // What DISPLAY names (a socket of this test's that refuses connections or takes them and
+        // never answers, or a text that is no display name) and the reason logged.
+        Object[][] cases = {{"refusing", "no X server is running at DISPLAY"},
+            {"listening", "does not answer within"}, {"nowhere", "names no X display"}};
         for (Object[] row : cases) {
-            boolean listening = (Boolean) row[0];
-            int display = Natives.holdDisplay(listening);
-            check.that(display >= 0, "a display number to hold");
+            String kind = (String) row[0];
+            int held = kind.equals("nowhere") ? -1 : Natives.holdDisplay(kind.equals("listening"));
+            check.that(kind.equals("nowhere") || held >= 0, kind + ": a display number to hold");
             try {
-                String what = listening ? "a server that never answers" : "no server";
-                String output = runChild(":" + display, (String) row[1]);
+                String output = runChild(held < 0 ? kind : ":" + held, (String) row[1]);
                 check.that(output.contains("UnansweringDisplayTest child: all")
-                        && !output.contains("WARNING"), what + ": " + output);
+                        && !output.contains("WARNING"), kind + ": " + output);
             } finally {
-                Natives.releaseDisplay(display);
+                Natives.releaseDisplay(held);
             }
         }
         check.finish("UnansweringDisplayTest");
