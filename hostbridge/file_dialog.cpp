@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "hostbridge.h"
 #include "jni_support.hpp"
@@ -47,7 +50,15 @@ void runDialogTask(FileDialogRequest& request) noexcept {
     options.canCreateDirectories = true;
     if (request.directoryURL) options.directoryURL = request.directoryURL->fileSystemRepresentation();
     if (request.isSave && request.fileName) {
-      options.nameFieldStringValue = request.fileName->fileSystemRepresentation();
+      std::string name = request.fileName->fileSystemRepresentation();
+      // The toolkit takes the name as a C string, which a NUL ends: the part
+      // before it is what can be offered, and the log says so.
+      if (const std::size_t end = name.find('\0'); end != std::string::npos) {
+        name.resize(end);
+        platform::systemLog("File dialog: the file name holds U+0000; only the part before it, \"" + name +
+                            "\", is offered.");
+      }
+      options.nameFieldStringValue = std::move(name);
     }
     if (platform::isOperatingSystemAtLeastVersion(kAppearances)) {
       options.appearance = request.darkAppearance ? platform::FilePanelOptions::Appearance::dark
@@ -151,6 +162,13 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_moravane_jni_OSAccess_doFileDialog
   const platform::AutoreleasePool pool;
   // The task could never run while the UI thread itself waited for it.
   if (hostbridge::isMainThread()) return nullptr;
+  // Without a display that answers, null at once: before the receiver's
+  // processNextEvent, whose AWT cannot start there either, and before the UI
+  // thread, which would wait for ever on a server that never answers.
+  if (const std::optional<std::string> reason = platform::whyNoFilePanel()) {
+    platform::systemLog("File dialog cannot be shown: " + *reason + ".");
+    return nullptr;
+  }
   EventPump events(env, receiver);
   const DialogSlot slot(events);
   if (!slot.held()) return nullptr;

@@ -28,11 +28,19 @@ bool OSAccess::askFilenameFilter(NSString* path) {
 bool OSAccess::panelShouldEnableURL(const char* path) {
   if (_filter == nullptr) return true;
   const std::string filePath(path);
-  // Only regular files are the filter's to judge; what cannot be examined
-  // is left to it too.
-  if (const auto kind = platform::fileKind(filePath);
-      kind == platform::FileKind::directory || kind == platform::FileKind::other) {
-    return true;
+  // Folders stay open for navigation. Anything else that is no regular file
+  // (a FIFO, a socket, a device, a link to one) holds no document: reading
+  // it could block or never end, so a filtered dialog neither lists nor
+  // returns it. Only regular files, and what cannot be examined, are the
+  // filter's to judge.
+  switch (platform::fileKind(filePath)) {
+    case platform::FileKind::directory:
+      return true;
+    case platform::FileKind::other:
+      return false;
+    case platform::FileKind::regular:
+    case platform::FileKind::missing:
+      break;
   }
   const platform::OwnedString text = platform::OwnedString::withFileSystemRepresentation(filePath);
   return askFilenameFilter(text.get());

@@ -16,10 +16,11 @@ class HOSTBRIDGE_EXPORT OSAccess final {
   // exception goes to CheckPendingJavaException, which may raise it as
   // platform::Exception.
   bool askFilenameFilter(NSString* path);
-  // One entry of a dialog, by its path in the file system's encoding: no
-  // filter, and entries that are not regular files, are enabled without
-  // asking Java; regular files, and entries whose status cannot be read,
-  // are up to the filter.
+  // One entry of a dialog, by its path in the file system's encoding: with
+  // no filter everything is enabled; with one, folders are enabled and other
+  // entries that are not regular files (FIFOs, sockets, devices) disabled,
+  // without asking Java; regular files, and entries whose status cannot be
+  // read, are up to the filter.
   bool panelShouldEnableURL(const char* path);
 
   // A global reference that the caller owns and keeps alive while a dialog

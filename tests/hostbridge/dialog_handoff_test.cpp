@@ -5,12 +5,16 @@
 // of the hand-off fails the run.
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <latch>
@@ -238,6 +242,64 @@ TEST_F(DialogHandOff, ThrowingProcessNextEventIsCalledOnceAndItsExceptionReaches
   }
   EXPECT_EQ(panelsOpen.load(), 0);
   EXPECT_EQ(gOSAccess->filter(), nullptr);
+}
+
+// The entries a stand-in panel lists and the shouldEnable answer each got.
+std::vector<std::string> listedEntries;
+std::vector<int> enabledEntries;
+
+std::optional<std::string> listingPanel(const platform::FilePanelOptions& options) {
+  enabledEntries.clear();
+  for (const std::string& entry : listedEntries) enabledEntries.push_back(options.shouldEnable(entry) ? 1 : 0);
+  if (options.answered) options.answered(std::nullopt);
+  return std::nullopt;
+}
+
+// Bound to a path and kept open for the test; the socket file stays after.
+int bindSocket(const std::string& path) {
+  const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  EXPECT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << path;
+  return descriptor;
+}
+
+// With a filter, a FIFO, a socket, a device and a link to a device are
+// neither listed nor returned, without asking the filter (reading them could
+// block or never end); folders stay for navigation, regular files and paths
+// that cannot be examined are the filter's, which here accepts everything.
+TEST_F(DialogHandOff, FilteredDialogHidesWhatIsNoRegularFileWithoutAskingTheFilter) {
+  Java_com_moravane_jni_OSAccess_systemTweak(&fakeEnv, nullptr);
+  const fs::path fifo = folder_ / "pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path socket = folder_ / "socket.txt";
+  const int socketDescriptor = bindSocket(socket.string());
+  const fs::path deviceLink = folder_ / "zero.txt";
+  fs::create_symlink("/dev/zero", deviceLink);
+  const fs::path subfolder = folder_ / "subfolder.txt";
+  fs::create_directory(subfolder);
+  struct Entry {
+    std::string path;
+    int enabled;
+  };
+  const std::vector<Entry> entries{
+      {fifo.string(), 0},      {socket.string(), 0}, {deviceLink.string(), 0},           {"/dev/null", 0},
+      {subfolder.string(), 1}, {regularFile, 1},     {(folder_ / "new.txt").string(), 1}};
+  listedEntries.clear();
+  for (const Entry& entry : entries) listedEntries.push_back(entry.path);
+  platform::testing::replaceFilePanel(&listingPanel);
+  FakeObject receiver;
+  FakeObject filter;
+  EXPECT_EQ(saveDialog(receiver, filter, "name"), std::nullopt);
+  platform::testing::replaceFilePanel(&standInPanel);
+  ::close(socketDescriptor);
+
+  ASSERT_EQ(enabledEntries.size(), entries.size());
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    EXPECT_EQ(enabledEntries[index], entries[index].enabled) << entries[index].path;
+  }
+  EXPECT_EQ(filter.questions.load(), 2) << "only the regular file and the new name reach the filter";
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // Native methods of hostbridgetest.Natives: they call the bridge library's
 // exports the way other native code in the process would.
 #include <jni.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,10 @@ enum Conversion : jint {
   kNSStringToJavaString = 2,
   kNormalizedPath = 3,
 };
+
+// The sockets that holdDisplay keeps, by display number.
+std::mutex heldDisplaysMutex;
+std::map<int, int> heldDisplays;
 
 NSString* toNSString(jlong handle) { return reinterpret_cast<NSString*>(static_cast<std::intptr_t>(handle)); }
 
@@ -189,6 +199,43 @@ JNIEXPORT void JNICALL Java_hostbridgetest_Natives_churn(JNIEnv* env, jclass /*u
       if (result == nullptr) return;
       env->DeleteLocalRef(result);
     }
+  }
+}
+
+// Takes the abstract socket name that Xlib and XCB try first for X display
+// number, answering nobody: listening, it accepts connections into its queue
+// and never reads them; not listening, it refuses them, as where no server
+// runs. Abstract names leave no file behind. The numbers are tried upwards
+// from 4000, far above the displays that servers pick. Gives the number, or
+// -1 when none could be taken.
+JNIEXPORT jint JNICALL Java_hostbridgetest_Natives_holdDisplay(JNIEnv* /*env*/, jclass /*unused*/, jboolean listening) {
+  constexpr int kFirst = 4000;
+  constexpr int kLast = 4999;
+  for (int number = kFirst; number <= kLast; ++number) {
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) return -1;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    // A socket file of a real server at that number would be tried next.
+    if (::access(name.c_str(), F_OK) != 0 && ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        (listening == JNI_FALSE || ::listen(descriptor, 8) == 0)) {
+      const std::lock_guard lock(heldDisplaysMutex);
+      heldDisplays[number] = descriptor;
+      return number;
+    }
+    ::close(descriptor);
+  }
+  return -1;
+}
+
+JNIEXPORT void JNICALL Java_hostbridgetest_Natives_releaseDisplay(JNIEnv* /*env*/, jclass /*unused*/, jint number) {
+  const std::lock_guard lock(heldDisplaysMutex);
+  if (const auto held = heldDisplays.find(number); held != heldDisplays.end()) {
+    ::close(held->second);
+    heldDisplays.erase(held);
   }
 }
 

@@ -37,6 +37,12 @@ struct FilePanelOptions {
   std::function<void(const std::optional<std::string>& chosen)> answered;
 };
 
+// Why no panel can be shown: no display is set, none is there, or it does
+// not answer within a few seconds. Nothing when a panel can be shown. Never
+// blocks longer than that bound, where starting the toolkit on a display
+// that does not answer would wait for ever; so it goes first.
+std::optional<std::string> whyNoFilePanel();
+
 // Shows the toolkit's file chooser, modal, on the calling thread, and returns
 // once it closes: the chosen path, or nothing when the user cancelled. The
 // calling thread runs the toolkit's main event loop only while the panel is

@@ -18,6 +18,7 @@
 
 #include "injected_answers.hpp"
 #include "platform/exception.hpp"
+#include "x_display.hpp"
 
 namespace platform {
 namespace {
@@ -197,6 +198,11 @@ void configure(GtkFileChooser* chooser, const FilePanelOptions& options) {
 }
 
 }  // namespace
+
+std::optional<std::string> whyNoFilePanel() {
+  if (injectedPanel.load(std::memory_order_acquire) != nullptr) return std::nullopt;
+  return detail::unreachableDisplay();
+}
 
 std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
   if (const detail::FilePanelStandIn standIn = injectedPanel.load(std::memory_order_acquire)) return standIn(options);

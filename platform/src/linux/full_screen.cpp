@@ -1,76 +1,126 @@
 #include "platform/full_screen.hpp"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
+
+#include "x_display.hpp"
 
 // Full screen is EWMH's _NET_WM_STATE_FULLSCREEN on a window whose
 // _NET_WM_PID is this process.
+//
+// The questions go through an XCB connection of our own: XCB hands each
+// request's error to its caller, while Xlib hands it to the process-wide
+// error handler, whose default ends the process. Other clients destroy their
+// windows whenever they like, so a window listed a moment ago may be gone;
+// it is then simply not full screen.
 namespace platform {
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const noexcept { XCloseDisplay(display); }
+struct ConnectionCloser {
+  void operator()(xcb_connection_t* connection) const noexcept { xcb_disconnect(connection); }
 };
+using Connection = std::unique_ptr<xcb_connection_t, ConnectionCloser>;
 
-struct XFreeDeleter {
-  void operator()(void* data) const noexcept { XFree(data); }
-};
+template <typename Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
-// The items of a 32-bit property (longs, as Xlib hands them out).
-template <typename Item>
-std::vector<Item> property(Display* display, Window window, Atom name, Atom type) {
-  constexpr long kMaximumItems = 4096;
-  Atom actualType = None;
-  int actualFormat = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* raw = nullptr;
-  if (XGetWindowProperty(display, window, name, 0, kMaximumItems, False, type, &actualType, &actualFormat, &count,
-                         &remaining, &raw) != Success) {
-    return {};
-  }
-  const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-  if (data == nullptr || actualType != type || actualFormat != 32) return {};
-  const auto* items = reinterpret_cast<const unsigned long*>(data.get());
-  return std::vector<Item>(items, items + count);
+template <typename Reply>
+Owned<Reply> own(Reply* reply) {
+  return Owned<Reply>(reply, &std::free);
+}
+
+// An atom that some client has made; none when nobody has, for then it
+// cannot be on any window.
+xcb_atom_t existingAtom(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
+  const auto reply = own(xcb_intern_atom_reply(connection, cookie, nullptr));
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_intern_atom_cookie_t askAtom(xcb_connection_t* connection, std::string_view name) {
+  return xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data());
+}
+
+xcb_get_property_cookie_t askProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
+                                      xcb_atom_t type) {
+  constexpr std::uint32_t kMaximumItems = 4096;
+  return xcb_get_property(connection, 0, window, name, type, 0, kMaximumItems);
+}
+
+// The items of a 32-bit property; none for a window that is gone, whose
+// error the reply hands back here and nowhere else.
+std::vector<std::uint32_t> items(xcb_connection_t* connection, xcb_get_property_cookie_t cookie, xcb_atom_t type) {
+  xcb_generic_error_t* error = nullptr;
+  const auto reply = own(xcb_get_property_reply(connection, cookie, &error));
+  std::free(error);
+  if (!reply || reply->type != type || reply->format != 32) return {};
+  const std::span values(static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())),
+                         static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / sizeof(std::uint32_t));
+  return {values.begin(), values.end()};
 }
 
 // The window manager's list of managed top-level windows; without a window
 // manager, the root's children.
-std::vector<Window> topLevelWindows(Display* display, Window root) {
-  const Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST", True);
-  if (clientList != None) {
-    auto windows = property<Window>(display, root, clientList, XA_WINDOW);
+std::vector<xcb_window_t> topLevelWindows(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t clientList) {
+  if (clientList != XCB_ATOM_NONE) {
+    auto windows = items(connection, askProperty(connection, root, clientList, XCB_ATOM_WINDOW), XCB_ATOM_WINDOW);
     if (!windows.empty()) return windows;
   }
-  Window rootReturn = None;
-  Window parent = None;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) == 0) return {};
-  const std::unique_ptr<Window, XFreeDeleter> owned(children);
-  return std::vector<Window>(children, children + count);
+  xcb_generic_error_t* error = nullptr;
+  const auto tree = own(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), &error));
+  std::free(error);
+  if (!tree) return {};
+  const std::span children(xcb_query_tree_children(tree.get()),
+                           static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
+  return {children.begin(), children.end()};
 }
 
 }  // namespace
 
 bool processHasFullScreenWindow() {
-  const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-  if (!display) return false;
-  // Atoms nobody has made yet cannot be on any window.
-  const Atom pidAtom = XInternAtom(display.get(), "_NET_WM_PID", True);
-  const Atom stateAtom = XInternAtom(display.get(), "_NET_WM_STATE", True);
-  const Atom fullScreen = XInternAtom(display.get(), "_NET_WM_STATE_FULLSCREEN", True);
-  if (pidAtom == None || stateAtom == None || fullScreen == None) return false;
-  const auto self = static_cast<unsigned long>(::getpid());
-  for (const Window window : topLevelWindows(display.get(), DefaultRootWindow(display.get()))) {
-    const auto pid = property<unsigned long>(display.get(), window, pidAtom, XA_CARDINAL);
-    if (pid.size() != 1 || pid.front() != self) continue;
-    for (const Atom state : property<Atom>(display.get(), window, stateAtom, XA_ATOM)) {
+  // XCB would wait for ever for a server that does not answer.
+  if (detail::unreachableDisplay()) return false;
+  int screenNumber = 0;
+  const Connection connection(xcb_connect(nullptr, &screenNumber));
+  if (xcb_connection_has_error(connection.get()) != 0) return false;
+  xcb_connection_t* const x = connection.get();
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x));
+  for (int index = 0; index < screenNumber && screens.rem > 0; ++index) xcb_screen_next(&screens);
+  if (screens.rem == 0) return false;
+  const xcb_window_t root = screens.data->root;
+
+  // Every request is sent before the first reply is awaited: one round trip
+  // for the atoms, one for the list, one for each property across windows.
+  const auto clientListCookie = askAtom(x, "_NET_CLIENT_LIST");
+  const auto pidCookie = askAtom(x, "_NET_WM_PID");
+  const auto stateCookie = askAtom(x, "_NET_WM_STATE");
+  const auto fullScreenCookie = askAtom(x, "_NET_WM_STATE_FULLSCREEN");
+  const xcb_atom_t clientList = existingAtom(x, clientListCookie);
+  const xcb_atom_t pidAtom = existingAtom(x, pidCookie);
+  const xcb_atom_t stateAtom = existingAtom(x, stateCookie);
+  const xcb_atom_t fullScreen = existingAtom(x, fullScreenCookie);
+  if (pidAtom == XCB_ATOM_NONE || stateAtom == XCB_ATOM_NONE || fullScreen == XCB_ATOM_NONE) return false;
+
+  const std::vector<xcb_window_t> windows = topLevelWindows(x, root, clientList);
+  std::vector<xcb_get_property_cookie_t> pids;
+  pids.reserve(windows.size());
+  for (const xcb_window_t window : windows) pids.push_back(askProperty(x, window, pidAtom, XCB_ATOM_CARDINAL));
+  const auto self = static_cast<std::uint32_t>(::getpid());
+  std::vector<xcb_get_property_cookie_t> states;
+  for (std::size_t index = 0; index < windows.size(); ++index) {
+    const auto pid = items(x, pids[index], XCB_ATOM_CARDINAL);
+    if (pid.size() == 1 && pid.front() == self) {
+      states.push_back(askProperty(x, windows[index], stateAtom, XCB_ATOM_ATOM));
+    }
+  }
+  for (const xcb_get_property_cookie_t cookie : states) {
+    for (const std::uint32_t state : items(x, cookie, XCB_ATOM_ATOM)) {
       if (state == fullScreen) return true;
     }
   }

@@ -6,6 +6,9 @@ import java.awt.FileDialog;
 import java.awt.Frame;
 import java.io.File;
 import java.io.IOException;
+import java.net.StandardProtocolFamily;
+import java.net.UnixDomainSocketAddress;
+import java.nio.channels.ServerSocketChannel;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -81,6 +84,7 @@ public final class FileDialogTest {
             test.filterIsNeverAskedBeforeSystemTweak();
             test.access.systemTweak();
             test.openShowsAndReturnsOnlyWhatTheFilterAccepts();
+            test.filterRefusesWhatIsNoRegularFile();
             test.folderAndSaveDialogs();
             test.decomposedNameReachesTheFilterComposedAndComesBackAsStored();
             test.throwingFilter();
@@ -198,6 +202,36 @@ public final class FileDialogTest {
         check.equal(null, result(dialog, "Escape"), "Escape returns null");
     }
 
+    /**
+     * A FIFO, a socket and a link to /dev/zero, each named as the filter likes: the filter is not
+     * asked about them, and a typed path to any of them keeps the dialog open.
+     */
+    private void filterRefusesWhatIsNoRegularFile() throws IOException, InterruptedException {
+        Path special = Files.createDirectory(folder.resolve("special"));
+        Path pipe = special.resolve("pipe.txt");
+        check.equal(0, new ProcessBuilder("mkfifo", pipe.toString()).start().waitFor(), "mkfifo");
+        Path zero = Files.createSymbolicLink(special.resolve("zero.txt"), Path.of("/dev/zero"));
+        Path socketPath = special.resolve("socket.txt");
+        String plain = Files.createFile(special.resolve("plain.txt")).toString();
+        try (ServerSocketChannel socket = ServerSocketChannel.open(StandardProtocolFamily.UNIX)) {
+            socket.bind(UnixDomainSocketAddress.of(socketPath));
+            Recording filter = new Recording(".txt");
+            Future<String> dialog = openIn(special, access, filter);
+            Desktop.focusFileDialog();
+            Desktop.pause(500);
+            for (Path refused : List.of(pipe, socketPath, zero)) {
+                Desktop.enterPath(refused.toString());
+                check.that(stillOpen(dialog), "a typed path to " + refused.getFileName()
+                        + " keeps the dialog open");
+            }
+            Desktop.enterPath(plain);
+            check.equal(plain, result(dialog, "special files"), "then plain.txt is returned");
+            check.that(filter.asked.contains(plain) && filter.asked.stream().noneMatch(
+                    p -> p.endsWith("pipe.txt") || p.endsWith("socket.txt") || p.endsWith("zero.txt")),
+                    "the filter is asked about plain.txt only: " + filter.asked);
+        }
+    }
+
     private void folderAndSaveDialogs() {
         String url = folder.toUri().toASCIIString();
         String subfolder = folder.resolve("subfolder").toString();
@@ -215,6 +249,20 @@ public final class FileDialogTest {
         Desktop.keys("key", "Return");
         check.equal(folder.resolve("report.txt").toString(), result(dialog, "save"),
                 "the save dialog returns report.txt in the given folder");
+
+        String[] withNul = new String[1];
+        String log = Natives.standardErrorOf(() -> {
+            Future<String> nul = ask(() -> access.doFileDialog(url, true, false, false, false,
+                    null, "notes\u0000.txt"));
+            Desktop.focusFileDialog();
+            Desktop.pause(300);
+            Desktop.keys("key", "Return");
+            withNul[0] = result(nul, "save with U+0000");
+        });
+        check.equal(folder.resolve("notes").toString(), withNul[0],
+                "a name holding U+0000 offers its part before it");
+        check.that(log.contains("the file name holds U+0000; only the part before it, \"notes\","),
+                "the cut name is logged: " + log);
     }
 
     private void decomposedNameReachesTheFilterComposedAndComesBackAsStored() throws IOException {

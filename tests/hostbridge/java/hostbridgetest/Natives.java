@@ -54,6 +54,15 @@ final class Natives {
     /** Runs action and returns what the process wrote to standard error meanwhile. */
     static native String standardErrorOf(Runnable action);
 
+    /**
+     * Takes X display number N for a socket of this process that answers nobody: listening, it
+     * takes connections and never answers them; otherwise it refuses them. Returns N, or -1.
+     */
+    static native int holdDisplay(boolean listening);
+
+    /** Gives a display of holdDisplay back. */
+    static native void releaseDisplay(int number);
+
     /** count rounds of ConvertToNSString followed by each of the four other conversions. */
     static native void churn(String text, int count);
 }

@@ -2,7 +2,7 @@ package hostbridgetest;
 
 import com.moravane.jni.OSAccess;
 
-/** Without a display the dialog task fails as any failed task does: at once, with null. */
+/** Without a display the dialog gives null at once, with the reason logged. */
 public final class NoDisplayTest {
     private NoDisplayTest() {
     }
@@ -22,8 +22,8 @@ public final class NoDisplayTest {
         check.equal(null, result[0], "no display: null");
         check.that(elapsed[0] < 1_000_000_000L, "no display: null within a second, took "
                 + elapsed[0] / 1_000_000 + " ms");
-        check.that(log.contains("File dialog task had an exception."),
-                "no display: the failed task is logged: " + log);
+        check.that(log.contains("File dialog cannot be shown: DISPLAY is not set."),
+                "no display: the reason is logged: " + log);
         check.finish("NoDisplayTest");
     }
 }

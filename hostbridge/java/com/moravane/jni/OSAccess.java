@@ -34,7 +34,11 @@ public class OSAccess {
      * dialog closes, calling {@link #processNextEvent()} on this thread about once a millisecond
      * meanwhile; a call made while another thread's dialog is open waits for it the same way,
      * then shows its own. The filter decides which regular files can be chosen; it takes effect
-     * once {@link #systemTweak()} has been called.
+     * once {@link #systemTweak()} has been called, and then entries that are neither regular files
+     * nor folders (FIFOs, sockets, devices) are never offered. Without a display, or with one
+     * that does not answer within a few seconds, it returns null at once, with the reason logged,
+     * and never calls {@link #processNextEvent()}. A U+0000 in {@code fileName} ends the name
+     * offered.
      *
      * @param directoryURL a {@code file:} URL of the folder to open in, or null
      * @param isSave true for a save dialog, false for an open dialog
@@ -64,7 +68,8 @@ public class OSAccess {
     /**
      * Whether the application is in full-screen mode.
      *
-     * @return true when one of this process's windows is full screen
+     * @return true when one of this process's windows is full screen; false without a display
+     *     that answers within a few seconds
      */
     public native boolean getIsFullScreen();
 
