@@ -15,6 +15,7 @@
 #include "platform/privileges.hpp"
 #include "program_arguments.hpp"
 #include "runtime.hpp"
+#include "startup_archive_check.hpp"
 #include "system_properties.hpp"
 
 namespace {
@@ -60,5 +61,6 @@ int launch(const char* executablePath, int argc, char** argv) {
   prepareProgramArguments(state, argc, argv);
   rewriteEnvironment(state.bundle.path());
   resolveHeapPercentages(state.jvmOptions);
+  checkStartupArchive(state);
   return enterRuntime(state, executablePath);
 }
