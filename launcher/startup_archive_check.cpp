@@ -38,11 +38,16 @@ std::optional<std::string> recordMismatch(const std::string& bundlePath, const p
     }
   }
   if (!file) return std::string("the record names no archive");
-  const auto found = platform::regularFileDigest(platform::appendPathComponent(bundlePath, *file));
-  if (!found) return *file + " is not a readable regular file";
-  if (std::to_string(found->size) != size || startup_archive::digestText(found->digest) != digest) {
-    return *file + " is not the archive that was made";
-  }
+  const std::string path = platform::appendPathComponent(bundlePath, *file);
+  const std::string unreadable = *file + " is not a readable regular file";
+  const std::string different = *file + " is not the archive that was made";
+  // The size first: a file of another size is not read at all.
+  const auto stamp = platform::regularFileStamp(path);
+  if (!stamp) return unreadable;
+  if (std::to_string(stamp->size) != size) return different;
+  const auto found = platform::regularFileDigest(path);
+  if (!found) return unreadable;
+  if (std::to_string(found->size) != size || startup_archive::digestText(found->digest) != digest) return different;
   return std::nullopt;
 }
 

@@ -140,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"Truncated", true, kMade, std::nullopt,
                   [](ArchiveCheck& check) { fs::resize_file(check.archive(), 4095); }, kLeftOut,
                   "Leaving out the start-up archive: Contents/Resources/app.jsa is not the archive that was made"},
+        // A terabyte of holes: read, it would hold the launch for minutes.
+        CheckCase{"ReplacedByHugeFile", true, kMade, std::nullopt,
+                  [](ArchiveCheck& check) { fs::resize_file(check.archive(), std::uintmax_t{1} << 40); }, kLeftOut,
+                  "Leaving out the start-up archive: Contents/Resources/app.jsa is not the archive that was made"},
         CheckCase{"Missing", true, kMade, std::nullopt, [](ArchiveCheck& check) { fs::remove(check.archive()); },
                   kLeftOut,
                   "Leaving out the start-up archive: Contents/Resources/app.jsa is not a readable regular file"},
