@@ -197,6 +197,28 @@ start_xvfb "$work"
 archive=no
 if "$make_bundle" --help | grep -q -- --archive; then archive=yes; fi
 
+# What the launcher's check of the start-up archive costs: the archived Swing
+# bundle, on the stub runtime, up to JLI_Launch, against the same bundle
+# without the tool's record of the archive, which the launcher then reads
+# as is.
+archive_check_row() {
+  local major=$1 kind=$2 checked="$work/CheckedArchive$1.app" unchecked="$work/UncheckedArchive$1.app"
+  # -a keeps the jars' times, which the record holds.
+  cp -a "$work/SwingArchive$major.app" "$checked"
+  mkdir -p "$checked/Contents/PlugIns/rt/Contents/Home/lib"
+  cp "$work/libjli.so" "$checked/Contents/PlugIns/rt/Contents/Home/lib/"
+  sed -i '0,/<dict>/s||<dict><key>JVMRuntime</key><string>rt</string>|' "$checked/Contents/Info.plist"
+  cp -a "$checked" "$unchecked"
+  sed -i '/<key>StartupArchive<\/key>/,/<\/dict>/d' "$unchecked/Contents/Info.plist"
+  local size
+  size=$(du -m "$checked"/Contents/Resources/app.* | cut -f1)
+  time_in_turns 20 3 \
+    "check$major-on=$checked/Contents/MacOS/launcher" \
+    "check$major-off=$unchecked/Contents/MacOS/launcher"
+  row "Launcher up to JLI_Launch (stub libjli), checking the $size MB $kind (JDK $major)" "check$major-on" \
+    "the same, archive unchecked" "check$major-off" ms ""
+}
+
 # Makes the bench's Swing bundles for the JDK in $2 (major $1) and times them
 # beside java -jar on that JDK.
 swing_rows() {
@@ -220,6 +242,7 @@ swing_rows() {
   if [ "$archive" = yes ]; then
     row "Swing demo to its first frame, launcher, --archive ($kind, JDK $major)" "swing$major-archive" \
       "java -jar (JDK $major)" "swing$major-java" ms "$goal"
+    archive_check_row "$major" "$kind"
   else
     skip_row "Swing demo, --archive ($kind, JDK $major): make-bundle has no --archive" "java -jar (JDK $major)" "$goal"
   fi

@@ -77,3 +77,9 @@ std::optional<std::vector<std::string>> BundleConfiguration::classPath() const {
 bool BundleConfiguration::ignoresProcessSerialNumbers() const {
   return info().boolean(keyOf("IgnorePSN", InfoValueType::boolean)).value_or(false);
 }
+
+std::optional<platform::StringPairs> BundleConfiguration::startupArchiveRecord() const {
+  const char* key = keyOf("StartupArchive", InfoValueType::stringDictionary);
+  if (!info().contains(key)) return std::nullopt;
+  return info().lenient(&platform::PlistDictionary::stringDictionary, key).value_or(platform::StringPairs{});
+}

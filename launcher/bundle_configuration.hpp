@@ -41,6 +41,8 @@ inline constexpr std::array kInfoKeys{
     InfoKey{"JVMMainClassName", InfoValueType::string, "the main class, or module/class"},
     InfoKey{"JVMClassPath", InfoValueType::stringArray, "the class path; default: the jars in Contents/Java"},
     InfoKey{"IgnorePSN", InfoValueType::boolean, "leave out process serial number arguments"},
+    InfoKey{"StartupArchive", InfoValueType::stringDictionary,
+            "what the start-up archive was made from; without a match the launch leaves the archive out"},
 };
 
 // The main bundle and what its Info.plist configures. Each accessor reads the
@@ -75,6 +77,9 @@ class BundleConfiguration {
   [[nodiscard]] std::optional<std::string> mainClassName() const;
   [[nodiscard]] std::optional<std::vector<std::string>> classPath() const;
   [[nodiscard]] bool ignoresProcessSerialNumbers() const;
+  // make-bundle's record of its start-up archive. A value of another type is
+  // a record that no archive matches.
+  [[nodiscard]] std::optional<platform::StringPairs> startupArchiveRecord() const;
 
  private:
   [[nodiscard]] const platform::PlistDictionary& info() const { return bundle_.infoDictionary(); }

@@ -16,6 +16,7 @@
 #include "platform/privileges.hpp"
 #include "program_arguments.hpp"
 #include "runtime.hpp"
+#include "startup_archive_check.hpp"
 #include "system_properties.hpp"
 
 namespace {
@@ -64,5 +65,6 @@ int launch(const char* executablePath, int argc, char** argv) {
   prepareProgramArguments(state, argc, argv);
   rewriteEnvironment(state.bundle.path());
   resolveHeapPercentages(state.jvmOptions);
+  checkStartupArchive(state);
   return enterRuntime(state, executablePath);
 }

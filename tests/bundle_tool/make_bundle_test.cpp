@@ -282,9 +282,10 @@ void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
 class StartupArchive : public MakeBundle, public testing::WithParamInterface<ArchiveCase> {};
 
 // A bundle's launch must not depend on its archive: whatever became of it,
-// the application starts, with nothing of the runtime's on its output. On
-// these runtimes an archive they pass over leaves them without class-data
-// sharing, which "java.vm.info" tells.
+// the application starts, with nothing of the runtime's on its output. The
+// launcher leaves out an archive that is no longer the one made, and the
+// runtime then shares the classes of its own archive, which "java.vm.info"
+// tells.
 TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
   const fs::path jar = javaFixture("probe.jar");
   std::vector<std::string> arguments{"--main-class", "probe.Probe", "--archive", "-o", app().string(), jar.string()};
@@ -329,19 +330,17 @@ TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
   struct Damage {
     const char* name;
     std::function<void()> apply;
-    std::optional<bool> sharing;  // nullopt: up to the runtime
   };
   const std::vector<Damage> damages{
-      {"Missing", [&] { fs::remove(archive); }, false},
-      {"Truncated", [&] { fs::resize_file(archive, fs::file_size(archive) / 2); }, false},
+      {"Missing", [&] { fs::remove(archive); }},
+      {"Truncated", [&] { fs::resize_file(archive, fs::file_size(archive) / 2); }},
       {"RandomBytes",
        [&] {
          rewrite([](std::string& bytes) {
            std::mt19937 random(7);
            for (char& byte : bytes) byte = static_cast<char>(random());
          });
-       },
-       false},
+       }},
       // What a runtime update leaves: an archive of the build before.
       {"MadeByAnotherBuild",
        [&] {
@@ -351,10 +350,8 @@ TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
            char& last = bytes[at + vmVersion.size() - 1];
            last = last == 'x' ? 'y' : 'x';
          });
-       },
-       false},
-      // Last: the bundle keeps the new jar. Java 25 before 25.0.4 does not
-      // notice and keeps using its AOT cache.
+       }},
+      // Last: the bundle keeps the new jar.
       {"JarUpdated",
        [&] {
          std::ofstream(temp.path() / "notes.txt") << "a newer version\n";
@@ -362,8 +359,7 @@ TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
          update.arguments = {"--update",           "--file",   (app() / "Contents/Java/probe.jar").string(), "-C",
                              temp.path().string(), "notes.txt"};
          ASSERT_EQ(run(jdkHome() / "bin/jar", update).status, 0);
-       },
-       GetParam().aotCache ? std::nullopt : std::optional(false)},
+       }},
   };
   for (const auto& damage : damages) {
     SCOPED_TRACE(damage.name);
@@ -371,7 +367,7 @@ TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
     fs::copy_file(kept, archive);
     fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
     damage.apply();
-    startsClean(damage.sharing);
+    startsClean(true);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "staged_file.hpp"
 #include "staging_folder.hpp"
 #include "startup_archive.hpp"
+#include "startup_archive_record.hpp"
 #include "tool_error.hpp"
 #include "write_file.hpp"
 
@@ -235,10 +236,12 @@ void addStartupArchive(const BundleRequest& request, const BundleNames& names, c
   const StagingFolder work(fs::absolute(request.destination));
   signals.run([&] {
     BundleRequest archived = request;
-    const auto options = makeStartupArchive(request.destination, names.executable, request.archiveArguments,
-                                            request.archiveTime.value_or(kDefaultTrainingTime), work.path());
-    archived.jvmOptions.insert(archived.jvmOptions.end(), options.begin(), options.end());
-    writeInfoPlist(request.destination / "Contents/Info.plist", infoEntries(archived, names));
+    auto made = makeStartupArchive(request.destination, names.executable, request.archiveArguments,
+                                   request.archiveTime.value_or(kDefaultTrainingTime), work.path());
+    archived.jvmOptions.insert(archived.jvmOptions.end(), made.jvmOptions.begin(), made.jvmOptions.end());
+    InfoEntries entries = infoEntries(archived, names);
+    entries.emplace_back(startup_archive::kInfoKey, std::move(made.record));
+    writeInfoPlist(request.destination / "Contents/Info.plist", entries);
   });
 }
 

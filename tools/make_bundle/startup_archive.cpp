@@ -1,11 +1,14 @@
 #include "startup_archive.hpp"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 
+#include "platform/file_fingerprint.hpp"
+#include "startup_archive_record.hpp"
 #include "timed_run.hpp"
 #include "tool_error.hpp"
 
@@ -116,6 +119,30 @@ fs::path createArchive(const fs::path& launcher, const ArchiveKind& kind, const 
   return archive;
 }
 
+// The archive's size and digest, and the stamp of every jar in the bundle:
+// the launcher reads the archive only while all of them are as they were.
+StringPairs archiveRecord(const fs::path& bundle, const fs::path& archive, const std::string& inBundle) {
+  const auto digest = platform::regularFileDigest(archive.string());
+  if (!digest) throw InputError("cannot read the archive the runtime made");
+  StringPairs record{{startup_archive::kFileEntry, inBundle},
+                     {startup_archive::kSizeEntry, std::to_string(digest->size)},
+                     {startup_archive::kDigestEntry, startup_archive::digestText(digest->digest)}};
+  std::vector<std::string> jars;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(bundle / "Contents/Java", error)) {
+    jars.push_back(entry.path().filename().string());
+  }
+  if (error) throw InputError("cannot list the bundle's jars: " + error.message());
+  std::sort(jars.begin(), jars.end());
+  for (const auto& jar : jars) {
+    const std::string jarInBundle = "Contents/Java/" + jar;
+    const auto stamp = platform::regularFileStamp((bundle / jarInBundle).string());
+    if (!stamp) throw InputError("cannot read " + (bundle / jarInBundle).string());
+    record.emplace_back(std::string(startup_archive::kJarPrefix) + jarInBundle, startup_archive::stampText(*stamp));
+  }
+  return record;
+}
+
 }  // namespace
 
 void checkArchiveRequest(const BundleRequest& request) {
@@ -136,9 +163,9 @@ void checkArchiveRequest(const BundleRequest& request) {
   }
 }
 
-std::vector<std::string> makeStartupArchive(const fs::path& bundle, const std::string& executable,
-                                            const std::vector<std::string>& arguments, std::chrono::seconds time,
-                                            const fs::path& work) {
+StartupArchive makeStartupArchive(const fs::path& bundle, const std::string& executable,
+                                  const std::vector<std::string>& arguments, std::chrono::seconds time,
+                                  const fs::path& work) {
   const fs::path launcher = bundle / "Contents/MacOS" / executable;
   const ArchiveKind& kind = archiveKind(launcher, work);
   const fs::path record = work / "training.record";
@@ -146,6 +173,7 @@ std::vector<std::string> makeStartupArchive(const fs::path& bundle, const std::s
   const fs::path archive = createArchive(launcher, kind, record, work);
 
   const std::string inBundle = std::string("Contents/Resources/") + kind.fileName;
+  StringPairs made = archiveRecord(bundle, archive, inBundle);
   std::error_code error;
   fs::rename(archive, bundle / inBundle, error);
   if (error) throw InputError("cannot move the archive into " + bundle.string() + ": " + error.message());
@@ -153,7 +181,8 @@ std::vector<std::string> makeStartupArchive(const fs::path& bundle, const std::s
   // to every runtime and goes with -Xshare: should the launcher pick a runtime
   // of the other kind later, that one passes over the file as it does over any
   // archive it cannot use. Runtimes say so on standard output unless told not to.
-  return {"-XX:SharedArchiveFile=$APP_ROOT/" + inBundle, "-Xlog:cds*=off"};
+  return {.jvmOptions = {startup_archive::fileOption(inBundle), startup_archive::kQuietOption},
+          .record = std::move(made)};
 }
 
 }  // namespace make_bundle

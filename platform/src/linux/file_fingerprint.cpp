@@ -1,0 +1,53 @@
+#include "platform/file_fingerprint.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "small_file.hpp"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace platform {
+
+namespace {
+
+// Large reads: a start-up archive is tens of megabytes, read at every launch.
+constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+
+}  // namespace
+
+std::optional<FileDigest> regularFileDigest(const std::string& path) {
+  const detail::RegularFile opened = detail::openRegularFile(path);
+  if (opened.file.get() < 0) return std::nullopt;
+  XXH3_state_t state;
+  XXH3_INITSTATE(&state);
+  XXH3_64bits_reset(&state);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
+  FileDigest result;
+  for (;;) {
+    const ssize_t got = ::read(opened.file.get(), buffer.get(), kChunkSize);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    XXH3_64bits_update(&state, buffer.get(), static_cast<std::size_t>(got));
+    result.size += static_cast<std::uint64_t>(got);
+  }
+  result.digest = XXH3_64bits_digest(&state);
+  return result;
+}
+
+std::optional<FileStamp> regularFileStamp(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileStamp{.size = static_cast<std::uint64_t>(info.st_size),
+                   .modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNanosecondsPerSecond +
+                               static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+}  // namespace platform
