@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "tool_process.hpp"
 
 namespace e2e {
 namespace {
@@ -235,24 +236,6 @@ TEST_F(MakeBundle, ForceReplacesTheOldBundleWhole) {
   EXPECT_FALSE(fs::exists(app() / "Contents/Stale"));
   EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
   EXPECT_EQ(probeValues(launch().out, "arg"), std::vector<std::string>{"new"});
-}
-
-// The newest installed JDK of Java 24 or later, which makes an AOT cache.
-std::optional<fs::path> aotCacheJdk() {
-  std::optional<fs::path> newest;
-  int newestMajor = 0;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/usr/lib/jvm", error)) {
-    const std::string release = fs::exists(entry.path() / "release") ? readFile(entry.path() / "release") : "";
-    const auto at = release.find("JAVA_VERSION=\"");
-    if (at == std::string::npos) continue;
-    const int major = std::atoi(release.c_str() + at + 14);
-    if (major >= 24 && major > newestMajor) {
-      newest = entry.path();
-      newestMajor = major;
-    }
-  }
-  return newest;
 }
 
 // Whether every line of standard output is one the probe prints: anything
@@ -732,71 +715,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Install,
                                          InstallCase{"RelativeDataHomeIgnored", "data",
                                                      "home/.local/share/applications"}),
                          [](const auto& p) { return p.param.name; });
-
-// The tool started in the background, its output in a file, with the
-// signals' default actions whatever the test runner had set, and the
-// environment changed as env says (nullopt removes).
-class Started {
- public:
-  Started(const std::vector<std::string>& arguments, const fs::path& log,
-          const std::map<std::string, std::optional<std::string>>& env) {
-    std::vector<std::string> args{kTool.string()};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string variable = *entry;
-      if (!env.contains(variable.substr(0, variable.find('=')))) variables.push_back(variable);
-    }
-    for (const auto& [name, value] : env) {
-      if (value) variables.push_back(name + "=" + *value);
-    }
-    std::vector<char*> envp;
-    for (auto& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(output, STDOUT_FILENO);
-      ::dup2(output, STDERR_FILENO);
-      for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
-  }
-  ~Started() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Started(const Started&) = delete;
-  Started& operator=(const Started&) = delete;
-
-  void signal(int signal) const { ::kill(pid_, signal); }
-
-  // The exit status, or 128 + the signal that ended it; -1 when it did not
-  // end in time.
-  int wait() {
-    for (int i = 0; i < 60'000; ++i) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 // What the tool is doing when the signal comes.
 enum class Stage {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "tool_process.hpp"
 
 namespace e2e {
 namespace {
@@ -41,71 +42,6 @@ bool within(std::chrono::milliseconds time, const std::function<bool()>& conditi
   }
   return condition();
 }
-
-// The tool started in the background with its output in a file, the
-// signals' default actions whatever the test runner had set, and the
-// environment changed as env says (nullopt removes). Killed when it goes.
-class Started {
- public:
-  Started(const std::vector<std::string>& arguments, const fs::path& log,
-          const std::map<std::string, std::optional<std::string>>& env)
-      : log_(log) {
-    std::vector<std::string> args{kTool.string()};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string variable = *entry;
-      if (!env.contains(variable.substr(0, variable.find('=')))) variables.push_back(variable);
-    }
-    for (const auto& [name, value] : env) {
-      if (value) variables.push_back(name + "=" + *value);
-    }
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(output, STDOUT_FILENO);
-      ::dup2(output, STDERR_FILENO);
-      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) ::signal(signal, SIG_DFL);
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
-    }
-  }
-  ~Started() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Started(const Started&) = delete;
-  Started& operator=(const Started&) = delete;
-
-  // Not yet reaped, so the process ID is still the tool's.
-  void signal(int signal) const { ::kill(pid_, signal); }
-
-  // The exit status, or 128 + the signal that ended it; -1 when it did not
-  // end within a minute.
-  int wait() {
-    int status = 0;
-    if (!within(60s, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  [[nodiscard]] std::string output() const { return readFile(log_); }
-
- private:
-  fs::path log_;
-  pid_t pid_ = -1;
-};
 
 // A folder for the bundles, a home for the user, and the machine's JDK where
 // the bundle's java_home scans for installed ones.

@@ -12,30 +12,12 @@
 #include <vector>
 
 #include "support.hpp"
+#include "tool_process.hpp"
 
 namespace e2e {
 namespace {
 
 const fs::path kTool = MAKE_BUNDLE_BINARY;
-
-// The newest JDK of Java 24 or later in /usr/lib/jvm, which makes an AOT
-// cache.
-std::optional<fs::path> aotCacheJdk() {
-  std::optional<fs::path> newest;
-  int newestMajor = 0;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/usr/lib/jvm", error)) {
-    const std::string release = fs::exists(entry.path() / "release") ? readFile(entry.path() / "release") : "";
-    const auto at = release.find("JAVA_VERSION=\"");
-    if (at == std::string::npos) continue;
-    const int major = std::atoi(release.c_str() + at + 14);
-    if (major >= 24 && major > newestMajor) {
-      newest = entry.path();
-      newestMajor = major;
-    }
-  }
-  return newest;
-}
 
 // The runtime's crash reports under the folder, recursively.
 std::set<fs::path> crashReports(const fs::path& folder, bool recursive) {

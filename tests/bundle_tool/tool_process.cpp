@@ -1,0 +1,90 @@
+#include "tool_process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
+#include "support.hpp"
+
+namespace e2e {
+
+Started::Started(const std::vector<std::string>& arguments, const fs::path& log,
+                 const std::map<std::string, std::optional<std::string>>& env)
+    : log_(log) {
+  std::vector<std::string> args{MAKE_BUNDLE_BINARY};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    if (!env.contains(variable.substr(0, variable.find('=')))) variables.push_back(variable);
+  }
+  for (const auto& [name, value] : env) {
+    if (value) variables.push_back(name + "=" + *value);
+  }
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(output, STDOUT_FILENO);
+    ::dup2(output, STDERR_FILENO);
+    // SIGUSR1 too: the tool's assembly learns of the tool's end by it.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+}
+
+Started::~Started() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+void Started::signal(int signal) const { ::kill(pid_, signal); }
+
+int Started::wait() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  int status = 0;
+  while (::waitpid(pid_, &status, WNOHANG) != pid_) {
+    if (std::chrono::steady_clock::now() > until) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string Started::output() const { return readFile(log_); }
+
+std::optional<fs::path> aotCacheJdk() {
+  std::optional<fs::path> newest;
+  int newestMajor = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/usr/lib/jvm", error)) {
+    const std::string release = fs::exists(entry.path() / "release") ? readFile(entry.path() / "release") : "";
+    const auto at = release.find("JAVA_VERSION=\"");
+    if (at == std::string::npos) continue;
+    const int major = std::atoi(release.c_str() + at + 14);
+    if (major >= 24 && major > newestMajor) {
+      newest = entry.path();
+      newestMajor = major;
+    }
+  }
+  return newest;
+}
+
+}  // namespace e2e

@@ -1,0 +1,43 @@
+// What the bundle tool's tests share: the tool started in the background,
+// and the newer JDK that makes AOT caches.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The tool started in the background with its output in a file, the
+// signals' default actions whatever the test runner had set, and the
+// environment changed as env says (nullopt removes). Killed when it goes.
+class Started {
+ public:
+  Started(const std::vector<std::string>& arguments, const std::filesystem::path& log,
+          const std::map<std::string, std::optional<std::string>>& env);
+  ~Started();
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  // Not yet reaped, so the process ID is still the tool's.
+  void signal(int signal) const;
+
+  // The exit status, or 128 + the signal that ended it; -1 when it did not
+  // end within a minute.
+  int wait();
+
+  [[nodiscard]] std::string output() const;
+
+ private:
+  std::filesystem::path log_;
+  pid_t pid_ = -1;
+};
+
+// The newest installed JDK of Java 24 or later, which makes an AOT cache.
+std::optional<std::filesystem::path> aotCacheJdk();
+
+}  // namespace e2e
