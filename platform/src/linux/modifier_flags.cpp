@@ -7,6 +7,7 @@
 
 #include "platform/dynamic_library.hpp"
 #include "x11_modifiers.hpp"
+#include "x_display.hpp"
 
 // The keys come from the X server that DISPLAY names, with libX11 loaded on
 // demand: Lock, Shift and Control, Option for the modifier that carries Alt
@@ -144,7 +145,9 @@ ModifierKeySyms heldModifierKeySyms(const Xlib& x, Display* display, unsigned st
 
 std::optional<std::uint64_t> currentModifierFlags() {
   const char* name = std::getenv("DISPLAY");
-  if (name == nullptr || *name == '\0' || !xlib()) return std::nullopt;
+  // XOpenDisplay would wait for ever on a server that takes the connection
+  // and never answers; the launch goes on without the keys instead.
+  if (name == nullptr || *name == '\0' || !xlib() || detail::unreachableDisplay()) return std::nullopt;
   const Xlib& x = *xlib();
   const std::unique_ptr<Display, int (*)(Display*)> display(x.openDisplay(name), x.closeDisplay);
   if (!display) return std::nullopt;
