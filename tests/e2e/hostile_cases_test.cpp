@@ -177,6 +177,39 @@ TEST_F(HostileCase, ExecutableNameThatIsNotUtf8TitlesTheDialog) {
   EXPECT_EQ(result.err, "JRELoadError\n");
 }
 
+// A DISPLAY whose server takes the connection and never answers: the launch
+// goes on without the modifier keys, in bounded time.
+TEST_F(HostileCase, SilentDisplayLaunchesWithoutModifierKeys) {
+  const SilentDisplay display;
+  bundle.writeInfo();
+  RunOptions options;
+  options.env["DISPLAY"] = display.name();
+  options.timeoutSeconds = 30;
+  const auto started = Clock::now();
+  const auto result = launchRecorded({}, options);
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto argv = launchVector();
+  ASSERT_FALSE(argv.empty());
+  for (const auto& entry : argv) EXPECT_FALSE(entry.starts_with("-DLaunchModifierFlag")) << entry;
+}
+
+// A failed launch on that display reports its reason on standard error and
+// exits, with no dialog to wait for.
+TEST_F(HostileCase, SilentDisplayFailureReportsWithoutADialog) {
+  const SilentDisplay display;
+  bundle.set("JVMRuntime", PlistValue::str("missing")).writeInfo();
+  RunOptions options;
+  options.env["DISPLAY"] = display.name();
+  options.timeoutSeconds = 30;
+  const auto started = Clock::now();
+  const auto result = launchRecorded({}, options);
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "JRELoadError\n");
+  EXPECT_FALSE(fs::exists(record()));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, BundlePaths,
     testing::Values(PathCase{"ControlAndAsciiBytes", bundleName(1, 127)}, PathCase{"HighBytes", bundleName(128, 255)},

@@ -6,11 +6,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -330,6 +333,29 @@ void VirtualDisplay::screenshot(const fs::path& png) const {
   options.arguments = {"-display", name_, "-window", "root", png.string()};
   run("/usr/bin/import", options);
 }
+
+SilentDisplay::SilentDisplay() {
+  for (int number = 4000; number < 5000 && name_.empty(); ++number) {
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) throw std::runtime_error("socket");
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    // A real server's socket file at that number would be tried next.
+    if (::access(path.c_str(), F_OK) != 0 && ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        ::listen(descriptor, 8) == 0) {
+      socket_ = descriptor;
+      name_ = ":" + std::to_string(number);
+    } else {
+      ::close(descriptor);
+    }
+  }
+  if (name_.empty()) throw std::runtime_error("no free display number for a silent display");
+}
+
+SilentDisplay::~SilentDisplay() { ::close(socket_); }
 
 RunResult run(const fs::path& program, const RunOptions& options) {
   std::vector<std::string> args{program.string()};

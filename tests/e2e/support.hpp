@@ -121,6 +121,22 @@ class VirtualDisplay {
   std::string name_;
 };
 
+// An X display that takes connections and never answers: an abstract UNIX
+// socket at a free display number, listening and never accepting, so nothing
+// lands in /tmp.
+class SilentDisplay {
+ public:
+  SilentDisplay();
+  ~SilentDisplay();
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+  [[nodiscard]] const std::string& name() const { return name_; }  // ":N"
+
+ private:
+  int socket_ = -1;
+  std::string name_;
+};
+
 // The values of the lines "<prefix>:<value>" that the probe application
 // printed, in order, with its escapes undone.
 std::vector<std::string> probeValues(const std::string& out, const std::string& prefix);

@@ -8,6 +8,7 @@
 
 #include "platform/dynamic_library.hpp"
 #include "utf_conversion.hpp"
+#include "x_display.hpp"
 
 namespace platform {
 namespace {
@@ -81,14 +82,14 @@ const std::optional<Gtk>& gtkOnce() {
   return gtk;
 }
 
-bool displayIsSet() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') {
-      return true;
-    }
-  }
-  return false;
+// GTK takes Wayland when WAYLAND_DISPLAY is set, X otherwise; gtk_init_check
+// would wait for ever on an X server that takes the connection and never
+// answers, so that one gets no dialog, only the reason on standard error.
+bool displayAnswers() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') return true;
+  const char* x = std::getenv("DISPLAY");
+  return x != nullptr && *x != '\0' && !detail::unreachableDisplay();
 }
 
 // GTK takes only well-formed UTF-8 and shows nothing, or garbage, past a
@@ -156,7 +157,7 @@ void showCriticalAlert(const std::string& message) {
   const std::string line = message + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  if (!displayIsSet()) {
+  if (!displayAnswers()) {
     return;
   }
   if (const std::optional<Gtk>& gtk = gtkOnce(); gtk) {

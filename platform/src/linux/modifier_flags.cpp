@@ -1,8 +1,13 @@
 #include "platform/modifier_flags.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/dynamic_library.hpp"
@@ -32,6 +37,10 @@ constexpr unsigned kLockMask = 1U << 1U;
 constexpr unsigned kControlMask = 1U << 2U;
 constexpr int kFirstModIndex = 3;  // Mod1 to Mod5 are indices 3 to 7
 constexpr int kModifierCount = 8;
+
+// A server on this machine answers in milliseconds, one across a network in
+// well under a second.
+constexpr auto kAnswerBound = std::chrono::seconds(3);
 
 constexpr KeySym kMetaL = 0xffe7;
 constexpr KeySym kMetaR = 0xffe8;
@@ -140,13 +149,8 @@ ModifierKeySyms heldModifierKeySyms(const Xlib& x, Display* display, unsigned st
   return keySyms;
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> currentModifierFlags() {
-  const char* name = std::getenv("DISPLAY");
-  if (name == nullptr || *name == '\0' || !xlib()) return std::nullopt;
-  const Xlib& x = *xlib();
-  const std::unique_ptr<Display, int (*)(Display*)> display(x.openDisplay(name), x.closeDisplay);
+std::optional<std::uint64_t> queryModifierFlags(const Xlib& x, const std::string& name) {
+  const std::unique_ptr<Display, int (*)(Display*)> display(x.openDisplay(name.c_str()), x.closeDisplay);
   if (!display) return std::nullopt;
   Window root = 0;
   Window child = 0;
@@ -160,6 +164,31 @@ std::optional<std::uint64_t> currentModifierFlags() {
                  &state);
   const bool modHeld = ((state >> kFirstModIndex) & 0x1fU) != 0;
   return modifierFlagsOfXState(state, modHeld ? heldModifierKeySyms(x, display.get(), state) : ModifierKeySyms{});
+}
+
+}  // namespace
+
+// XOpenDisplay waits for ever on a server that takes the connection and never
+// answers. The query runs on a thread of its own so that the launch goes on
+// without the keys after a few seconds, leaving that thread to wait; a
+// separate probe of the server first would cost a second connection on
+// every launch.
+std::optional<std::uint64_t> currentModifierFlags() {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0' || !xlib()) return std::nullopt;
+  auto answer = std::make_shared<std::promise<std::optional<std::uint64_t>>>();
+  std::future<std::optional<std::uint64_t>> flags = answer->get_future();
+  try {
+    std::thread([answer, display = std::string(name)] {
+      answer->set_value(queryModifierFlags(*xlib(), display));
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread under the process's limits: no keys rather than a risk of
+    // waiting for ever.
+    return std::nullopt;
+  }
+  if (flags.wait_for(kAnswerBound) != std::future_status::ready) return std::nullopt;
+  return flags.get();
 }
 
 // No modifier is fixed to Alt or Super: Option and Command go to whichever of

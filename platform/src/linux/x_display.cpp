@@ -5,10 +5,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <xcb/xcb.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -27,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 // well under a second.
 constexpr auto kAnswerBound = std::chrono::seconds(3);
 constexpr int kFirstTcpPort = 6000;
+constexpr int kLastTcpPort = 65535;
 constexpr std::string_view kUnixSocketFolder = "/tmp/.X11-unix/X";
 
 // The connection's opening request in the client's byte order ('l', little
@@ -93,6 +95,7 @@ Outcome askLocal(int display, Clock::time_point deadline) {
 }
 
 Outcome askTcp(const char* host, int display, Clock::time_point deadline) {
+  if (display > kLastTcpPort - kFirstTcpPort) return Outcome::absent;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -112,18 +115,51 @@ Outcome askTcp(const char* host, int display, Clock::time_point deadline) {
 
 }  // namespace
 
+std::optional<DisplayAddress> parseDisplayName(std::string_view name) {
+  DisplayAddress address;
+  std::string_view protocol;
+  if (const auto slash = name.rfind('/'); slash != std::string_view::npos) {
+    protocol = name.substr(0, slash);
+    name.remove_prefix(slash + 1);
+  }
+  const auto colon = name.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view host = name.substr(0, colon);
+  std::string_view rest = name.substr(colon + 1);
+  const char* const end = rest.data() + rest.size();
+  // Digits only: from_chars would take a sign too.
+  const auto startsWithDigit = [](std::string_view text) {
+    return !text.empty() && std::isdigit(static_cast<unsigned char>(text.front())) != 0;
+  };
+  if (!startsWithDigit(rest)) return std::nullopt;
+  const auto [afterNumber, error] = std::from_chars(rest.data(), end, address.number);
+  if (error != std::errc()) return std::nullopt;
+  rest.remove_prefix(static_cast<std::size_t>(afterNumber - rest.data()));
+  if (!rest.empty()) {
+    int screen = 0;
+    if (rest.front() != '.' || !startsWithDigit(rest.substr(1))) return std::nullopt;
+    const auto [afterScreen, screenError] = std::from_chars(rest.data() + 1, end, screen);
+    if (screenError != std::errc() || afterScreen != end) return std::nullopt;
+  }
+  // A host ending in ':' asks for DECnet, which no X library speaks now.
+  if (host.ends_with(':')) return std::nullopt;
+  address.local = protocol == "unix" || (protocol.empty() && (host.empty() || host == "unix"));
+  if (!address.local) {
+    const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
+    address.host = bracketed ? host.substr(1, host.size() - 2) : host;
+    if (address.host.empty()) address.host = "localhost";
+  }
+  return address;
+}
+
 std::optional<std::string> unreachableDisplay() {
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') return "DISPLAY is not set";
-  char* rawHost = nullptr;
-  int display = 0;
-  if (xcb_parse_display(name, &rawHost, &display, nullptr) == 0) {
-    return std::string("DISPLAY (") + name + ") names no X display";
-  }
-  const std::unique_ptr<char, decltype(&std::free)> host(rawHost, &std::free);
+  const std::optional<DisplayAddress> address = parseDisplayName(name);
+  if (!address) return std::string("DISPLAY (") + name + ") names no X display";
   const Clock::time_point deadline = Clock::now() + kAnswerBound;
-  const bool local = *host == '\0' || std::string_view(host.get()) == "unix";
-  switch (local ? askLocal(display, deadline) : askTcp(host.get(), display, deadline)) {
+  switch (address->local ? askLocal(address->number, deadline)
+                         : askTcp(address->host.c_str(), address->number, deadline)) {
     case Outcome::answered:
       return std::nullopt;
     case Outcome::absent:
