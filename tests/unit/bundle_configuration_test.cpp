@@ -34,8 +34,14 @@ TEST(InfoKeys, TheReadmeTableIsTheLaunchersList) {
   }
   std::ifstream readme(README_FILE);
   ASSERT_TRUE(readme) << README_FILE;
+  // The rows of the table under its heading; other tables may name keys too.
+  std::string line;
+  while (std::getline(readme, line) && line != "### Info.plist keys") {
+  }
   std::vector<std::string> rows;
-  for (std::string line; std::getline(readme, line);) {
+  bool inTable = false;
+  while (std::getline(readme, line) && !(inTable && !line.starts_with("|"))) {
+    inTable = line.starts_with("|");
     if (line.starts_with("| `")) rows.push_back(line);
   }
   EXPECT_EQ(rows, expected);
