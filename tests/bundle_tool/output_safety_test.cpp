@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -166,6 +167,7 @@ class OutputSafety : public testing::Test {
 // What the tool is doing when it is killed.
 enum class Moment {
   jlinkWrites,   // a stand-in jlink writes into the bundle until stopped
+  jlinkStrips,   // the real jlink strips the runtime's libraries
   trainingRun,   // the training run of --archive waits until it is ended
   randomMoment,  // any moment of the run, up to the latest given
 };
@@ -207,6 +209,28 @@ class KilledOutright : public OutputSafety, public testing::WithParamInterface<K
       return false;
     });
   }
+
+  // jlink's working copies of the libraries it strips, which the JVM puts in
+  // /tmp unless told otherwise.
+  static std::set<std::string> strippedInTmp() {
+    std::set<std::string> names;
+    for (const auto& name : entries("/tmp")) {
+      if (name.starts_with("strip-native-debug-symbols")) names.insert(name);
+    }
+    return names;
+  }
+
+  // Whether jlink has begun stripping, in /tmp or in the staging folder.
+  bool jlinkStripping(const std::set<std::string>& before) {
+    return within(120s, [&] {
+      if (strippedInTmp() != before) return true;
+      for (const auto& name : entries(out())) {
+        const fs::path work = out() / name / "Contents/PlugIns/runtime/Contents/Home.jlink";
+        if (name.starts_with(".Probe.app.") && fs::is_directory(work) && !entries(work).empty()) return true;
+      }
+      return false;
+    });
+  }
 };
 
 // SIGKILL cannot be caught: the programs the tool started end with it, the
@@ -231,12 +255,15 @@ TEST_P(KilledOutright, TakesItsProgramsAlongAndTheNextRunClearsWhatItLeft) {
     if (argument == "{jlinkjdk}") argument = standInJdk().string();
     arguments.push_back(argument);
   }
+  const auto strippedBefore = strippedInTmp();
   std::mt19937 random(std::random_device{}());
   for (int round = 0; round < c.rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     auto tool = start(arguments, "tool.log", c.env);
     if (c.moment == Moment::jlinkWrites) {
       ASSERT_TRUE(jlinkUnderway());
+    } else if (c.moment == Moment::jlinkStrips) {
+      ASSERT_TRUE(jlinkStripping(strippedBefore));
     } else if (c.moment == Moment::trainingRun) {
       ASSERT_TRUE(trainingUnderway());
     } else {
@@ -263,6 +290,7 @@ TEST_P(KilledOutright, TakesItsProgramsAlongAndTheNextRunClearsWhatItLeft) {
     EXPECT_EQ(next.err, removed);
     EXPECT_EQ(entries(out()), (std::vector<std::string>{"Probe.app", "probe.desktop"}));
     EXPECT_EQ(readFile(app() / "Contents/Info.plist"), oldInfo);
+    EXPECT_EQ(strippedInTmp(), strippedBefore);
   }
 }
 
@@ -291,6 +319,12 @@ INSTANTIATE_TEST_SUITE_P(
                  7000ms,
                  3,
                  {}},
+        KillCase{"WhileARealJlinkStrips",
+                 {"--jlink", "--jdk", "{jdk}", "--add-modules", "java.base"},
+                 Moment::jlinkStrips,
+                 0ms,
+                 1,
+                 {{"JAVA_TOOL_OPTIONS", "-XX:-UsePerfData"}}},
         KillCase{"AtRandomMomentsOfARealJlink",
                  {"--jlink", "--jdk", "{jdk}", "--add-modules", "java.base"},
                  Moment::randomMoment,

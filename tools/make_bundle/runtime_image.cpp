@@ -187,9 +187,24 @@ void linkRuntime(const fs::path& jdk, const std::vector<std::string>& modules, c
   std::error_code error;
   fs::create_directories(home.parent_path(), error);
   if (error) throw InputError("cannot write " + home.parent_path().string() + ": " + error.message());
-  runJdkTool(jdk, "jlink",
-             {"--module-path", (jdk / "jmods").string(), "--add-modules", joined(modules, ','), "--output",
-              home.string(), "--strip-debug", "--no-header-files", "--no-man-pages"});
+  // jlink keeps its working copies (of libjvm.so while stripping it, some
+  // 50 MB) in the JVM's temporary folder, /tmp whatever TMPDIR says, and a
+  // jlink killed with the tool leaves them there. Inside the staging folder
+  // they go with it.
+  const fs::path scratch = home.parent_path() / (home.filename().string() + ".jlink");
+  fs::create_directory(scratch, error);
+  if (error) throw InputError("cannot write " + scratch.string() + ": " + error.message());
+  try {
+    runJdkTool(
+        jdk, "jlink",
+        {"-J-Djava.io.tmpdir=" + scratch.string(), "--module-path", (jdk / "jmods").string(), "--add-modules",
+         joined(modules, ','), "--output", home.string(), "--strip-debug", "--no-header-files", "--no-man-pages"});
+  } catch (...) {
+    fs::remove_all(scratch, error);
+    throw;
+  }
+  fs::remove_all(scratch, error);
+  if (error) throw InputError("cannot remove " + scratch.string() + ": " + error.message());
 }
 
 }  // namespace make_bundle
