@@ -43,7 +43,13 @@ public final class FileDialogTest {
     private static final int MANY_CALLERS = 100;
 
     private final Check check = new Check();
-    private final ExecutorService callers = Executors.newCachedThreadPool();
+    // Daemon threads: a test that fails while a caller still waits in doFileDialog must end
+    // the JVM with its report, not leave it waiting for that caller until ctest's timeout.
+    private final ExecutorService callers = Executors.newCachedThreadPool(task -> {
+        Thread thread = new Thread(task);
+        thread.setDaemon(true);
+        return thread;
+    });
     private final OSAccess access = new OSAccess();
     private Path folder;
     private String a;
@@ -94,6 +100,10 @@ public final class FileDialogTest {
             test.manyCallersAtOnceGetTheirOwnAnswersOneDialogAtATime();
             test.filterOverManyFilesKeepsItsReferencesInCheck();
             test.swingStaysResponsiveAndAwtFileDialogStillWorks();
+        } catch (RuntimeException | Error e) {
+            // AWT's threads would keep the JVM alive after main ends by an exception.
+            e.printStackTrace();
+            test.check.that(false, "the test ended early: " + e);
         } finally {
             test.callers.shutdownNow();
             test.tearDown();
