@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "platform/detail/file_descriptor.hpp"
 
@@ -55,17 +56,27 @@ bool waitFor(int descriptor, short events, Clock::time_point deadline) {
 // Connects without blocking, sends the opening request and waits for the
 // first byte of the answer until deadline.
 Outcome ask(const sockaddr* address, socklen_t length, Clock::time_point deadline) {
-  const FileDescriptor connection(::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (connection.get() < 0) return Outcome::absent;
-  if (::connect(connection.get(), address, length) != 0) {
-    // A UNIX socket whose queue is full refuses with EAGAIN: a server that
-    // takes no connections.
-    if (errno == EAGAIN) return Outcome::silent;
-    if (errno != EINPROGRESS) return Outcome::absent;
-    if (!waitFor(connection.get(), POLLOUT, deadline)) return Outcome::silent;
-    int error = 0;
-    socklen_t size = sizeof(error);
-    if (::getsockopt(connection.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return Outcome::absent;
+  FileDescriptor connection;
+  for (;;) {
+    connection = FileDescriptor(::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (connection.get() < 0) return Outcome::absent;
+    if (::connect(connection.get(), address, length) == 0) break;
+    if (errno == EINPROGRESS) {
+      if (!waitFor(connection.get(), POLLOUT, deadline)) return Outcome::silent;
+      int error = 0;
+      socklen_t size = sizeof(error);
+      if (::getsockopt(connection.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+        return Outcome::absent;
+      }
+      break;
+    }
+    // A UNIX socket whose queue is full refuses with EAGAIN, where Xlib's
+    // blocking connect waits for room: a busy server with many clients
+    // connecting at once (a hundred dialogs asked for together) is no
+    // silent one unless its queue stays full until the deadline.
+    if (errno != EAGAIN) return Outcome::absent;
+    if (Clock::now() >= deadline) return Outcome::silent;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   // MSG_NOSIGNAL: a server gone meanwhile must not raise SIGPIPE in a JVM.
   if (::send(connection.get(), kSetupRequest.data(), kSetupRequest.size(), MSG_NOSIGNAL) !=
