@@ -17,17 +17,13 @@
 #include <vector>
 
 #include "support.hpp"
+#include "tool_process.hpp"
 
 namespace e2e {
 namespace {
 
 const fs::path kTool = MAKE_BUNDLE_BINARY;
 constexpr unsigned kNobody = 65534;
-
-void writeBytes(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
 
 void makeFifo(const fs::path& file) {
   fs::create_directories(file.parent_path());

@@ -36,11 +36,6 @@ const std::string kPng(
     "\x01\xff\x89\x99\x3d\x1d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     70);
 
-void writeBytes(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
 // The Info.plist entries under these keys, as XML that plistBytes of the
 // expected entries matches.
 std::string infoEntries(const fs::path& bundle, const std::vector<std::string>& keys) {
@@ -733,21 +728,6 @@ void PrintTo(const InterruptionCase& c, std::ostream* os) { *os << c.name; }
 
 class Interruption : public MakeBundle, public testing::WithParamInterface<InterruptionCase> {
  protected:
-  // A JDK whose jlink writes into its output folder until it is stopped (or
-  // for a minute at most), recreating the folder should it vanish: a jlink
-  // left running would show.
-  fs::path standInJdk() {
-    const fs::path jdk = temp.path() / "jdk";
-    writeBytes(
-        jdk / "bin/jlink",
-        "#!/bin/sh\n"
-        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
-        "i=0\n"
-        "while [ $i -lt 6000 ]; do mkdir -p \"$out/lib\" && : >\"$out/lib/part$i\"; i=$((i + 1)); sleep 0.01; done\n");
-    fs::permissions(jdk / "bin/jlink", fs::perms::owner_all);
-    return jdk;
-  }
-
   // Whether the run got as far as the stage, within a minute: a runtime in
   // the staging folder, or the probe's report in the training run's output
   // in the folder of the archive's work.
@@ -767,19 +747,6 @@ class Interruption : public MakeBundle, public testing::WithParamInterface<Inter
     }
     return false;
   }
-
-  // The running programs whose command line names the folder.
-  static std::vector<std::string> programsNaming(const fs::path& folder) {
-    std::vector<std::string> programs;
-    std::error_code error;
-    for (const auto& process : fs::directory_iterator("/proc", error)) {
-      std::ifstream in(process.path() / "cmdline", std::ios::binary);
-      std::string commandLine{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
-      if (commandLine.find(folder.string()) != std::string::npos) programs.push_back(commandLine);
-    }
-    return programs;
-  }
 };
 
 TEST_P(Interruption, RemovesTheStagingFolderAndEndsByTheSignal) {
@@ -793,7 +760,8 @@ TEST_P(Interruption, RemovesTheStagingFolderAndEndsByTheSignal) {
       arguments.insert(arguments.end(), {"--runtime-copy", jdkHome().string()});
       break;
     case Stage::jlinkWrites:
-      arguments.insert(arguments.end(), {"--jlink", "--jdk", standInJdk().string(), "--add-modules", "java.base"});
+      arguments.insert(arguments.end(),
+                       {"--jlink", "--jdk", standInJdk(temp.path()).string(), "--add-modules", "java.base"});
       break;
     case Stage::trainingRun:
       // Without its performance data the runtime killed with the tool
@@ -811,7 +779,7 @@ TEST_P(Interruption, RemovesTheStagingFolderAndEndsByTheSignal) {
   EXPECT_EQ(readFile(log), "");
   // Time for a program the run started to write again, were it still running.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(programsNaming(out()), std::vector<std::string>{});
+  EXPECT_EQ(programsNaming(out()), (std::map<pid_t, std::string>{}));
   EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
   EXPECT_EQ(readFile(app() / "Contents/Info.plist"), oldInfo);
 }

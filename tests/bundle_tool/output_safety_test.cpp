@@ -30,11 +30,6 @@ using namespace std::chrono_literals;
 
 const fs::path kTool = MAKE_BUNDLE_BINARY;
 
-void writeBytes(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
 // Whether the condition holds within the time, asked every millisecond.
 bool within(std::chrono::milliseconds time, const std::function<bool()>& condition) {
   for (const auto until = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < until;) {
@@ -134,28 +129,6 @@ class OutputSafety : public testing::Test {
     });
   }
 
-  // The running programs whose command line names the folder, by process ID.
-  static std::map<pid_t, std::string> programsNaming(const fs::path& folder) {
-    std::map<pid_t, std::string> programs;
-    std::error_code error;
-    for (const auto& process : fs::directory_iterator("/proc", error)) {
-      const pid_t pid = std::atoi(process.path().filename().c_str());
-      // Read by hand: a process that ends meanwhile fails the read, which
-      // a stream would throw for.
-      const int file = pid > 0 ? ::open((process.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC) : -1;
-      if (file < 0) continue;
-      std::string commandLine;
-      std::array<char, 4096> buffer{};
-      for (ssize_t count = 0; (count = ::read(file, buffer.data(), buffer.size())) > 0;) {
-        commandLine.append(buffer.data(), static_cast<std::size_t>(count));
-      }
-      ::close(file);
-      std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
-      if (commandLine.find(folder.string()) != std::string::npos) programs.emplace(pid, commandLine);
-    }
-    return programs;
-  }
-
   // A program the tool left running would outlive the test otherwise.
   ~OutputSafety() override {
     for (const auto& program : programsNaming(out())) ::kill(program.first, SIGKILL);
@@ -185,20 +158,6 @@ void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 
 class KilledOutright : public OutputSafety, public testing::WithParamInterface<KillCase> {
  protected:
-  // A JDK whose jlink writes into its output folder until it is stopped (or
-  // for a minute at most), recreating the folder should it vanish.
-  fs::path standInJdk() {
-    const fs::path jdk = temp.path() / "jdk";
-    writeBytes(
-        jdk / "bin/jlink",
-        "#!/bin/sh\n"
-        "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
-        "i=0\n"
-        "while [ $i -lt 6000 ]; do mkdir -p \"$out/lib\" && : >\"$out/lib/part$i\"; i=$((i + 1)); sleep 0.01; done\n");
-    fs::permissions(jdk / "bin/jlink", fs::perms::owner_all);
-    return jdk;
-  }
-
   bool jlinkUnderway() {
     return within(60s, [&] {
       for (const auto& name : entries(out())) {
@@ -252,7 +211,7 @@ TEST_P(KilledOutright, TakesItsProgramsAlongAndTheNextRunClearsWhatItLeft) {
   arguments.insert(arguments.end(), entry.begin(), entry.end());
   for (std::string argument : c.arguments) {
     if (argument == "{jdk}") argument = jdkHome().string();
-    if (argument == "{jlinkjdk}") argument = standInJdk().string();
+    if (argument == "{jlinkjdk}") argument = standInJdk(temp.path()).string();
     arguments.push_back(argument);
   }
   const auto strippedBefore = strippedInTmp();

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -85,6 +88,44 @@ std::optional<fs::path> aotCacheJdk() {
     }
   }
   return newest;
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+fs::path standInJdk(const fs::path& folder) {
+  const fs::path jdk = folder / "jdk";
+  writeBytes(
+      jdk / "bin/jlink",
+      "#!/bin/sh\n"
+      "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
+      "i=0\n"
+      "while [ $i -lt 6000 ]; do mkdir -p \"$out/lib\" && : >\"$out/lib/part$i\"; i=$((i + 1)); sleep 0.01; done\n");
+  fs::permissions(jdk / "bin/jlink", fs::perms::owner_all);
+  return jdk;
+}
+
+std::map<pid_t, std::string> programsNaming(const fs::path& folder) {
+  std::map<pid_t, std::string> programs;
+  std::error_code error;
+  for (const auto& process : fs::directory_iterator("/proc", error)) {
+    const pid_t pid = std::atoi(process.path().filename().c_str());
+    // Read by hand: a process that ends meanwhile fails the read, which a
+    // stream would throw for.
+    const int file = pid > 0 ? ::open((process.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (file < 0) continue;
+    std::string commandLine;
+    std::array<char, 4096> buffer{};
+    for (ssize_t count = 0; (count = ::read(file, buffer.data(), buffer.size())) > 0;) {
+      commandLine.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    ::close(file);
+    std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+    if (commandLine.find(folder.string()) != std::string::npos) programs.emplace(pid, commandLine);
+  }
+  return programs;
 }
 
 }  // namespace e2e

@@ -1,5 +1,5 @@
 // What the bundle tool's tests share: the tool started in the background,
-// and the newer JDK that makes AOT caches.
+// the newer JDK that makes AOT caches, stand-ins and the programs left running.
 #pragma once
 
 #include <sys/types.h>
@@ -39,5 +39,16 @@ class Started {
 
 // The newest installed JDK of Java 24 or later, which makes an AOT cache.
 std::optional<std::filesystem::path> aotCacheJdk();
+
+// Writes the bytes to the file, making its folders.
+void writeBytes(const std::filesystem::path& file, const std::string& bytes);
+
+// A JDK in folder whose jlink writes into its output folder until it is
+// stopped (or for a minute at most), recreating the folder should it vanish:
+// a jlink left running would show.
+std::filesystem::path standInJdk(const std::filesystem::path& folder);
+
+// The running programs whose command line names the folder, by process ID.
+std::map<pid_t, std::string> programsNaming(const std::filesystem::path& folder);
 
 }  // namespace e2e
