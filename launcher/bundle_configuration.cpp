@@ -13,69 +13,75 @@ consteval const char* keyOf(std::string_view name, InfoValueType type) {
 }  // namespace
 
 std::optional<std::string> BundleConfiguration::name() const {
-  return info().string(keyOf("CFBundleName", InfoValueType::string));
+  return info().string(keyOf(bundle_layout::kName, InfoValueType::string));
 }
 
 std::optional<std::string> BundleConfiguration::workingDirectory() const {
-  return info().string(keyOf("WorkingDirectory", InfoValueType::string));
+  return info().string(keyOf(bundle_layout::kWorkingDirectory, InfoValueType::string));
 }
 
 bool BundleConfiguration::runsPrivileged() const {
-  return info().contains(keyOf("JVMRunPrivileged", InfoValueType::any));
+  return info().contains(keyOf(bundle_layout::kRunPrivileged, InfoValueType::any));
 }
 
 std::optional<std::string> BundleConfiguration::runtimeName() const {
-  return info().string(keyOf("JVMRuntime", InfoValueType::string));
+  return info().string(keyOf(bundle_layout::kRuntime, InfoValueType::string));
 }
 
 std::optional<std::string> BundleConfiguration::versionText() const {
-  return info().string(keyOf("JVMVersion", InfoValueType::string));
+  return info().string(keyOf(bundle_layout::kJvmVersion, InfoValueType::string));
 }
 
 bool BundleConfiguration::jrePreferred() const {
-  return info().boolean(keyOf("JREPreferred", InfoValueType::boolean)).value_or(false);
+  return info().boolean(keyOf(bundle_layout::kJrePreferred, InfoValueType::boolean)).value_or(false);
 }
 
 bool BundleConfiguration::jdkPreferred() const {
-  return info().boolean(keyOf("JDKPreferred", InfoValueType::boolean)).value_or(false);
+  return info().boolean(keyOf(bundle_layout::kJdkPreferred, InfoValueType::boolean)).value_or(false);
 }
 
-bool BundleConfiguration::jnlpMode() const { return info().contains(keyOf("JVMJNLPLauncher", InfoValueType::string)); }
+bool BundleConfiguration::jnlpMode() const {
+  return info().contains(keyOf(bundle_layout::kJnlpLauncher, InfoValueType::string));
+}
 
 std::optional<std::string> BundleConfiguration::jnlpFile() const {
-  return info().string(keyOf("JVMJNLPLauncher", InfoValueType::string));
+  return info().string(keyOf(bundle_layout::kJnlpLauncher, InfoValueType::string));
 }
 
 std::vector<std::string> BundleConfiguration::jvmOptions() const {
-  return info().stringArray(keyOf("JVMOptions", InfoValueType::stringArray)).value_or(std::vector<std::string>{});
+  return info()
+      .stringArray(keyOf(bundle_layout::kJvmOptions, InfoValueType::stringArray))
+      .value_or(std::vector<std::string>{});
 }
 
 std::optional<platform::StringPairs> BundleConfiguration::defaultOptions() const {
-  return info().stringDictionary(keyOf("JVMDefaultOptions", InfoValueType::stringDictionary));
+  return info().stringDictionary(keyOf(bundle_layout::kDefaultOptions, InfoValueType::stringDictionary));
 }
 
 std::optional<std::string> BundleConfiguration::identifier() const {
-  return info().lenient(&platform::PlistDictionary::string, keyOf("CFBundleIdentifier", InfoValueType::string));
+  return info().lenient(&platform::PlistDictionary::string, keyOf(bundle_layout::kIdentifier, InfoValueType::string));
 }
 
 std::vector<std::string> BundleConfiguration::jvmArguments() const {
-  return info().stringArray(keyOf("JVMArguments", InfoValueType::stringArray)).value_or(std::vector<std::string>{});
+  return info()
+      .stringArray(keyOf(bundle_layout::kArguments, InfoValueType::stringArray))
+      .value_or(std::vector<std::string>{});
 }
 
 std::optional<std::string> BundleConfiguration::jarLauncher() const {
-  return info().string(keyOf("JVMJARLauncher", InfoValueType::string));
+  return info().string(keyOf(bundle_layout::kJarLauncher, InfoValueType::string));
 }
 
 std::optional<std::string> BundleConfiguration::mainClassName() const {
-  return info().string(keyOf("JVMMainClassName", InfoValueType::string));
+  return info().string(keyOf(bundle_layout::kMainClassName, InfoValueType::string));
 }
 
 std::optional<std::vector<std::string>> BundleConfiguration::classPath() const {
-  return info().stringArray(keyOf("JVMClassPath", InfoValueType::stringArray));
+  return info().stringArray(keyOf(bundle_layout::kClassPath, InfoValueType::stringArray));
 }
 
 bool BundleConfiguration::ignoresProcessSerialNumbers() const {
-  return info().boolean(keyOf("IgnorePSN", InfoValueType::boolean)).value_or(false);
+  return info().boolean(keyOf(bundle_layout::kIgnorePsn, InfoValueType::boolean)).value_or(false);
 }
 
 std::optional<platform::StringPairs> BundleConfiguration::startupArchiveRecord() const {

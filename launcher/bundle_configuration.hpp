@@ -7,43 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "info_keys.hpp"
 #include "platform/bundle.hpp"
 #include "platform/plist.hpp"
-
-// The type an Info.plist key must have. A value of another type ends the
-// launch with an error naming the key, unless its accessor says otherwise;
-// for "any" only the key's presence counts.
-enum class InfoValueType { string, boolean, stringArray, stringDictionary, any };
-
-struct InfoKey {
-  std::string_view name;
-  InfoValueType type;
-  std::string_view effect;  // one line for the README's table
-};
-
-// Every Info.plist key the launcher reads, in the order the launch first
-// reads them.
-inline constexpr std::array kInfoKeys{
-    InfoKey{"CFBundleName", InfoValueType::string, "the application's name in the log"},
-    InfoKey{"WorkingDirectory", InfoValueType::string, "the folder to start in; default: the user's home"},
-    InfoKey{"JVMRunPrivileged", InfoValueType::any, "present: relaunch with administrator rights"},
-    InfoKey{"JVMRuntime", InfoValueType::string, "the runtime's folder in Contents/PlugIns"},
-    InfoKey{"JVMVersion", InfoValueType::string, "the Java version an installed runtime must have"},
-    InfoKey{"JREPreferred", InfoValueType::boolean, "search the plug-in JRE only"},
-    InfoKey{"JDKPreferred", InfoValueType::boolean, "search installed JDKs only"},
-    InfoKey{"JVMJNLPLauncher", InfoValueType::string, "the JNLP file to start with Java Web Start"},
-    InfoKey{"JVMOptions", InfoValueType::stringArray, "options for the JVM"},
-    InfoKey{"JVMDefaultOptions", InfoValueType::stringDictionary, "options for the JVM that users can override"},
-    InfoKey{"CFBundleIdentifier", InfoValueType::string,
-            "names the user's overrides and defaults domain; another type counts as absent"},
-    InfoKey{"JVMArguments", InfoValueType::stringArray, "arguments after the main class"},
-    InfoKey{"JVMJARLauncher", InfoValueType::string, "the jar in Contents/Java to start"},
-    InfoKey{"JVMMainClassName", InfoValueType::string, "the main class, or module/class"},
-    InfoKey{"JVMClassPath", InfoValueType::stringArray, "the class path; default: the jars in Contents/Java"},
-    InfoKey{"IgnorePSN", InfoValueType::boolean, "leave out process serial number arguments"},
-    InfoKey{"StartupArchive", InfoValueType::stringDictionary,
-            "what the start-up archive was made from; without a match the launch leaves the archive out"},
-};
 
 // The main bundle and what its Info.plist configures. Each accessor reads the
 // dictionary when called, so a value of the wrong type stops the launch at

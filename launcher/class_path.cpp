@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "bundle_layout.hpp"
 #include "launch_error.hpp"
 #include "log.hpp"
 #include "placeholders.hpp"
@@ -15,7 +16,7 @@ namespace {
 constexpr const char* kClassPathPrefix = "-Djava.class.path=";
 constexpr const char* kJnlpMainClass = "com.sun.javaws.Main";
 
-std::string javaDirectory(const LaunchState& state) { return state.bundle.path() + "/Contents/Java"; }
+std::string javaDirectory(const LaunchState& state) { return state.bundle.path() + "/" + bundle_layout::kJavaFolder; }
 
 void addJnlpOptions(LaunchState& state, const std::string& runtime) {
   state.jvmOptions.insert(
@@ -49,7 +50,7 @@ void appendClassPathFromJavaDirectory(const LaunchState& state, std::string& opt
   const std::string folder = javaDirectory(state);
   option += folder + "/Classes";
   const auto names = platform::listDirectory(folder);
-  if (!names) raiseLaunchError(state.bundle.localizedString("JavaDirectoryNotFound"));
+  if (!names) raiseLaunchError(state.bundle.localizedString(bundle_layout::kJavaDirectoryNotFound));
   for (const auto& name : *names) {
     if (name.ends_with(".jar")) option += ":" + folder + "/" + name;
   }
@@ -60,7 +61,7 @@ void appendClassPathFromJavaDirectory(const LaunchState& state, std::string& opt
 void startSystemArguments(LaunchState& state) {
   const std::string& bundlePath = state.bundle.path();
   if (bundlePath.find(':') != std::string::npos) {
-    raiseLaunchError(state.bundle.localizedString("BundlePathContainsColon"));
+    raiseLaunchError(state.bundle.localizedString(bundle_layout::kBundlePathContainsColon));
   }
   Log("Main Bundle Path: '%@'", bundlePath);
   state.systemArguments.clear();
@@ -86,7 +87,7 @@ void chooseLaunchMode(LaunchState& state, OptionLists options) {
   } else {
     if (state.moduleMode && launcherJar) raiseLaunchError("Modules cannot be used in conjuction with jar launcher");
     if (!state.mainTarget && !launcherJar) {
-      raiseLaunchError(state.bundle.localizedString("MainClassNameRequired"));
+      raiseLaunchError(state.bundle.localizedString(bundle_layout::kMainClassNameRequired));
     }
   }
   Log("Main Class Name: '%@'", state.mainTarget);

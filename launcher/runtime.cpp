@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "bundle_layout.hpp"
 #include "java_search.hpp"
 #include "launch_error.hpp"
 #include "log.hpp"
@@ -63,9 +64,9 @@ VersionRequest readVersionRequest(const BundleConfiguration& bundle) {
 
 std::string failureMessage(const BundleConfiguration& bundle, const std::optional<std::string>& runtimeName,
                            const VersionRequest& request) {
-  if (runtimeName || !request.versionText) return bundle.localizedString("JRELoadError");
+  if (runtimeName || !request.versionText) return bundle.localizedString(bundle_layout::kRuntimeLoadError);
   const std::int32_t version = std::max(extractMajorVersion(request.versionText), 7);
-  const char* key = request.jdkPreferred ? "JDKxLoadFullError" : "JRExLoadFullError";
+  const char* key = request.jdkPreferred ? bundle_layout::kJdkVersionError : bundle_layout::kJavaVersionError;
   return platform::format(bundle.localizedString(key), version);
 }
 

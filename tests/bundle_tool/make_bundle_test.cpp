@@ -180,7 +180,7 @@ TEST_P(MadeBundleStarts, WithTheConfiguredOptionsAndArguments) {
   }
   const auto made = make(arguments);
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(made.out + made.err, "");
+  EXPECT_EQ(made.err, "");
   EXPECT_EQ(entries(app() / "Contents/PlugIns"),
             *GetParam().home == '\0' ? std::vector<std::string>{} : std::vector<std::string>{"runtime"});
 
@@ -276,7 +276,7 @@ TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
   arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
   const auto made = make(arguments);
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(made.out + made.err, "");
+  EXPECT_EQ(made.err, "");
   EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
   const fs::path archive = app() / "Contents/Resources" / GetParam().archive;
   ASSERT_TRUE(fs::is_regular_file(archive));
@@ -386,7 +386,7 @@ TEST_F(MakeBundle, AnArchivedBundleKeepsItsIconDocumentTypesAndDesktopEntry) {
             "Probe text:txt", "--jvm-option", "-Dprobe.greeting=hello", "--desktop-entry", entry.string(), "--archive",
             "-o", app().string(), javaFixture("probe.jar").string()});
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(made.out + made.err, "");
+  EXPECT_EQ(made.err, "");
   EXPECT_EQ(entries(out()), (std::vector<std::string>{"Probe.app", "probe.desktop"}));
   EXPECT_EQ(validationErrors(entry), "");
   EXPECT_EQ(entries(app() / "Contents/Resources"), (std::vector<std::string>{"Probe.png", "app.jsa", "en.lproj"}));
@@ -562,7 +562,7 @@ TEST_P(UnwritableFileSystem, FailsWithItsReasonAndLeavesTheOldBundleAlone) {
                        "mount -t tmpfs -o size=64k tmpfs \"$1\" && mkdir -p \"$1/Probe.app/Contents\" && "
                        "echo old >\"$1/Probe.app/Contents/Info.plist\" && mount -o \"remount,$4\" tmpfs \"$1\" || "
                        "exit 99\n"
-                       "\"$2\" --main-class probe.Probe --force -o \"$1/Probe.app\" \"$3\"\n"
+                       "\"$2\" --quiet --main-class probe.Probe --force -o \"$1/Probe.app\" \"$3\"\n"
                        "echo \"status $?\"; ls -A \"$1\"; cat \"$1/Probe.app/Contents/Info.plist\"",
                        "sh",
                        tmp().string(),
@@ -753,8 +753,9 @@ TEST_P(Interruption, RemovesTheStagingFolderAndEndsByTheSignal) {
   const std::string jar = javaFixture("probe.jar").string();
   ASSERT_EQ(make({"--main-class", "probe.Probe", "-o", app().string(), jar}).status, 0);
   const std::string oldInfo = readFile(app() / "Contents/Info.plist");
-  std::vector<std::string> arguments{"--main-class", "probe.Probe", "--argument",  "new",
-                                     "--force",      "-o",          app().string()};
+  // Quiet: the signal ends the tool without a word.
+  std::vector<std::string> arguments{"--quiet", "--main-class", "probe.Probe", "--argument",
+                                     "new",     "--force",      "-o",          app().string()};
   switch (GetParam().stage) {
     case Stage::runtimeCopy:
       arguments.insert(arguments.end(), {"--runtime-copy", jdkHome().string()});

@@ -78,8 +78,9 @@ class OutputSafety : public testing::Test {
 
   // The arguments that make Probe.app, its one argument being argument.
   [[nodiscard]] std::vector<std::string> probeBundle(const std::string& argument) const {
-    return {"--main-class", "probe.Probe", "--argument",   argument,
-            "--force",      "-o",          app().string(), javaFixture("probe.jar").string()};
+    return {"--quiet",    "--main-class", "probe.Probe",
+            "--argument", argument,       "--force",
+            "-o",         app().string(), javaFixture("probe.jar").string()};
   }
 
   // What a folder holds, hidden entries included; nothing when it is missing.
@@ -328,9 +329,9 @@ TEST_F(OutputSafety, RunsStartedTogetherNeverUndoEachOther) {
 TEST_F(OutputSafety, AnEntryThatCannotBePlacedTakesTheBundleBack) {
   const fs::path entry = out() / "probe.desktop";
   // Training for 20 s leaves time for the user's own entry to appear.
-  auto tool = start({"--main-class", "probe.Probe", "--archive", "--archive-argument", "--wait", "--archive-time", "20",
-                     "--jvm-option", "-XX:-UsePerfData", "--desktop-entry", entry.string(), "-o", app().string(),
-                     javaFixture("probe.jar").string()});
+  auto tool = start({"--quiet", "--main-class", "probe.Probe", "--archive", "--archive-argument", "--wait",
+                     "--archive-time", "20", "--jvm-option", "-XX:-UsePerfData", "--desktop-entry", entry.string(),
+                     "-o", app().string(), javaFixture("probe.jar").string()});
   ASSERT_TRUE(trainingUnderway());
   writeBytes(entry, "the user's own\n");
   EXPECT_EQ(tool->wait(), 1);

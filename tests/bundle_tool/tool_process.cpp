@@ -103,7 +103,9 @@ fs::path standInJdk(const fs::path& folder) {
       "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
       "i=0\n"
       "while [ $i -lt 6000 ]; do mkdir -p \"$out/lib\" && : >\"$out/lib/part$i\"; i=$((i + 1)); sleep 0.01; done\n");
-  fs::permissions(jdk / "bin/jlink", fs::perms::owner_all);
+  // jdeps finds that the application needs java.base alone.
+  writeBytes(jdk / "bin/jdeps", "#!/bin/sh\necho java.base\n");
+  for (const char* tool : {"bin/jlink", "bin/jdeps"}) fs::permissions(jdk / tool, fs::perms::owner_all);
   return jdk;
 }
 

@@ -43,7 +43,7 @@ std::optional<std::filesystem::path> aotCacheJdk();
 // Writes the bytes to the file, making its folders.
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
-// A JDK in folder whose jlink writes into its output folder until it is
+// A JDK in folder whose jdeps answers java.base and whose jlink writes into its output folder until it is
 // stopped (or for a minute at most), recreating the folder should it vanish:
 // a jlink left running would show.
 std::filesystem::path standInJdk(const std::filesystem::path& folder);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "bundle_parts.hpp"
-#include "command_line.hpp"
+#include "plan.hpp"
 
 namespace make_bundle {
 
-// Checks the request's input, then assembles the bundle beside its
-// destination and moves it into place. Throws InputError on input it refuses
-// and on a bundle it cannot write, leaving the destination as it was.
-void assembleBundle(const BundleRequest& request, const BundleParts& parts);
+// Carries out the plan: assembles the bundle beside its destination, moves it
+// into place, trains its archive and places its desktop entries. Throws
+// InputError on a bundle it cannot write, leaving the destination and the
+// entries as they were.
+void assemble(const BundlePlan& plan);
 
 }  // namespace make_bundle

@@ -6,136 +6,17 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstddef>
 
 #include "startup_archive.hpp"
 #include "tool_error.hpp"
 
 namespace make_bundle {
 
-const char* const kUsage =
-    "usage: make-bundle [OPTION]... --main-class CLASS --output NAME.app JAR...\n"
-    "       make-bundle [OPTION]... --main-jar JAR --output NAME.app [JAR]...\n"
-    "       make-bundle [OPTION]... --module MODULE/CLASS --module-path PATH --output NAME.app\n"
-    "Assembles an application bundle that starts the application through the launcher.\n"
-    "\n"
-    "What to start:\n"
-    "  --main-class CLASS        the main class, found in one of the JARs (JVMMainClassName)\n"
-    "  --main-jar JAR            the jar started with java -jar (JVMJARLauncher)\n"
-    "  --module MODULE/CLASS     the main class of a module on the module path\n"
-    "  --module-path PATH        jars and folders of jars, separated by ':'\n"
-    "Info.plist:\n"
-    "  --name NAME               CFBundleName (default: NAME of NAME.app)\n"
-    "  --identifier ID           CFBundleIdentifier, e.g. com.example.App\n"
-    "  --app-version VERSION     CFBundleShortVersionString and CFBundleVersion\n"
-    "  --executable NAME         the launcher's name in Contents/MacOS (default: launcher)\n"
-    "  --jvm-version SPEC        JVMVersion, e.g. 17+\n"
-    "  --jvm-option OPTION       an entry of JVMOptions (repeatable)\n"
-    "  --default-option KEY=OPTION  an entry of JVMDefaultOptions (repeatable)\n"
-    "  --argument ARGUMENT       an entry of JVMArguments (repeatable)\n"
-    "  --working-directory DIR   WorkingDirectory; $APP_ROOT is the bundle\n"
-    "  --jdk-preferred           JDKPreferred: search installed JDKs only\n"
-    "  --ignore-psn              IgnorePSN\n"
-    "  --icon FILE               CFBundleIconFile: the icon, a PNG, SVG or XPM image\n"
-    "  --document-type NAME:EXTS[:MIMES[:ROLE]]\n"
-    "                            an entry of CFBundleDocumentTypes, a kind of file the\n"
-    "                            application opens (repeatable): extensions and MIME types\n"
-    "                            separated by ',', ROLE Viewer (default), Editor, Shell or\n"
-    "                            None; e.g. 'Text:txt,text:text/plain:Editor'\n"
-    "Runtime (default: none; the launcher searches the installed JDKs):\n"
-    "  --runtime-copy JDK        a copy of the runtime in the folder JDK\n"
-    "  --jlink                   a jlink image of the modules jdeps finds in the jars\n"
-    "  --add-modules LIST        with --jlink: these modules instead, separated by ','\n"
-    "  --jdk JDK                 the JDK whose jdeps and jlink are used (default: $JAVA_HOME)\n"
-    "Desktop menu:\n"
-    "  --desktop-entry FILE.desktop  write a freedesktop.org desktop entry that starts the bundle\n"
-    "                            with the files opened from a file manager\n"
-    "  --install                 put the desktop entry in the user's applications folder,\n"
-    "                            ${XDG_DATA_HOME:-~/.local/share}/applications/ID.desktop\n"
-    "  --category NAME           an entry of its Categories, e.g. Utility (repeatable)\n"
-    "  --comment TEXT            its Comment\n"
-    "Start-up archive:\n"
-    "  --archive                 run the finished bundle once to train its class-data archive\n"
-    "                            (Contents/Resources/app.jsa, or app.aot on Java 24 and later)\n"
-    "                            The launcher leaves the archive out once it or a jar in\n"
-    "                            Contents/Java has changed: make the bundle again after\n"
-    "                            changing its jars or its runtime\n"
-    "  --archive-argument ARG    an argument for the training run only (repeatable)\n"
-    "  --archive-time SECONDS    end the training run with SIGTERM after SECONDS (default: 10)\n"
-    "Other:\n"
-    "  -o, --output NAME.app     the bundle to make\n"
-    "  -f, --force               replace an existing bundle once the new one is complete\n"
-    "  -h, --help                show this help and exit\n"
-    "      --version             show the version and exit\n";
-
 namespace {
 
-enum Option : int {
-  kMainClass = 256,
-  kMainJar,
-  kModule,
-  kModulePath,
-  kName,
-  kIdentifier,
-  kAppVersion,
-  kExecutable,
-  kJvmVersion,
-  kJvmOption,
-  kDefaultOption,
-  kArgument,
-  kWorkingDirectory,
-  kJdkPreferred,
-  kIgnorePsn,
-  kRuntimeCopy,
-  kJlink,
-  kAddModules,
-  kJdk,
-  kIcon,
-  kDocumentType,
-  kDesktopEntry,
-  kInstall,
-  kCategory,
-  kComment,
-  kArchive,
-  kArchiveArgument,
-  kArchiveTime,
-  kVersion,
-};
-
-constexpr std::array<option, 34> kOptions{{
-    {"main-class", required_argument, nullptr, kMainClass},
-    {"main-jar", required_argument, nullptr, kMainJar},
-    {"module", required_argument, nullptr, kModule},
-    {"module-path", required_argument, nullptr, kModulePath},
-    {"name", required_argument, nullptr, kName},
-    {"identifier", required_argument, nullptr, kIdentifier},
-    {"app-version", required_argument, nullptr, kAppVersion},
-    {"executable", required_argument, nullptr, kExecutable},
-    {"jvm-version", required_argument, nullptr, kJvmVersion},
-    {"jvm-option", required_argument, nullptr, kJvmOption},
-    {"default-option", required_argument, nullptr, kDefaultOption},
-    {"argument", required_argument, nullptr, kArgument},
-    {"working-directory", required_argument, nullptr, kWorkingDirectory},
-    {"jdk-preferred", no_argument, nullptr, kJdkPreferred},
-    {"ignore-psn", no_argument, nullptr, kIgnorePsn},
-    {"runtime-copy", required_argument, nullptr, kRuntimeCopy},
-    {"jlink", no_argument, nullptr, kJlink},
-    {"add-modules", required_argument, nullptr, kAddModules},
-    {"jdk", required_argument, nullptr, kJdk},
-    {"icon", required_argument, nullptr, kIcon},
-    {"document-type", required_argument, nullptr, kDocumentType},
-    {"desktop-entry", required_argument, nullptr, kDesktopEntry},
-    {"install", no_argument, nullptr, kInstall},
-    {"category", required_argument, nullptr, kCategory},
-    {"comment", required_argument, nullptr, kComment},
-    {"archive", no_argument, nullptr, kArchive},
-    {"archive-argument", required_argument, nullptr, kArchiveArgument},
-    {"archive-time", required_argument, nullptr, kArchiveTime},
-    {"output", required_argument, nullptr, 'o'},
-    {"force", no_argument, nullptr, 'f'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
-}};
+// getopt's codes for the rows of the option table: above every character.
+constexpr std::size_t kFirstRow = 256;
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -194,9 +75,12 @@ void checkCombination(const BundleRequest& request) {
     if (request.module->find('/') == std::string::npos) throw UsageError("--module takes MODULE/CLASS");
     if (request.modulePath.empty()) throw UsageError("--module needs --module-path");
     if (!request.jars.empty()) throw UsageError("with --module, jars go on the --module-path");
+    if (request.input) {
+      throw UsageError("--input takes --main-class or --main-jar: a module's jars go on the --module-path");
+    }
   } else {
     if (!request.modulePath.empty()) throw UsageError("--module-path needs --module");
-    if (request.mainClass && request.jars.empty()) throw UsageError("no jar given");
+    if (request.mainClass && request.jars.empty() && !request.input) throw UsageError("no jar given");
   }
   if (!request.addModules.empty() && request.runtime != RuntimeChoice::jlink) {
     throw UsageError("--add-modules needs --jlink");
@@ -211,133 +95,209 @@ void checkCombination(const BundleRequest& request) {
   checkArchiveRequest(request);
 }
 
+// One row per option: the parser and the usage text both come from here.
+struct OptionRow {
+  const char* section;  // the usage text's heading the option is listed under
+  const char* name;
+  char shortName;     // '\0' for none
+  const char* value;  // the value's placeholder; nullptr for a switch
+  const char* help;   // '\n' starts a further line of help
+  void (*apply)(CommandLine& line, const std::string& value);
+};
+
+constexpr const char* kStart = "What to start:";
+constexpr const char* kInfo = "Info.plist:";
+constexpr const char* kRuntime = "Runtime (default: none; the launcher searches the installed JDKs):";
+constexpr const char* kDesktop = "Desktop menu:";
+constexpr const char* kArchive = "Start-up archive:";
+constexpr const char* kOther = "Other:";
+
+const auto kOptionRows = std::to_array<OptionRow>({
+    {kStart, "input", '\0', "DIR",
+     "the application's folder, copied into Contents/Java\n"
+     "as it stands, files beside the jars included; JARs\n"
+     "and --main-jar are then named relative to it",
+     [](CommandLine& l, const std::string& v) { l.request.input = v; }},
+    {kStart, "main-class", '\0', "CLASS",
+     "the main class, found in one of the JARs; the JARs\n"
+     "are the class path in the order given",
+     [](CommandLine& l, const std::string& v) { l.request.mainClass = v; }},
+    {kStart, "main-jar", '\0', "JAR",
+     "the jar whose manifest names the main class; alone\n"
+     "it starts as java -jar would (JVMJARLauncher), with\n"
+     "more JARs they all go on the class path",
+     [](CommandLine& l, const std::string& v) { l.request.mainJar = v; }},
+    {kStart, "module", '\0', "MODULE/CLASS", "the main class of a module on the module path",
+     [](CommandLine& l, const std::string& v) { l.request.module = v; }},
+    {kStart, "module-path", '\0', "PATH", "jars and folders of jars, separated by ':'",
+     [](CommandLine& l, const std::string& v) {
+       for (const auto& entry : split(v, ':')) l.request.modulePath.emplace_back(entry);
+     }},
+    {kInfo, "name", '\0', "NAME", "CFBundleName (default: NAME of NAME.app)",
+     [](CommandLine& l, const std::string& v) { l.request.name = v; }},
+    {kInfo, "identifier", '\0', "ID", "CFBundleIdentifier, e.g. com.example.App",
+     [](CommandLine& l, const std::string& v) { l.request.identifier = v; }},
+    {kInfo, "app-version", '\0', "VERSION", "CFBundleShortVersionString and CFBundleVersion",
+     [](CommandLine& l, const std::string& v) { l.request.appVersion = v; }},
+    {kInfo, "executable", '\0', "NAME", "the launcher's name in Contents/MacOS\n(default: launcher)",
+     [](CommandLine& l, const std::string& v) {
+       if (v.empty() || v.find('/') != std::string::npos || v == "java_home") {
+         throw UsageError("--executable takes a plain file name other than java_home");
+       }
+       l.request.executable = v;
+     }},
+    {kInfo, "jvm-version", '\0', "SPEC", "JVMVersion, e.g. 17+",
+     [](CommandLine& l, const std::string& v) { l.request.jvmVersion = v; }},
+    {kInfo, "jvm-option", '\0', "OPTION", "an entry of JVMOptions (repeatable)",
+     [](CommandLine& l, const std::string& v) { l.request.jvmOptions.push_back(v); }},
+    {kInfo, "default-option", '\0', "KEY=OPTION", "an entry of JVMDefaultOptions (repeatable)",
+     [](CommandLine& l, const std::string& v) {
+       const auto equals = v.find('=');
+       if (equals == std::string::npos || equals == 0) throw UsageError("--default-option takes KEY=OPTION");
+       l.request.defaultOptions.emplace_back(v.substr(0, equals), v.substr(equals + 1));
+     }},
+    {kInfo, "argument", '\0', "ARGUMENT", "an entry of JVMArguments (repeatable)",
+     [](CommandLine& l, const std::string& v) { l.request.arguments.push_back(v); }},
+    {kInfo, "working-directory", '\0', "DIR", "WorkingDirectory; $APP_ROOT is the bundle",
+     [](CommandLine& l, const std::string& v) { l.request.workingDirectory = v; }},
+    {kInfo, "jdk-preferred", '\0', nullptr, "JDKPreferred: search installed JDKs only",
+     [](CommandLine& l, const std::string&) { l.request.jdkPreferred = true; }},
+    {kInfo, "ignore-psn", '\0', nullptr, "IgnorePSN",
+     [](CommandLine& l, const std::string&) { l.request.ignorePsn = true; }},
+    {kInfo, "icon", '\0', "FILE", "CFBundleIconFile: the icon, a PNG, SVG or XPM image",
+     [](CommandLine& l, const std::string& v) { l.request.icon = v; }},
+    {kInfo, "document-type", '\0', "NAME:EXTS[:MIMES[:ROLE]]",
+     "an entry of CFBundleDocumentTypes, a kind of file\n"
+     "the application opens (repeatable): extensions and\n"
+     "MIME types separated by ',', ROLE Viewer (default),\n"
+     "Editor, Shell or None; e.g.\n"
+     "'Text:txt,text:text/plain:Editor'",
+     [](CommandLine& l, const std::string& v) { l.request.documentTypes.push_back(parseDocumentType(v)); }},
+    {kRuntime, "runtime-copy", '\0', "JDK", "a copy of the runtime in the folder JDK",
+     [](CommandLine& l, const std::string& v) {
+       chooseRuntime(l.request, RuntimeChoice::copy);
+       l.request.runtimeSource = v;
+     }},
+    {kRuntime, "jlink", '\0', nullptr, "a jlink image of the modules jdeps finds in the\njars",
+     [](CommandLine& l, const std::string&) { chooseRuntime(l.request, RuntimeChoice::jlink); }},
+    {kRuntime, "add-modules", '\0', "LIST", "with --jlink: these modules too, separated by ','",
+     [](CommandLine& l, const std::string& v) {
+       for (auto& module : split(v, ',')) l.request.addModules.push_back(std::move(module));
+     }},
+    {kRuntime, "jdk", '\0', "JDK",
+     "the JDK whose jdeps and jlink are used (default:\n"
+     "$JAVA_HOME, else the JDK of the javac on PATH, else\n"
+     "the newest installed JDK)",
+     [](CommandLine& l, const std::string& v) { l.request.jdk = v; }},
+    {kDesktop, "desktop-entry", '\0', "FILE.desktop",
+     "write a freedesktop.org desktop entry that starts\n"
+     "the bundle with the files opened from a file manager",
+     [](CommandLine& l, const std::string& v) {
+       if (std::filesystem::path(v).extension() != ".desktop") {
+         throw UsageError("--desktop-entry takes a file name ending in .desktop");
+       }
+       l.request.desktopEntry = v;
+     }},
+    {kDesktop, "install", '\0', nullptr,
+     "put the desktop entry in the user's applications\n"
+     "folder, ${XDG_DATA_HOME:-~/.local/share}/\n"
+     "applications/ID.desktop",
+     [](CommandLine& l, const std::string&) { l.request.install = true; }},
+    {kDesktop, "category", '\0', "NAME", "an entry of its Categories, e.g. Utility\n(repeatable)",
+     [](CommandLine& l, const std::string& v) {
+       if (!isCategory(v)) throw UsageError("--category takes a name of letters, digits and '-'");
+       l.request.categories.push_back(v);
+     }},
+    {kDesktop, "comment", '\0', "TEXT", "its Comment",
+     [](CommandLine& l, const std::string& v) { l.request.comment = v; }},
+    {kArchive, "archive", '\0', nullptr,
+     "run the finished bundle once to train its class-data\n"
+     "archive (Contents/Resources/app.jsa, or app.aot on\n"
+     "Java 24 and later). The launcher leaves the archive\n"
+     "out once it or a jar has changed: make the bundle\n"
+     "again after changing its jars or its runtime",
+     [](CommandLine& l, const std::string&) { l.request.archive = true; }},
+    {kArchive, "archive-argument", '\0', "ARG", "an argument for the training run only\n(repeatable)",
+     [](CommandLine& l, const std::string& v) { l.request.archiveArguments.push_back(v); }},
+    {kArchive, "archive-time", '\0', "SECONDS", "end the training run with SIGTERM after SECONDS\n(default: 10)",
+     [](CommandLine& l, const std::string& v) { l.request.archiveTime = trainingTime(v); }},
+    {kOther, "output", 'o', "NAME.app", "the bundle to make",
+     [](CommandLine& l, const std::string& v) { l.request.destination = v; }},
+    {kOther, "force", 'f', nullptr, "replace an existing bundle once the new one is\ncomplete",
+     [](CommandLine& l, const std::string&) { l.request.force = true; }},
+    {kOther, "quiet", 'q', nullptr, "print nothing but warnings and errors",
+     [](CommandLine& l, const std::string&) { l.request.quiet = true; }},
+    {kOther, "help", 'h', nullptr, "show this help and exit",
+     [](CommandLine& l, const std::string&) { l.action = Action::help; }},
+    {kOther, "version", '\0', nullptr, "show the version and exit",
+     [](CommandLine& l, const std::string&) { l.action = Action::version; }},
+});
+
+constexpr std::size_t kHelpColumn = 28;
+
+std::string optionSynopsis(const OptionRow& row) {
+  std::string text = row.shortName != '\0' ? std::string("  -") + row.shortName + ", " : std::string("      ");
+  text += std::string("--") + row.name;
+  if (row.value != nullptr) text += std::string(" ") + row.value;
+  return text;
+}
+
 }  // namespace
 
+std::string usage() {
+  std::string text =
+      "usage: make-bundle [OPTION]... --main-class CLASS --output NAME.app JAR...\n"
+      "       make-bundle [OPTION]... --main-jar JAR --output NAME.app [JAR]...\n"
+      "       make-bundle [OPTION]... --module MODULE/CLASS --module-path PATH --output NAME.app\n"
+      "Assembles an application bundle that starts the application through the launcher.\n";
+  const char* section = nullptr;
+  for (const auto& row : kOptionRows) {
+    if (row.section != section) {
+      section = row.section;
+      text += std::string("\n") + section + "\n";
+    }
+    std::string synopsis = optionSynopsis(row);
+    // A long synopsis takes a line of its own.
+    synopsis += synopsis.size() < kHelpColumn - 1 ? std::string(kHelpColumn - synopsis.size(), ' ')
+                                                  : "\n" + std::string(kHelpColumn, ' ');
+    text += synopsis;
+    for (const char* help = row.help; *help != '\0'; ++help) {
+      text += *help;
+      if (*help == '\n') text += std::string(kHelpColumn, ' ');
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 CommandLine parseCommandLine(int argc, char** argv) {
+  std::vector<option> options;
+  std::string shortOptions = ":";
+  for (std::size_t i = 0; i < kOptionRows.size(); ++i) {
+    const auto& row = kOptionRows[i];
+    options.push_back(
+        {row.name, row.value != nullptr ? required_argument : no_argument, nullptr, static_cast<int>(kFirstRow + i)});
+    if (row.shortName != '\0') shortOptions += std::string(1, row.shortName) + (row.value != nullptr ? ":" : "");
+  }
+  options.push_back({nullptr, 0, nullptr, 0});
+
   CommandLine line;
-  BundleRequest& request = line.request;
   opterr = 0;
   // 0 rather than 1: GNU getopt then also drops what an earlier call left
   // unread, such as the rest of a cluster of short options after -h.
   optind = 0;
-  for (int option = 0; (option = getopt_long(argc, argv, ":o:fh", kOptions.data(), nullptr)) != -1;) {
-    const std::string value = optarg != nullptr ? optarg : "";
-    switch (option) {
-      case kMainClass:
-        request.mainClass = value;
-        break;
-      case kMainJar:
-        request.mainJar = value;
-        break;
-      case kModule:
-        request.module = value;
-        break;
-      case kModulePath:
-        for (const auto& entry : split(value, ':')) request.modulePath.emplace_back(entry);
-        break;
-      case kName:
-        request.name = value;
-        break;
-      case kIdentifier:
-        request.identifier = value;
-        break;
-      case kAppVersion:
-        request.appVersion = value;
-        break;
-      case kExecutable:
-        if (value.empty() || value.find('/') != std::string::npos || value == "java_home") {
-          throw UsageError("--executable takes a plain file name other than java_home");
-        }
-        request.executable = value;
-        break;
-      case kJvmVersion:
-        request.jvmVersion = value;
-        break;
-      case kJvmOption:
-        request.jvmOptions.push_back(value);
-        break;
-      case kDefaultOption: {
-        const auto equals = value.find('=');
-        if (equals == std::string::npos || equals == 0) throw UsageError("--default-option takes KEY=OPTION");
-        request.defaultOptions.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-        break;
-      }
-      case kArgument:
-        request.arguments.push_back(value);
-        break;
-      case kWorkingDirectory:
-        request.workingDirectory = value;
-        break;
-      case kJdkPreferred:
-        request.jdkPreferred = true;
-        break;
-      case kIgnorePsn:
-        request.ignorePsn = true;
-        break;
-      case kRuntimeCopy:
-        chooseRuntime(request, RuntimeChoice::copy);
-        request.runtimeSource = value;
-        break;
-      case kJlink:
-        chooseRuntime(request, RuntimeChoice::jlink);
-        break;
-      case kAddModules:
-        request.addModules = split(value, ',');
-        break;
-      case kJdk:
-        request.jdk = value;
-        break;
-      case kIcon:
-        request.icon = value;
-        break;
-      case kDocumentType:
-        request.documentTypes.push_back(parseDocumentType(value));
-        break;
-      case kDesktopEntry:
-        if (std::filesystem::path(value).extension() != ".desktop") {
-          throw UsageError("--desktop-entry takes a file name ending in .desktop");
-        }
-        request.desktopEntry = value;
-        break;
-      case kInstall:
-        request.install = true;
-        break;
-      case kCategory:
-        if (!isCategory(value)) throw UsageError("--category takes a name of letters, digits and '-'");
-        request.categories.push_back(value);
-        break;
-      case kComment:
-        request.comment = value;
-        break;
-      case kArchive:
-        request.archive = true;
-        break;
-      case kArchiveArgument:
-        request.archiveArguments.push_back(value);
-        break;
-      case kArchiveTime:
-        request.archiveTime = trainingTime(value);
-        break;
-      case 'o':
-        request.destination = value;
-        break;
-      case 'f':
-        request.force = true;
-        break;
-      case 'h':
-        line.action = Action::help;
-        return line;
-      case kVersion:
-        line.action = Action::version;
-        return line;
-      case ':':
-        throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");
-      default:
-        throw UsageError(std::string("unknown option ") + argv[optind - 1]);
-    }
+  for (int code = 0; (code = getopt_long(argc, argv, shortOptions.c_str(), options.data(), nullptr)) != -1;) {
+    if (code == ':') throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");
+    const auto row = std::find_if(kOptionRows.begin(), kOptionRows.end(), [&](const OptionRow& r) {
+      return code == static_cast<int>(kFirstRow + static_cast<std::size_t>(&r - kOptionRows.data())) ||
+             (r.shortName != '\0' && code == r.shortName);
+    });
+    if (row == kOptionRows.end()) throw UsageError(std::string("unknown option ") + argv[optind - 1]);
+    row->apply(line, optarg != nullptr ? optarg : "");
+    if (line.action != Action::make) return line;
   }
-  for (int i = optind; i < argc; ++i) request.jars.emplace_back(argv[i]);
-  checkCombination(request);
+  for (int i = optind; i < argc; ++i) line.request.jars.emplace_back(argv[i]);
+  checkCombination(line.request);
   return line;
 }
 

@@ -18,6 +18,9 @@ struct BundleRequest {
   std::vector<std::filesystem::path> jars;
   std::optional<std::string> mainClass;
   std::optional<std::filesystem::path> mainJar;
+  // The application's folder, copied as it stands; jars and the main jar are
+  // named relative to it.
+  std::optional<std::filesystem::path> input;
   std::optional<std::string> module;  // module/class
   std::vector<std::filesystem::path> modulePath;
 
@@ -45,6 +48,7 @@ struct BundleRequest {
   std::vector<std::string> addModules;
   std::optional<std::filesystem::path> jdk;  // jlink's and jdeps's JDK
   bool force = false;
+  bool quiet = false;  // no progress lines
 
   // A training run of the finished bundle makes its class-data archive.
   bool archive = false;
@@ -59,7 +63,8 @@ struct CommandLine {
   BundleRequest request;
 };
 
-extern const char* const kUsage;
+// The usage text --help prints, made from the option table.
+std::string usage();
 
 // Throws UsageError on an unknown option, a missing value or an option
 // combination that cannot make a bundle.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "bundle_configuration.hpp"
+#include "info_keys.hpp"
 #include "platform/exception.hpp"
 #include "platform/plist.hpp"
 #include "staged_file.hpp"

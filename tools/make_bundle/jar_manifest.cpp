@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "jar_entries.hpp"
@@ -42,19 +43,45 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<std::string> manifestMainClass(const std::filesystem::path& jar) {
+std::optional<std::string> manifestAttribute(const std::filesystem::path& jar, std::string_view name) {
   const auto manifest = jarEntryContent(jar, "META-INF/MANIFEST.MF");
   if (!manifest) return std::nullopt;
   for (const auto& line : mainSection(*manifest)) {
     const auto colon = line.find(": ");
     // Attribute names are case-insensitive.
-    if (colon != std::string::npos && sameName(std::string_view(line).substr(0, colon), "Main-Class")) {
+    if (colon != std::string::npos && sameName(std::string_view(line).substr(0, colon), name)) {
       auto value = line.substr(colon + 2);
       while (!value.empty() && value.back() == ' ') value.pop_back();
       if (!value.empty()) return value;
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> manifestMainClass(const std::filesystem::path& jar) {
+  return manifestAttribute(jar, "Main-Class");
+}
+
+std::vector<std::string> manifestLaunchOptions(const std::filesystem::path& jar) {
+  std::vector<std::string> options;
+  for (const auto& [attribute, option] : {std::pair<const char*, const char*>{"Add-Opens", "--add-opens="},
+                                          std::pair<const char*, const char*>{"Add-Exports", "--add-exports="}}) {
+    const auto value = manifestAttribute(jar, attribute);
+    if (!value) continue;
+    // Space-separated module/package names, each opened to the class path.
+    std::string_view rest = *value;
+    while (!rest.empty()) {
+      const auto end = std::min(rest.find(' '), rest.size());
+      const auto item = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      if (item.find('/') != std::string_view::npos) options.push_back(option + std::string(item) + "=ALL-UNNAMED");
+    }
+  }
+  // The only value the attribute takes.
+  if (manifestAttribute(jar, "Enable-Native-Access") == "ALL-UNNAMED") {
+    options.emplace_back("--enable-native-access=ALL-UNNAMED");
+  }
+  return options;
 }
 
 }  // namespace make_bundle

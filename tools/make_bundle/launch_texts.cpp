@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "bundle_layout.hpp"
+
 namespace make_bundle {
 
 namespace {
@@ -10,12 +12,12 @@ namespace {
 // The key, and the text after the application's name; %d is the Java version
 // the launcher fills in.
 constexpr std::array<std::pair<const char*, const char*>, 6> kTexts{{
-    {"BundlePathContainsColon", " cannot start from a folder whose path contains a colon."},
-    {"JRELoadError", " cannot load its Java runtime."},
-    {"JDKxLoadFullError", " needs a Java Development Kit %d or later."},
-    {"JRExLoadFullError", " needs Java %d or later."},
-    {"MainClassNameRequired", "'s configuration names no main class."},
-    {"JavaDirectoryNotFound", "'s Contents/Java folder is missing."},
+    {bundle_layout::kBundlePathContainsColon, " cannot start from a folder whose path contains a colon."},
+    {bundle_layout::kRuntimeLoadError, " cannot load its Java runtime."},
+    {bundle_layout::kJdkVersionError, " needs a Java Development Kit %d or later."},
+    {bundle_layout::kJavaVersionError, " needs Java %d or later."},
+    {bundle_layout::kMainClassNameRequired, "'s configuration names no main class."},
+    {bundle_layout::kJavaDirectoryNotFound, "'s Contents/Java folder is missing."},
 }};
 
 std::string quoted(const std::string& text) {

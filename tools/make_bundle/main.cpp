@@ -21,14 +21,14 @@ int main(int argc, char** argv) {
   try {
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.action == Action::help) {
-      std::fputs(kUsage, stdout);
+      std::fputs(usage().c_str(), stdout);
       return 0;
     }
     if (line.action == Action::version) {
       std::puts("make-bundle " MAKE_BUNDLE_VERSION);
       return 0;
     }
-    assembleBundle(line.request, findBundleParts());
+    assemble(plan(line.request, findBundleParts()));
     return 0;
   } catch (const Interrupted& e) {
     // What the run had written is gone; the signal ends the tool as usual.

@@ -35,13 +35,12 @@ void refuseColon(const fs::path& destination) {
   }
 }
 
-// The copy would take in the bundle being made.
-void refuseInsideRuntime(const BundleRequest& request) {
-  if (request.runtime != RuntimeChoice::copy) return;
+// The copy of a folder would take in the bundle being made.
+void refuseInsideCopied(const BundleRequest& request, const fs::path& folder, const std::string& what) {
   std::error_code error;
-  const fs::path runtime = fs::weakly_canonical(fs::absolute(request.runtimeSource), error);
-  if (!error && isWithin(resolved(request.destination), runtime)) {
-    throw InputError(request.destination.string() + " is inside the runtime " + request.runtimeSource.string() +
+  const fs::path copied = fs::weakly_canonical(fs::absolute(folder), error);
+  if (!error && isWithin(resolved(request.destination), copied)) {
+    throw InputError(request.destination.string() + " is inside " + what + " " + folder.string() +
                      " that the bundle copies");
   }
 }
@@ -58,7 +57,8 @@ void refuseEntryInside(const BundleRequest& request) {
 
 void checkOutputPlace(const BundleRequest& request) {
   refuseColon(request.destination);
-  refuseInsideRuntime(request);
+  if (request.runtime == RuntimeChoice::copy) refuseInsideCopied(request, request.runtimeSource, "the runtime");
+  if (request.input) refuseInsideCopied(request, *request.input, "the application's folder");
   refuseEntryInside(request);
 }
 

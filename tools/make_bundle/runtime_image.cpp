@@ -5,10 +5,11 @@
 #include <chrono>
 #include <system_error>
 
+#include "bundle_layout.hpp"
+#include "copy_tree.hpp"
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
 #include "tool_error.hpp"
-#include "write_file.hpp"
 
 namespace make_bundle {
 
@@ -50,101 +51,11 @@ std::string runJdkTool(const fs::path& jdk, const std::string& tool, const std::
   }
 }
 
-// A folder copied whole: links into it become links into its copy.
-struct CopiedTree {
-  fs::path source;  // without links
-  fs::path target;
-};
-
-struct RuntimeCopy {
-  fs::path home;                  // without links
-  std::vector<CopiedTree> trees;  // the folders being copied, outermost first
-};
-
-[[noreturn]] void cannotCopy(const fs::path& file, const std::string& why) {
-  throw InputError("cannot copy the runtime's file " + file.string() + ": " + why);
-}
-
-bool isWithin(const fs::path& path, const fs::path& folder) {
-  const auto [stop, unused] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-  return stop == folder.end();
-}
-
-void copyEntry(const fs::path& source, const fs::path& target, RuntimeCopy& copy);
-
-void copyContents(const fs::path& source, const fs::path& target, RuntimeCopy& copy) {
-  std::error_code error;
-  fs::create_directory(target, error);
-  if (error) throw InputError("cannot write " + target.string() + ": " + error.message());
-  for (fs::directory_iterator entry(source, error);; entry.increment(error)) {
-    if (error) cannotCopy(source, error.message());
-    if (entry == fs::directory_iterator()) break;
-    copyEntry(entry->path(), target / entry->path().filename(), copy);
-  }
-}
-
-void copyTree(const fs::path& source, const fs::path& target, RuntimeCopy& copy) {
-  std::error_code error;
-  fs::path root = fs::canonical(source, error);
-  if (error) cannotCopy(source, error.message());
-  // Copying a folder that holds the copy would never end.
-  if (isWithin(copy.home, root)) cannotCopy(source, "it leads to " + root.string() + ", which holds the bundle");
-  copy.trees.push_back({std::move(root), target});
-  copyContents(source, target, copy);
-  copy.trees.pop_back();
-}
-
-void copyFileOrTree(const fs::path& source, const fs::path& target, RuntimeCopy& copy, fs::file_type type) {
-  std::error_code error;
-  if (type == fs::file_type::directory) {
-    copyTree(source, target, copy);
-  } else if (type == fs::file_type::regular) {
-    copyFile(source, target, error);
-    if (error) cannotCopy(source, error.message());
-  } else {
-    cannotCopy(source, "it is not a file, folder or link");
-  }
-}
-
-// A link into a folder being copied stays a link, relative so that it leads
-// into the copy; any other link is copied as what it leads to. Each link is
-// therefore followed once and never round a loop.
-void copyLink(const fs::path& source, const fs::path& target, RuntimeCopy& copy) {
-  std::error_code error;
-  const fs::path resolved = fs::canonical(source, error);
-  // A link to nothing, such as the sources of a JDK installed without them,
-  // has nothing to copy.
-  if (error == std::errc::no_such_file_or_directory) return;
-  if (error) cannotCopy(source, error.message());
-  for (auto tree = copy.trees.rbegin(); tree != copy.trees.rend(); ++tree) {
-    if (!isWithin(resolved, tree->source)) continue;
-    const fs::path destination =
-        resolved == tree->source ? tree->target : tree->target / resolved.lexically_relative(tree->source);
-    fs::create_symlink(destination.lexically_relative(target.parent_path()), target, error);
-    if (error) throw InputError("cannot write " + target.string() + ": " + error.message());
-    return;
-  }
-  const auto status = fs::status(source, error);
-  if (error) cannotCopy(source, error.message());
-  copyFileOrTree(source, target, copy, status.type());
-}
-
-void copyEntry(const fs::path& source, const fs::path& target, RuntimeCopy& copy) {
-  std::error_code error;
-  const auto status = fs::symlink_status(source, error);
-  if (error) cannotCopy(source, error.message());
-  if (status.type() == fs::file_type::symlink) {
-    copyLink(source, target, copy);
-  } else if (status.type() == fs::file_type::directory) {
-    copyContents(source, target, copy);
-  } else {
-    copyFileOrTree(source, target, copy, status.type());
-  }
-}
-
 }  // namespace
 
-fs::path runtimeHome(const fs::path& contents) { return contents / "PlugIns" / kRuntimeName / "Contents/Home"; }
+fs::path runtimeHome(const fs::path& bundle) {
+  return bundle / bundle_layout::kPlugInsFolder / bundle_layout::kRuntimeName / bundle_layout::kRuntimeHome;
+}
 
 void requireJavaLauncherLibrary(const fs::path& runtime) {
   for (const char* folder : kLibraryFolders) {
@@ -153,14 +64,7 @@ void requireJavaLauncherLibrary(const fs::path& runtime) {
   throw InputError(runtime.string() + " is not a Java runtime: it has no lib/libjli.so");
 }
 
-void copyRuntime(const fs::path& runtime, const fs::path& home) {
-  std::error_code error;
-  fs::create_directories(home, error);
-  if (error) throw InputError("cannot write " + home.string() + ": " + error.message());
-  RuntimeCopy copy{fs::canonical(home, error), {}};
-  if (error) throw InputError("cannot write " + home.string() + ": " + error.message());
-  copyTree(runtime, home, copy);
-}
+void copyRuntime(const fs::path& runtime, const fs::path& home) { copyFolder(runtime, home, "the runtime"); }
 
 std::vector<std::string> modulesNeeded(const fs::path& jdk, const std::vector<fs::path>& jars,
                                        const std::vector<fs::path>& modulePath) {

@@ -6,10 +6,8 @@
 
 namespace make_bundle {
 
-// The runtime's home inside a bundle's plug-in folder, where the launcher
-// looks for libjli.so.
-inline constexpr const char* kRuntimeName = "runtime";
-std::filesystem::path runtimeHome(const std::filesystem::path& contents);
+// The home of the bundle's runtime, where the launcher looks for libjli.so.
+std::filesystem::path runtimeHome(const std::filesystem::path& bundle);
 
 // Throws InputError unless the folder holds libjli.so where the launcher
 // looks for it in an installed runtime.

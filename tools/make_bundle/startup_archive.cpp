@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "bundle_layout.hpp"
 #include "platform/file_fingerprint.hpp"
 #include "startup_archive_record.hpp"
 #include "timed_run.hpp"
@@ -129,13 +130,18 @@ StringPairs archiveRecord(const fs::path& bundle, const fs::path& archive, const
                      {startup_archive::kDigestEntry, startup_archive::digestText(digest->digest)}};
   std::vector<std::string> jars;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(bundle / "Contents/Java", error)) {
-    jars.push_back(entry.path().filename().string());
+  // An application's folder keeps its jars at any depth.
+  const fs::path javaFolder = bundle / bundle_layout::kJavaFolder;
+  for (fs::recursive_directory_iterator entry(javaFolder, error); !error && entry != fs::recursive_directory_iterator();
+       entry.increment(error)) {
+    if (entry->path().extension() == ".jar" && entry->is_regular_file()) {
+      jars.push_back(entry->path().lexically_relative(javaFolder).string());
+    }
   }
   if (error) throw InputError("cannot list the bundle's jars: " + error.message());
   std::sort(jars.begin(), jars.end());
   for (const auto& jar : jars) {
-    const std::string jarInBundle = "Contents/Java/" + jar;
+    const std::string jarInBundle = std::string(bundle_layout::kJavaFolder) + "/" + jar;
     const auto stamp = platform::regularFileStamp((bundle / jarInBundle).string());
     if (!stamp) throw InputError("cannot read " + (bundle / jarInBundle).string());
     record.emplace_back(std::string(startup_archive::kJarPrefix) + jarInBundle, startup_archive::stampText(*stamp));

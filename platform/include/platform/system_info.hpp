@@ -18,4 +18,8 @@ bool insideSandboxContainer();
 // system sets for this process when that is lower; 0 when it cannot be read.
 std::int64_t physicalMemory();
 
+// True when the process's standard output is a terminal, which can take a
+// line rewritten in place.
+bool standardOutputIsTerminal();
+
 }  // namespace platform

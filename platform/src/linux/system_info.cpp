@@ -123,4 +123,6 @@ void injectInsideSandboxContainer(std::optional<bool> inside) { sandboxOverride(
 
 }  // namespace detail
 
+bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 }  // namespace platform

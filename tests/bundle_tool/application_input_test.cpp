@@ -1,0 +1,199 @@
+// Applications as they ship: a folder with files beside the jars, a class
+// path in the order the user gives, a main jar's manifest honoured, the JDK
+// for jlink found where Debian puts it, and progress on standard output.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+#include "tool_process.hpp"
+
+namespace e2e {
+namespace {
+
+const fs::path kTool = MAKE_BUNDLE_BINARY;
+
+// The application's folder as it ships: its main jar and one helper at the
+// top, the other helper in lib/, a resource folder beside them.
+class ApplicationInput : public testing::Test {
+ protected:
+  ApplicationInput() {
+    fs::create_directories(temp.path() / "home");
+    fs::create_directories(temp.path() / "jvm");
+    fs::create_directories(out());
+    fs::create_directory_symlink(jdkHome(), temp.path() / "jvm/java-17-openjdk-amd64");
+    fs::create_directories(input() / "lib");
+    fs::copy_file(javaFixture("app-main.jar"), input() / "app-main.jar");
+    fs::copy_file(javaFixture("app-helper-a.jar"), input() / "app-helper-a.jar");
+    fs::copy_file(javaFixture("app-helper-b.jar"), input() / "lib/app-helper-b.jar");
+    writeBytes(input() / "modes/catalog", "plain modes\n");
+  }
+
+  [[nodiscard]] fs::path input() const { return temp.path() / "in"; }
+  [[nodiscard]] fs::path out() const { return temp.path() / "out"; }
+  [[nodiscard]] fs::path app() const { return out() / "App.app"; }
+
+  [[nodiscard]] RunOptions options() const {
+    RunOptions options;
+    options.env.emplace("HOME", (temp.path() / "home").string());
+    options.env.emplace("JAVA_HOME_SCAN_DIRS", (temp.path() / "jvm").string());
+    return options;
+  }
+
+  // {in}, {out}, {main}, {a} and {b} stand for the folders and jars.
+  [[nodiscard]] std::string substituted(std::string text) const {
+    const std::map<std::string, std::string> names{{"{in}", input().string()},
+                                                   {"{out}", out().string()},
+                                                   {"{main}", javaFixture("app-main.jar").string()},
+                                                   {"{a}", javaFixture("app-helper-a.jar").string()},
+                                                   {"{b}", javaFixture("app-helper-b.jar").string()}};
+    for (const auto& [name, value] : names) {
+      for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
+        text.replace(at, name.size(), value);
+      }
+    }
+    return text;
+  }
+
+  RunResult make(const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::optional<std::string>>& env = {}) {
+    RunOptions run = options();
+    for (const auto& argument : arguments) run.arguments.push_back(substituted(argument));
+    for (const auto& [name, value] : env) run.env[name] = value;
+    return e2e::run(kTool, run);
+  }
+
+  TempDir temp;
+};
+
+struct ClassPathCase {
+  const char* name;
+  std::vector<std::string> arguments;  // what to start; the output is App.app
+  const char* expected;                // what the application prints
+};
+
+void PrintTo(const ClassPathCase& c, std::ostream* os) { *os << c.name; }
+
+class ClassPath : public ApplicationInput, public testing::WithParamInterface<ClassPathCase> {};
+
+// Two jars hold app.Helper: the one earlier on the class path answers, as
+// with java -cp. The manifest's Add-Opens lets the application reach
+// String's fields on JDK 17, which refuses that to anyone not opened to.
+TEST_P(ClassPath, IsTheOneGivenAndTheManifestIsHonoured) {
+  std::vector<std::string> arguments = GetParam().arguments;
+  arguments.insert(arguments.end(), {"--quiet", "-o", app().string()});
+  const auto made = make(arguments);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out + made.err, "");
+  const auto result = run(app() / "Contents/MacOS/launcher", options());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, GetParam().expected);
+  EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClassPath,
+                         testing::Values(ClassPathCase{"MainClassWithTheFirstHelperFirst",
+                                                       {"--main-class", "app.Main", "{main}", "{a}", "{b}"},
+                                                       "resource=missing\nhelper=a\nopened=true\n"},
+                                         ClassPathCase{"MainClassWithTheSecondHelperFirst",
+                                                       {"--main-class", "app.Main", "{b}", "{main}", "{a}"},
+                                                       "resource=missing\nhelper=b\nopened=true\n"},
+                                         ClassPathCase{"MainJarWithMoreJars",
+                                                       {"--main-jar", "{main}", "{b}", "{a}"},
+                                                       "resource=missing\nhelper=b\nopened=true\n"},
+                                         ClassPathCase{"FolderWithTheJarsItsTopHolds",
+                                                       {"--input", "{in}", "--main-class", "app.Main"},
+                                                       "resource=plain modes\nhelper=a\nopened=true\n"},
+                                         ClassPathCase{"FolderWithJarsNamedInIt",
+                                                       {"--input", "{in}", "--main-jar", "app-main.jar",
+                                                        "lib/app-helper-b.jar", "app-helper-a.jar"},
+                                                       "resource=plain modes\nhelper=b\nopened=true\n"}),
+                         [](const auto& p) { return p.param.name; });
+
+struct RefusedCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  const char* message;  // after "make-bundle: "
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class Refused : public ApplicationInput, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(Refused, WithOneClearMessageAndNothingWritten) {
+  fs::create_directories(temp.path() / "empty");
+  const auto made = make(GetParam().arguments, {{"JAVA_HOME", std::nullopt},
+                                                {"PATH", "/usr/sbin:/sbin"},
+                                                {"JAVA_HOME_SCAN_DIRS", (temp.path() / "empty").string()}});
+  EXPECT_EQ(made.status, GetParam().status);
+  const std::string hint = GetParam().status == 2 ? "Try 'make-bundle --help' for more information.\n" : "";
+  EXPECT_EQ(made.err, "make-bundle: " + substituted(GetParam().message) + "\n" + hint);
+  EXPECT_EQ(made.out, "");
+  EXPECT_TRUE(fs::is_empty(out()));
+  EXPECT_FALSE(fs::exists(input() / "App.app"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Refused,
+    testing::Values(
+        RefusedCase{"JarOutsideTheFolder",
+                    {"--input", "{in}/lib", "--main-jar", "../app-main.jar", "-o", "{out}/App.app"},
+                    1,
+                    "the jar ../app-main.jar is no file in the application's folder {in}/lib"},
+        RefusedCase{"JarMissingFromTheFolder",
+                    {"--input", "{in}", "--main-class", "app.Main", "app-main.jar", "gone.jar", "-o", "{out}/App.app"},
+                    1,
+                    "the jar gone.jar is no file in the application's folder {in}"},
+        RefusedCase{"FolderWithoutJars",
+                    {"--input", "{in}/modes", "--main-class", "app.Main", "-o", "{out}/App.app"},
+                    1,
+                    "the application's folder {in}/modes holds no jar"},
+        RefusedCase{"BundleInsideTheFolder",
+                    {"--input", "{in}", "--main-class", "app.Main", "-o", "{in}/App.app"},
+                    1,
+                    "{in}/App.app is inside the application's folder {in} that the bundle copies"},
+        RefusedCase{"FolderWithAModule",
+                    {"--input", "{in}", "--module", "app/app.Main", "--module-path", "{in}", "-o", "{out}/App.app"},
+                    2,
+                    "--input takes --main-class or --main-jar: a module's jars go on the --module-path"},
+        RefusedCase{"JlinkWithoutAnyJdk",
+                    {"--jlink", "--main-class", "app.Main", "-o", "{out}/App.app", "{main}", "{a}"},
+                    2,
+                    "--jlink found no JDK: give one with --jdk or JAVA_HOME"}),
+    [](const auto& p) { return p.param.name; });
+
+// Debian sets no JAVA_HOME: the JDK of the javac on PATH links the image.
+TEST_F(ApplicationInput, JlinkTakesTheJdkOfTheJavacOnPath) {
+  fs::create_directories(temp.path() / "bin");
+  fs::create_symlink(jdkHome() / "bin/javac", temp.path() / "bin/javac");
+  const auto made = make({"--jlink", "--quiet", "--main-class", "app.Main", "-o", app().string(), "{main}", "{a}"},
+                         {{"JAVA_HOME", std::nullopt}, {"PATH", (temp.path() / "bin").string() + ":/usr/bin:/bin"}});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(fs::is_regular_file(app() / "Contents/PlugIns/runtime/Contents/Home/lib/libjli.so"));
+  const auto result = run(app() / "Contents/MacOS/launcher", options());
+  EXPECT_EQ(result.out, "resource=missing\nhelper=a\nopened=true\n") << result.err;
+}
+
+// Each step as it starts and ends, with its time; nothing with --quiet.
+TEST_F(ApplicationInput, SaysEachStepUnlessQuiet) {
+  const auto made = make({"--input", "{in}", "--main-class", "app.Main", "-o", app().string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::regex expected(
+      "make-bundle: copying the application\\.\\.\\.\n"
+      "make-bundle: copying the application: done in [0-9]+\\.[0-9] s\n"
+      "make-bundle: made " +
+      app().string() + " in [0-9]+\\.[0-9] s\n");
+  EXPECT_TRUE(std::regex_match(made.out, expected)) << made.out;
+  EXPECT_EQ(made.err, "");
+  const auto quiet = make({"--input", "{in}", "--main-class", "app.Main", "-q", "-f", "-o", app().string()});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out + quiet.err, "");
+}
+
+}  // namespace
+}  // namespace e2e

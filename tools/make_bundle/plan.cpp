@@ -1,0 +1,268 @@
+#include "plan.hpp"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "bundle_layout.hpp"
+#include "desktop_entry.hpp"
+#include "icon.hpp"
+#include "jar_entries.hpp"
+#include "jar_manifest.hpp"
+#include "jdk_choice.hpp"
+#include "launch_texts.hpp"
+#include "output_place.hpp"
+#include "runtime_image.hpp"
+#include "startup_archive.hpp"
+#include "tool_error.hpp"
+
+namespace make_bundle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDefaultExecutable = "launcher";
+
+// A jar of the application: where it is read from, and its path in
+// Contents/Java.
+struct ApplicationJar {
+  fs::path source;
+  fs::path inJavaFolder;
+};
+
+// Jars of the module path: files as given, folders by the jars in them.
+std::vector<ApplicationJar> modulePathJars(const std::vector<fs::path>& modulePath) {
+  std::vector<ApplicationJar> jars;
+  for (const auto& entry : modulePath) {
+    if (!fs::is_directory(entry)) {
+      jars.push_back({entry, entry.filename()});
+      continue;
+    }
+    std::vector<fs::path> found;
+    for (const auto& file : fs::directory_iterator(entry)) {
+      if (file.path().extension() == ".jar") found.push_back(file.path());
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& jar : found) jars.push_back({jar, jar.filename()});
+  }
+  return jars;
+}
+
+// A jar named relative to the application's folder must be a file in it, as
+// named: the bundle holds the folder's copy, in which links out of the
+// folder become what they lead to.
+ApplicationJar jarInFolder(const fs::path& folder, const fs::path& jar) {
+  const fs::path relative = jar.lexically_normal();
+  std::error_code error;
+  if (jar.is_absolute() || relative.empty() || *relative.begin() == ".." ||
+      !fs::is_regular_file(folder / relative, error)) {
+    throw InputError("the jar " + jar.string() + " is no file in the application's folder " + folder.string());
+  }
+  return {folder / relative, relative};
+}
+
+// The class path's jars in the order given, the main jar first.
+std::vector<ApplicationJar> applicationJars(const BundleRequest& request) {
+  if (request.module) return modulePathJars(request.modulePath);
+  std::vector<fs::path> named;
+  if (request.mainJar) named.push_back(*request.mainJar);
+  for (const auto& jar : request.jars) {
+    if (std::find(named.begin(), named.end(), jar) == named.end()) named.push_back(jar);
+  }
+  std::vector<ApplicationJar> jars;
+  if (!request.input) {
+    for (const auto& jar : named) jars.push_back({jar, jar.filename()});
+    return jars;
+  }
+  // Named none: the jars at the top of the folder, in an order that does not
+  // depend on the file system.
+  if (named.empty()) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(*request.input, error)) {
+      if (entry.path().extension() == ".jar" && entry.is_regular_file()) named.push_back(entry.path().filename());
+    }
+    std::sort(named.begin(), named.end());
+    if (named.empty()) throw InputError("the application's folder " + request.input->string() + " holds no jar");
+  }
+  for (const auto& jar : named) jars.push_back(jarInFolder(*request.input, jar));
+  return jars;
+}
+
+// The launcher joins the class path with ':' and the jars' paths: a ':' in
+// a path would split it into paths that lead elsewhere.
+void requirePathWithoutColon(const ApplicationJar& jar) {
+  if (jar.inJavaFolder.string().find(':') != std::string::npos) {
+    throw InputError("the jar " + jar.source.string() + " has a ':' in its name, which would split the class path");
+  }
+}
+
+std::string classEntry(std::string mainClass) {
+  std::replace(mainClass.begin(), mainClass.end(), '.', '/');
+  return mainClass + ".class";
+}
+
+struct EntryPoint {
+  std::string mainClass;
+  fs::path mainJar;  // the jar that holds it, or the one java -jar starts
+};
+
+// Every jar is a zip with a path of its own in Contents/Java, and one holds
+// the main class; a main jar names it in its manifest.
+EntryPoint findEntryPoint(const BundleRequest& request, const std::vector<ApplicationJar>& jars) {
+  std::optional<std::string> mainClass = request.mainClass;
+  if (request.module) mainClass = request.module->substr(request.module->find('/') + 1);
+  std::optional<fs::path> holder;
+  std::set<fs::path> paths;
+  for (const auto& jar : jars) {
+    requirePathWithoutColon(jar);
+    const auto entries = jarEntries(jar.source);
+    if (!paths.insert(jar.inJavaFolder).second) throw InputError("two jars are named " + jar.inJavaFolder.string());
+    if (mainClass && !holder && std::find(entries.begin(), entries.end(), classEntry(*mainClass)) != entries.end()) {
+      holder = jar.source;
+    }
+  }
+  if (mainClass) {
+    if (!holder) throw InputError("the main class " + *mainClass + " is in none of the jars");
+    return {*mainClass, *holder};
+  }
+  const fs::path mainJar = jars.front().source;
+  mainClass = manifestMainClass(mainJar);
+  if (!mainClass) throw InputError(request.mainJar->string() + " names no Main-Class in its manifest");
+  return {*mainClass, mainJar};
+}
+
+InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, const std::vector<ApplicationJar>& jars,
+                        const EntryPoint& entryPoint, const std::optional<std::string>& iconFile) {
+  InfoEntries entries{{bundle_layout::kDevelopmentRegion, std::string("en")},
+                      {bundle_layout::kExecutable, plan.executable},
+                      {bundle_layout::kInfoDictionaryVersion, std::string("6.0")},
+                      {bundle_layout::kName, plan.name},
+                      {bundle_layout::kPackageType, std::string("APPL")}};
+  const auto add = [&entries](const char* key, const std::optional<std::string>& value) {
+    if (value) entries.emplace_back(key, *value);
+  };
+  add(bundle_layout::kIdentifier, request.identifier);
+  add(bundle_layout::kShortVersion, request.appVersion);
+  add(bundle_layout::kVersion, request.appVersion);
+  add(bundle_layout::kIconFile, iconFile);
+  if (!request.documentTypes.empty()) {
+    std::vector<InfoDictionary> types;
+    for (const auto& type : request.documentTypes) types.push_back(documentTypeEntry(type));
+    entries.emplace_back(bundle_layout::kDocumentTypes, types);
+  }
+  // Alone, a main jar starts as java -jar would start it; with more jars
+  // the bundle names the main class and a class path of them all, and
+  // takes from the manifest what java -jar would.
+  const bool jarLauncher = request.mainJar && jars.size() == 1;
+  std::vector<std::string> options;
+  if (request.module) {
+    entries.emplace_back(bundle_layout::kMainClassName, *request.module);
+    options.push_back(std::string("--module-path=$APP_ROOT/") + bundle_layout::kJavaFolder);
+  } else if (jarLauncher) {
+    entries.emplace_back(bundle_layout::kJarLauncher, jars.front().inJavaFolder.string());
+  } else {
+    entries.emplace_back(bundle_layout::kMainClassName, entryPoint.mainClass);
+    std::vector<std::string> classPath;
+    for (const auto& jar : jars) {
+      classPath.push_back(std::string("$APP_ROOT/") + bundle_layout::kJavaFolder + "/" + jar.inJavaFolder.string());
+    }
+    entries.emplace_back(bundle_layout::kClassPath, classPath);
+    options = manifestLaunchOptions(entryPoint.mainJar);
+  }
+  add(bundle_layout::kJvmVersion, request.jvmVersion);
+  if (request.runtime != RuntimeChoice::installed) {
+    entries.emplace_back(bundle_layout::kRuntime, std::string(bundle_layout::kRuntimeName));
+  }
+  if (request.jdkPreferred) entries.emplace_back(bundle_layout::kJdkPreferred, true);
+  if (request.ignorePsn) entries.emplace_back(bundle_layout::kIgnorePsn, true);
+  add(bundle_layout::kWorkingDirectory, request.workingDirectory);
+  options.insert(options.end(), request.jvmOptions.begin(), request.jvmOptions.end());
+  if (!options.empty()) entries.emplace_back(bundle_layout::kJvmOptions, options);
+  if (!request.defaultOptions.empty()) entries.emplace_back(bundle_layout::kDefaultOptions, request.defaultOptions);
+  if (!request.arguments.empty()) entries.emplace_back(bundle_layout::kArguments, request.arguments);
+  return entries;
+}
+
+std::vector<fs::path> desktopEntryFiles(const BundleRequest& request) {
+  std::vector<fs::path> files;
+  if (request.desktopEntry) files.push_back(*request.desktopEntry);
+  if (request.install) files.push_back(installedEntryPath(*request.identifier));
+  return files;
+}
+
+std::string desktopEntryFor(const BundleRequest& request, const BundlePlan& plan,
+                            const std::optional<std::string>& iconFile) {
+  // The bundle's own path, not where a link to it would lead.
+  const fs::path bundle =
+      fs::weakly_canonical(fs::absolute(request.destination).parent_path()) / request.destination.filename();
+  DesktopEntry entry{.name = plan.name,
+                     .comment = request.comment,
+                     .executable = bundle / bundle_layout::kExecutableFolder / plan.executable,
+                     .icon = std::nullopt,
+                     .mimeTypes = {},
+                     .categories = request.categories,
+                     .mainClass = plan.mainClass};
+  if (iconFile) entry.icon = bundle / bundle_layout::kResourcesFolder / *iconFile;
+  for (const auto& type : request.documentTypes) {
+    entry.mimeTypes.insert(entry.mimeTypes.end(), type.mimeTypes.begin(), type.mimeTypes.end());
+  }
+  return desktopEntryText(entry);
+}
+
+}  // namespace
+
+BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
+  checkOutputPlace(request);
+  if (request.runtime == RuntimeChoice::copy) requireJavaLauncherLibrary(request.runtimeSource);
+  BundlePlan plan;
+  plan.destination = request.destination;
+  plan.replace = request.force;
+  plan.quiet = request.quiet;
+  plan.name = request.name.value_or(request.destination.stem().string());
+  plan.executable = request.executable.value_or(kDefaultExecutable);
+
+  const auto jars = applicationJars(request);
+  const EntryPoint entryPoint = findEntryPoint(request, jars);
+  plan.mainClass = entryPoint.mainClass;
+
+  const fs::path macOS = bundle_layout::kExecutableFolder;
+  const fs::path java = bundle_layout::kJavaFolder;
+  plan.files = {{parts.launcher, macOS / plan.executable},
+                {parts.javaHome, macOS / "java_home"},
+                {parts.hostBridge, macOS / "libhostbridge.so"}};
+  if (request.input) {
+    plan.application = request.input;
+  } else {
+    for (const auto& jar : jars) plan.files.push_back({jar.source, java / jar.inJavaFolder});
+  }
+  std::optional<std::string> iconFile;
+  if (request.icon) {
+    iconFile = request.destination.stem().string() + "." + iconExtension(*request.icon);
+    plan.files.push_back({*request.icon, fs::path(bundle_layout::kResourcesFolder) / *iconFile});
+  }
+
+  plan.runtime.choice = request.runtime;
+  if (request.runtime == RuntimeChoice::copy) {
+    plan.runtime.source = request.runtimeSource;
+  } else if (request.runtime == RuntimeChoice::jlink) {
+    plan.runtime.source = chooseJdk(request.jdk);
+    for (const auto& jar : jars) plan.runtime.jars.push_back(jar.source);
+    if (request.module) plan.runtime.modules = plan.runtime.jars;
+    plan.runtime.addModules = request.addModules;
+    plan.runtime.jvmOptions = request.jvmOptions;
+  }
+
+  plan.info = infoEntries(request, plan, jars, entryPoint, iconFile);
+  checkInfoEntries(plan.info);
+  plan.launchTexts = englishLaunchTexts(plan.name);
+  plan.desktopEntries = desktopEntryFiles(request);
+  if (!plan.desktopEntries.empty()) plan.desktopEntryText = desktopEntryFor(request, plan, iconFile);
+  if (request.archive) {
+    plan.archive = PlannedArchive{request.archiveArguments, request.archiveTime.value_or(kDefaultTrainingTime)};
+  }
+  return plan;
+}
+
+}  // namespace make_bundle

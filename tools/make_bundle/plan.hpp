@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bundle_parts.hpp"
+#include "command_line.hpp"
+#include "info_plist.hpp"
+
+namespace make_bundle {
+
+// A file the bundle gets as it is.
+struct PlannedFile {
+  std::filesystem::path source;
+  std::filesystem::path target;  // in the bundle
+};
+
+// What a runtime of the bundle's own is made from.
+struct PlannedRuntime {
+  RuntimeChoice choice = RuntimeChoice::installed;
+  std::filesystem::path source;                // the runtime to copy, or the JDK that links one
+  std::vector<std::filesystem::path> jars;     // what jdeps reads
+  std::vector<std::filesystem::path> modules;  // the module path jdeps reads
+  std::vector<std::string> addModules;         // more modules than jdeps finds
+  std::vector<std::string> jvmOptions;         // the options that may name modules
+};
+
+struct PlannedArchive {
+  std::vector<std::string> arguments;
+  std::chrono::seconds time;
+};
+
+// Everything the bundle and its desktop entries will hold, found and checked
+// before anything is written.
+struct BundlePlan {
+  std::filesystem::path destination;
+  bool replace = false;
+  bool quiet = false;
+  std::string name;        // CFBundleName
+  std::string executable;  // in Contents/MacOS
+  std::string mainClass;
+  std::vector<PlannedFile> files;
+  std::optional<std::filesystem::path> application;  // a folder that becomes Contents/Java
+  PlannedRuntime runtime;
+  InfoEntries info;
+  std::string launchTexts;  // Contents/Resources/en.lproj/Localizable.strings
+  std::vector<std::filesystem::path> desktopEntries;
+  std::string desktopEntryText;
+  std::optional<PlannedArchive> archive;
+};
+
+// Reads the request's jars, manifests and icon and decides what goes where.
+// Writes nothing. Throws InputError when an input cannot make the bundle.
+BundlePlan plan(const BundleRequest& request, const BundleParts& parts);
+
+}  // namespace make_bundle
