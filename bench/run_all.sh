@@ -273,7 +273,7 @@ jmol_rows() {
   local major=$1 home=$2 scan
   scan=$(scan_folder "$major" "$home")
   local window="sh $here/first_window.sh ^water\\.xyz"
-  local common=(--main-jar "$jmol_jar" --jvm-version "$major" --jvm-option -Xmx512m
+  local common=(--quiet --main-jar "$jmol_jar" --jvm-version "$major" --jvm-option -Xmx512m
     --jvm-option "-Duser.home=$work/jmol-home")
   "$make_bundle" "${common[@]}" -o "$work/Jmol$major.app"
   JAVA_HOME=$home JAVA_HOME_SCAN_DIRS=$scan "$make_bundle" "${common[@]}" --archive \
