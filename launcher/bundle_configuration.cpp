@@ -32,6 +32,10 @@ std::optional<std::string> BundleConfiguration::versionText() const {
   return info().string(keyOf("JVMVersion", InfoValueType::string));
 }
 
+std::optional<std::string> BundleConfiguration::maximumVersionText() const {
+  return info().string(keyOf("JVMMaximumVersion", InfoValueType::string));
+}
+
 bool BundleConfiguration::jrePreferred() const {
   return info().boolean(keyOf("JREPreferred", InfoValueType::boolean)).value_or(false);
 }

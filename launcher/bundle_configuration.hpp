@@ -32,6 +32,7 @@ inline constexpr std::array kInfoKeys{
     InfoKey{"JREPreferred", InfoValueType::boolean, "search the plug-in JRE only"},
     InfoKey{"JDKPreferred", InfoValueType::boolean, "search installed JDKs only"},
     InfoKey{"JVMJNLPLauncher", InfoValueType::string, "the JNLP file to start with Java Web Start"},
+    InfoKey{"JVMMaximumVersion", InfoValueType::string, "the newest major Java version an installed runtime may have"},
     InfoKey{"JVMOptions", InfoValueType::stringArray, "options for the JVM"},
     InfoKey{"JVMDefaultOptions", InfoValueType::stringDictionary, "options for the JVM that users can override"},
     InfoKey{"CFBundleIdentifier", InfoValueType::string,
@@ -62,6 +63,7 @@ class BundleConfiguration {
   [[nodiscard]] bool runsPrivileged() const;
   [[nodiscard]] std::optional<std::string> runtimeName() const;
   [[nodiscard]] std::optional<std::string> versionText() const;
+  [[nodiscard]] std::optional<std::string> maximumVersionText() const;
   [[nodiscard]] bool jrePreferred() const;
   [[nodiscard]] bool jdkPreferred() const;
   // On whenever the key is there, whatever its value.
