@@ -129,6 +129,7 @@ InfoEntries infoEntries(const BundleRequest& request, const BundleNames& names) 
   add("JVMMainClassName", request.module ? request.module : request.mainClass);
   if (request.mainJar) entries.emplace_back("JVMJARLauncher", request.mainJar->filename().string());
   add("JVMVersion", request.jvmVersion);
+  add("JVMMaximumVersion", request.jvmMaxVersion);
   if (request.runtime != RuntimeChoice::installed) entries.emplace_back("JVMRuntime", std::string(kRuntimeName));
   if (request.jdkPreferred) entries.emplace_back("JDKPreferred", true);
   if (request.ignorePsn) entries.emplace_back("IgnorePSN", true);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <string_view>
 
 #include "startup_archive.hpp"
 #include "tool_error.hpp"
@@ -29,6 +30,8 @@ const char* const kUsage =
     "  --app-version VERSION     CFBundleShortVersionString and CFBundleVersion\n"
     "  --executable NAME         the launcher's name in Contents/MacOS (default: launcher)\n"
     "  --jvm-version SPEC        JVMVersion, e.g. 17+\n"
+    "  --jvm-max-version N       JVMMaximumVersion: the newest major Java version the\n"
+    "                            application runs on, e.g. 21\n"
     "  --jvm-option OPTION       an entry of JVMOptions (repeatable)\n"
     "  --default-option KEY=OPTION  an entry of JVMDefaultOptions (repeatable)\n"
     "  --argument ARGUMENT       an entry of JVMArguments (repeatable)\n"
@@ -79,6 +82,7 @@ enum Option : int {
   kAppVersion,
   kExecutable,
   kJvmVersion,
+  kJvmMaxVersion,
   kJvmOption,
   kDefaultOption,
   kArgument,
@@ -101,7 +105,7 @@ enum Option : int {
   kVersion,
 };
 
-constexpr std::array<option, 34> kOptions{{
+constexpr std::array<option, 35> kOptions{{
     {"main-class", required_argument, nullptr, kMainClass},
     {"main-jar", required_argument, nullptr, kMainJar},
     {"module", required_argument, nullptr, kModule},
@@ -111,6 +115,7 @@ constexpr std::array<option, 34> kOptions{{
     {"app-version", required_argument, nullptr, kAppVersion},
     {"executable", required_argument, nullptr, kExecutable},
     {"jvm-version", required_argument, nullptr, kJvmVersion},
+    {"jvm-max-version", required_argument, nullptr, kJvmMaxVersion},
     {"jvm-option", required_argument, nullptr, kJvmOption},
     {"default-option", required_argument, nullptr, kDefaultOption},
     {"argument", required_argument, nullptr, kArgument},
@@ -178,6 +183,25 @@ std::chrono::seconds trainingTime(const std::string& text) {
   return std::chrono::seconds(seconds);
 }
 
+std::optional<unsigned> wholeNumber(std::string_view text) {
+  unsigned number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return number;
+}
+
+// The launcher's reading of a JVMVersion: "1.8+" is 8, "17" 17; never below
+// the 7 it raises a lower version to.
+unsigned lowestJavaVersion(const std::optional<std::string>& jvmVersion) {
+  constexpr unsigned kLauncherMinimum = 7;
+  std::string_view text(jvmVersion.value_or(""));
+  if (text.starts_with("1.")) text.remove_prefix(2);
+  unsigned major = 0;
+  std::from_chars(text.data(), text.data() + text.size(), major);
+  return std::max(major, kLauncherMinimum);
+}
+
 void chooseRuntime(BundleRequest& request, RuntimeChoice choice) {
   if (request.runtime != RuntimeChoice::installed && request.runtime != choice) {
     throw UsageError("--runtime-copy and --jlink exclude each other");
@@ -207,6 +231,13 @@ void checkCombination(const BundleRequest& request) {
   }
   if (request.install && !isDesktopFileId(request.identifier.value_or(""))) {
     throw UsageError("--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App");
+  }
+  if (request.jvmMaxVersion) {
+    const unsigned lowest = lowestJavaVersion(request.jvmVersion);
+    if (*wholeNumber(*request.jvmMaxVersion) < lowest) {
+      throw UsageError("--jvm-max-version must be at least " + std::to_string(lowest) +
+                       (request.jvmVersion ? ", the major version of --jvm-version" : ""));
+    }
   }
   checkArchiveRequest(request);
 }
@@ -252,6 +283,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
         break;
       case kJvmVersion:
         request.jvmVersion = value;
+        break;
+      case kJvmMaxVersion:
+        if (!wholeNumber(value)) throw UsageError("--jvm-max-version takes a major Java version, such as 21");
+        request.jvmMaxVersion = value;
         break;
       case kJvmOption:
         request.jvmOptions.push_back(value);

@@ -7,13 +7,16 @@ namespace make_bundle {
 
 namespace {
 
-// The key, and the text after the application's name; %d is the Java version
-// the launcher fills in.
-constexpr std::array<std::pair<const char*, const char*>, 6> kTexts{{
+// The key, and the text after the application's name; %d is a Java version
+// the launcher fills in (the lowest and the highest it accepts in the texts
+// with two).
+constexpr std::array<std::pair<const char*, const char*>, 8> kTexts{{
     {"BundlePathContainsColon", " cannot start from a folder whose path contains a colon."},
     {"JRELoadError", " cannot load its Java runtime."},
     {"JDKxLoadFullError", " needs a Java Development Kit %d or later."},
     {"JRExLoadFullError", " needs Java %d or later."},
+    {"JDKxyLoadFullError", " needs a Java Development Kit %d to %d."},
+    {"JRExyLoadFullError", " needs Java %d to %d."},
     {"MainClassNameRequired", "'s configuration names no main class."},
     {"JavaDirectoryNotFound", "'s Contents/Java folder is missing."},
 }};
