@@ -32,6 +32,7 @@ inline constexpr const char* kWorkingDirectory = "WorkingDirectory";
 inline constexpr const char* kRunPrivileged = "JVMRunPrivileged";
 inline constexpr const char* kRuntime = "JVMRuntime";
 inline constexpr const char* kJvmVersion = "JVMVersion";
+inline constexpr const char* kMaximumVersion = "JVMMaximumVersion";
 inline constexpr const char* kJrePreferred = "JREPreferred";
 inline constexpr const char* kJdkPreferred = "JDKPreferred";
 inline constexpr const char* kJnlpLauncher = "JVMJNLPLauncher";
@@ -48,6 +49,8 @@ inline constexpr const char* kBundlePathContainsColon = "BundlePathContainsColon
 inline constexpr const char* kRuntimeLoadError = "JRELoadError";
 inline constexpr const char* kJdkVersionError = "JDKxLoadFullError";
 inline constexpr const char* kJavaVersionError = "JRExLoadFullError";
+inline constexpr const char* kJdkVersionRangeError = "JDKxyLoadFullError";
+inline constexpr const char* kJavaVersionRangeError = "JRExyLoadFullError";
 inline constexpr const char* kMainClassNameRequired = "MainClassNameRequired";
 inline constexpr const char* kJavaDirectoryNotFound = "JavaDirectoryNotFound";
 

@@ -214,12 +214,26 @@ INSTANTIATE_TEST_SUITE_P(Table, MadeBundleStarts,
                          [](const auto& p) { return p.param.name; });
 
 TEST_F(MakeBundle, LaunchErrorsSpeakEnglishWithTheApplicationsName) {
-  const auto made = make({"--main-class", "probe.Probe", "--name", "Probe 100%", "--jvm-version", "99", "--executable",
-                          "probe", "-o", app().string(), javaFixture("probe.jar").string()});
-  ASSERT_EQ(made.status, 0) << made.err;
-  const auto result = launch("probe");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Probe 100% needs Java 99 or later.\n");
+  const struct {
+    std::vector<std::string> versions;
+    const char* alert;
+  } cases[] = {
+      {{"--jvm-version", "99"}, "Probe 100% needs Java 99 or later.\n"},
+      {{"--jvm-version", "98", "--jvm-max-version", "99"}, "Probe 100% needs Java 98 to 99.\n"},
+      {{"--jvm-version", "98", "--jvm-max-version", "99", "--jdk-preferred"},
+       "Probe 100% needs a Java Development Kit 98 to 99.\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{
+        "--main-class", "probe.Probe", "--name", "Probe 100%",   "--executable",
+        "probe",        "--force",     "-o",     app().string(), javaFixture("probe.jar").string()};
+    arguments.insert(arguments.end(), c.versions.begin(), c.versions.end());
+    const auto made = make(arguments);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto result = launch("probe");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.alert);
+  }
 }
 
 TEST_F(MakeBundle, ForceReplacesTheOldBundleWhole) {
@@ -527,6 +541,19 @@ INSTANTIATE_TEST_SUITE_P(
             {"--main-class", "probe.Probe", "--archive", "--archive-time", "1.5", "-o", "{out}/Probe.app", "{jar}"},
             2,
             "--archive-time takes whole seconds from 1 to 86400"},
+        BadInputCase{"MaximumVersionNotAMajorVersion",
+                     {"--main-class", "probe.Probe", "--jvm-max-version", "21+", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-max-version takes a major Java version, such as 21"},
+        BadInputCase{"MaximumVersionBelowJvmVersion",
+                     {"--main-class", "probe.Probe", "--jvm-max-version", "17", "--jvm-version", "1.21+", "-o",
+                      "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-max-version must be at least 21, the major version of --jvm-version"},
+        BadInputCase{"MaximumVersionBelowTheLaunchersMinimum",
+                     {"--main-class", "probe.Probe", "--jvm-max-version", "6", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-max-version must be at least 7"},
         BadInputCase{"ArchiveWithSharingTurnedOff",
                      {"--main-class", "probe.Probe", "--archive", "--jvm-option", "-Xshare:off", "-o",
                       "{out}/Probe.app", "{jar}"},

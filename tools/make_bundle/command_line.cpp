@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstddef>
+#include <string_view>
 
 #include "startup_archive.hpp"
 #include "tool_error.hpp"
@@ -59,6 +60,25 @@ std::chrono::seconds trainingTime(const std::string& text) {
   return std::chrono::seconds(seconds);
 }
 
+std::optional<unsigned> wholeNumber(std::string_view text) {
+  unsigned number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return number;
+}
+
+// The launcher's reading of a JVMVersion: "1.8+" is 8, "17" 17; never below
+// the 7 it raises a lower version to.
+unsigned lowestJavaVersion(const std::optional<std::string>& jvmVersion) {
+  constexpr unsigned kLauncherMinimum = 7;
+  std::string_view text(jvmVersion.value_or(""));
+  if (text.starts_with("1.")) text.remove_prefix(2);
+  unsigned major = 0;
+  std::from_chars(text.data(), text.data() + text.size(), major);
+  return std::max(major, kLauncherMinimum);
+}
+
 void chooseRuntime(BundleRequest& request, RuntimeChoice choice) {
   if (request.runtime != RuntimeChoice::installed && request.runtime != choice) {
     throw UsageError("--runtime-copy and --jlink exclude each other");
@@ -91,6 +111,13 @@ void checkCombination(const BundleRequest& request) {
   }
   if (request.install && !isDesktopFileId(request.identifier.value_or(""))) {
     throw UsageError("--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App");
+  }
+  if (request.jvmMaxVersion) {
+    const unsigned lowest = lowestJavaVersion(request.jvmVersion);
+    if (*wholeNumber(*request.jvmMaxVersion) < lowest) {
+      throw UsageError("--jvm-max-version must be at least " + std::to_string(lowest) +
+                       (request.jvmVersion ? ", the major version of --jvm-version" : ""));
+    }
   }
   checkArchiveRequest(request);
 }
@@ -148,6 +175,13 @@ const auto kOptionRows = std::to_array<OptionRow>({
      }},
     {kInfo, "jvm-version", '\0', "SPEC", "JVMVersion, e.g. 17+",
      [](CommandLine& l, const std::string& v) { l.request.jvmVersion = v; }},
+    {kInfo, "jvm-max-version", '\0', "N",
+     "JVMMaximumVersion: the newest major Java version the\n"
+     "application runs on, e.g. 21",
+     [](CommandLine& l, const std::string& v) {
+       if (!wholeNumber(v)) throw UsageError("--jvm-max-version takes a major Java version, such as 21");
+       l.request.jvmMaxVersion = v;
+     }},
     {kInfo, "jvm-option", '\0', "OPTION", "an entry of JVMOptions (repeatable)",
      [](CommandLine& l, const std::string& v) { l.request.jvmOptions.push_back(v); }},
     {kInfo, "default-option", '\0', "KEY=OPTION", "an entry of JVMDefaultOptions (repeatable)",

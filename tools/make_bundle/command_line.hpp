@@ -29,6 +29,7 @@ struct BundleRequest {
   std::optional<std::string> appVersion;
   std::optional<std::string> executable;
   std::optional<std::string> jvmVersion;
+  std::optional<std::string> jvmMaxVersion;  // digits only
   std::vector<std::string> jvmOptions;
   std::vector<std::pair<std::string, std::string>> defaultOptions;
   std::vector<std::string> arguments;

@@ -172,6 +172,7 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
     options = manifestLaunchOptions(entryPoint.mainJar);
   }
   add(bundle_layout::kJvmVersion, request.jvmVersion);
+  add(bundle_layout::kMaximumVersion, request.jvmMaxVersion);
   if (request.runtime != RuntimeChoice::installed) {
     entries.emplace_back(bundle_layout::kRuntime, std::string(bundle_layout::kRuntimeName));
   }
