@@ -238,9 +238,10 @@ void addStartupArchive(const BundleRequest& request, const BundleNames& names, c
     BundleRequest archived = request;
     auto made = makeStartupArchive(request.destination, names.executable, request.archiveArguments,
                                    request.archiveTime.value_or(kDefaultTrainingTime), work.path());
-    archived.jvmOptions.insert(archived.jvmOptions.end(), made.jvmOptions.begin(), made.jvmOptions.end());
+    if (!made) return;
+    archived.jvmOptions.insert(archived.jvmOptions.end(), made->jvmOptions.begin(), made->jvmOptions.end());
     InfoEntries entries = infoEntries(archived, names);
-    entries.emplace_back(startup_archive::kInfoKey, std::move(made.record));
+    entries.emplace_back(startup_archive::kInfoKey, std::move(made->record));
     writeInfoPlist(request.destination / "Contents/Info.plist", entries);
   });
 }

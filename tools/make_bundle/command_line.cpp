@@ -60,7 +60,7 @@ const char* const kUsage =
     "                            Contents/Java has changed: make the bundle again after\n"
     "                            changing its jars or its runtime\n"
     "  --archive-argument ARG    an argument for the training run only (repeatable)\n"
-    "  --archive-time SECONDS    end the training run with SIGTERM after SECONDS (default: 10)\n"
+    "  --archive-time SECONDS    end the training run by then if it has not settled (default: 60)\n"
     "Other:\n"
     "  -o, --output NAME.app     the bundle to make\n"
     "  -f, --force               replace an existing bundle once the new one is complete\n"
