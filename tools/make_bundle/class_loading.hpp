@@ -19,11 +19,14 @@ class ClassLoading {
 
   explicit ClassLoading(std::filesystem::path log);
 
-  // Reads what the log has gained since. True once the application has
-  // settled: no new class for a few seconds after its first window appeared
-  // or, when it started no GUI toolkit, for somewhat longer after loading
-  // began. One that started a toolkit and showed no window yet is still
-  // starting, however quiet.
+  // Reads what the log has gained since, as seen at now.
+  void read(Clock::time_point now);
+
+  // Reads, as read does. True once the application has settled: no new
+  // class for a few seconds after its first window appeared or, when it
+  // started no GUI toolkit, for somewhat longer after loading began. One
+  // that started a toolkit and showed no window yet is still starting,
+  // however quiet.
   bool settled(Clock::time_point now);
 
   [[nodiscard]] std::size_t classes() const { return classes_; }
@@ -33,8 +36,6 @@ class ClassLoading {
   [[nodiscard]] std::optional<Clock::time_point> lastClass() const { return lastClass_; }
 
  private:
-  void read(Clock::time_point now);
-
   std::filesystem::path log_;
   std::ifstream in_;
   std::string partial_;  // a line the runtime has not finished writing

@@ -123,6 +123,8 @@ Training train(const fs::path& launcher, const ArchiveKind& kind, const fs::path
       {.environment = {{kToolOptions, options}}, .time = time, .output = work / "training.txt", .done = [&training] {
          return training.loading.settled(ClassLoading::Clock::now());
        }});
+  // What it loaded since it was last asked, up to its end.
+  if (training.run.end == RunEnd::exited) training.loading.read(ClassLoading::Clock::now());
   return training;
 }
 
