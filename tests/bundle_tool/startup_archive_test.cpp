@@ -254,6 +254,9 @@ TEST_P(TrainingRun, LastsUntilTheApplicationSettlesAndSaysWhatItCameTo) {
     fs::create_directory_symlink(*jdk, temp.path() / "jvm/latest");
     arguments.insert(arguments.end(), {"--jvm-version", "24"});
   }
+  // An earlier run's log, which tells of a run that is no more.
+  const fs::path log = out() / "Trainee.app.training.log";
+  writeBytes(log, "an earlier run's output\n");
   std::optional<VirtualDisplay> display;
   if (c.display) display.emplace();
   RunOptions make = options(display ? std::optional(display->name()) : std::nullopt);
@@ -269,17 +272,18 @@ TEST_P(TrainingRun, LastsUntilTheApplicationSettlesAndSaysWhatItCameTo) {
     err.replace(at, out().string().size(), "OUT");
   }
   EXPECT_TRUE(std::regex_match(err, std::regex(c.err))) << err;
-  const fs::path log = out() / "Trainee.app.training.log";
   if (c.log) {
     EXPECT_NE(readFile(log).find(c.log), std::string::npos) << readFile(log);
+    EXPECT_EQ(readFile(log).find("an earlier run's output"), std::string::npos);
   } else {
     EXPECT_FALSE(fs::exists(log));
   }
-  if (c.status != 0) {
-    // The bundle is taken back; the log stays.
-    EXPECT_EQ(entries(out()), std::vector<std::string>{"Trainee.app.training.log"});
-    return;
-  }
+  std::vector<std::string> left{"Trainee.app", "Trainee.app.training.log"};
+  // A failed run takes the bundle back; the log stays.
+  if (c.status != 0) left.erase(left.begin());
+  if (!c.log) left.pop_back();
+  EXPECT_EQ(entries(out()), left);
+  if (c.status != 0) return;
   const std::string archive = c.aotCache ? "app.aot" : "app.jsa";
   EXPECT_EQ(fs::exists(app() / "Contents/Resources" / archive), c.archived);
   EXPECT_EQ(readFile(app() / "Contents/Info.plist").find("StartupArchive") != std::string::npos, c.archived);
@@ -366,7 +370,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "OUT/Trainee\\.app\\.training\\.log\n",
                      false,
                      false,
-                     "\tat trainee.Trainee.main(Trainee.java:"}),
+                     "\tat trainee.Trainee.main(Trainee.java:"},
+        // The runtime's message and, on the line after it, the exception.
+        TrainingCase{"FailsNamingTheRuntimesError",
+                     "exit",
+                     {"--jvm-option", "--add-modules=no.such.module"},
+                     false,
+                     false,
+                     1,
+                     "make-bundle: the training run ended with exit status 1: Error occurred during initialization of "
+                     "boot layer: java\\.lang\\.module\\.FindException: Module no\\.such\\.module not found; its "
+                     "output is in OUT/Trainee\\.app\\.training\\.log\n",
+                     false,
+                     false,
+                     "Picked up JAVA_TOOL_OPTIONS: "}),
     [](const auto& p) { return p.param.name; });
 
 }  // namespace
