@@ -267,6 +267,7 @@ struct ArchiveCase {
   std::vector<std::string> arguments;  // for the training run
   bool aotCache;                       // made by a JDK of Java 24 or later, if the machine has one
   const char* archive;                 // in Contents/Resources
+  const char* warning;                 // how the tool's standard error starts
 };
 
 void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
@@ -290,8 +291,11 @@ TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
   arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
   const auto made = make(arguments);
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(made.err, "");
-  EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
+  EXPECT_TRUE(made.err.starts_with(GetParam().warning)) << made.err;
+  EXPECT_EQ(made.err.empty(), std::string(GetParam().warning).empty()) << made.err;
+  // The run's output stays beside the bundle when the tool warns of it.
+  const std::vector<std::string> beside{"Probe.app", "Probe.app.training.log"};
+  EXPECT_EQ(entries(out()), made.err.empty() ? std::vector<std::string>{"Probe.app"} : beside);
   const fs::path archive = app() / "Contents/Resources" / GetParam().archive;
   ASSERT_TRUE(fs::is_regular_file(archive));
 
@@ -363,17 +367,21 @@ TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StartupArchive,
-                         testing::Values(ArchiveCase{"ApplicationEndsByItself", {}, false, "app.jsa"},
-                                         // The probe waits until it is ended, as a window would; the
-                                         // launch above would not end if the argument had reached
-                                         // the bundle.
-                                         ArchiveCase{"ApplicationEndedAfterTheTrainingTime",
-                                                     {"--archive-argument", "--wait", "--archive-time", "5"},
-                                                     false,
-                                                     "app.jsa"},
-                                         ArchiveCase{"AotCache", {}, true, "app.aot"}),
-                         [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartupArchive,
+    // The probe waits until it is ended, as a window would; the
+    // launch above would not end if the argument had reached the
+    // bundle. Training ends once it has settled, or when the time
+    // runs out before, which the tool warns of.
+    testing::Values(ArchiveCase{"ApplicationSettles", {"--archive-argument", "--wait"}, false, "app.jsa", ""},
+                    ArchiveCase{"ApplicationEndedAfterTheTrainingTime",
+                                {"--archive-argument", "--wait", "--archive-time", "5"},
+                                false,
+                                "app.jsa",
+                                "make-bundle: warning: the application had not settled when "
+                                "--archive-time ran out after 5 s"},
+                    ArchiveCase{"AotCache", {"--archive-argument", "--wait"}, true, "app.aot", ""}),
+    [](const auto& p) { return p.param.name; });
 
 // The bundle is in place during the training run; when that fails, the old
 // one returns, and the desktop entry, written only after the run, is not
@@ -384,8 +392,10 @@ TEST_F(MakeBundle, AFailedTrainingRunLeavesTheOldBundle) {
   const auto made = make({"--main-class", "probe.Probe", "--archive", "--archive-argument", "--exit=3",
                           "--desktop-entry", (out() / "probe.desktop").string(), "--force", "-o", app().string(), jar});
   EXPECT_EQ(made.status, 1);
-  EXPECT_TRUE(made.err.starts_with("make-bundle: the training run ended with exit status 3: ")) << made.err;
-  EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
+  EXPECT_EQ(made.err, "make-bundle: the training run ended with exit status 3; its output is in " + app().string() +
+                          ".training.log\n");
+  EXPECT_EQ(entries(out()), (std::vector<std::string>{"Probe.app", "Probe.app.training.log"}));
+  EXPECT_NE(readFile(out() / "Probe.app.training.log").find("arg:--exit=3\n"), std::string::npos);
   EXPECT_EQ(entries(app() / "Contents/Resources"), std::vector<std::string>{"en.lproj"});
   EXPECT_EQ(probeValues(launch().out, "arg"), std::vector<std::string>{"old"});
 }
@@ -398,7 +408,7 @@ TEST_F(MakeBundle, AnArchivedBundleKeepsItsIconDocumentTypesAndDesktopEntry) {
   const auto made =
       make({"--main-class", "probe.Probe", "--icon", (temp.path() / "icon.png").string(), "--document-type",
             "Probe text:txt", "--jvm-option", "-Dprobe.greeting=hello", "--desktop-entry", entry.string(), "--archive",
-            "-o", app().string(), javaFixture("probe.jar").string()});
+            "--archive-argument", "--wait", "-o", app().string(), javaFixture("probe.jar").string()});
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(made.err, "");
   EXPECT_EQ(entries(out()), (std::vector<std::string>{"Probe.app", "probe.desktop"}));

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
             {}},
         KillCase{"AtRandomMomentsOfARuntimeCopy", {"--runtime-copy", "{jdk}"}, Moment::randomMoment, 600ms, 4, {}},
         KillCase{"AtRandomMomentsOfAnArchivedRun",
-                 {"--archive", "--jvm-option", "-XX:-UsePerfData"},
+                 {"--archive", "--archive-argument", "--wait", "--jvm-option", "-XX:-UsePerfData"},
                  Moment::randomMoment,
                  7000ms,
                  3,

@@ -123,11 +123,11 @@ void addStartupArchive(const BundlePlan& plan, const DeferredSignals& signals, c
   // launcher enters the bundle's working directory before the runtime starts.
   const StagingFolder work(fs::absolute(plan.destination));
   signals.run([&] {
-    const Progress::Step step(progress, "training the start-up archive");
-    auto made =
-        makeStartupArchive(plan.destination, plan.executable, plan.archive->arguments, plan.archive->time, work.path());
-    InfoEntries entries = withJvmOptions(plan.info, made.jvmOptions);
-    entries.emplace_back(startup_archive::kInfoKey, std::move(made.record));
+    auto made = makeStartupArchive(plan.destination, plan.executable, plan.archive->arguments, plan.archive->time,
+                                   work.path(), progress);
+    if (!made) return;
+    InfoEntries entries = withJvmOptions(plan.info, made->jvmOptions);
+    entries.emplace_back(startup_archive::kInfoKey, std::move(made->record));
     writeInfoPlist(plan.destination / bundle_layout::kInfoPlist, entries);
   });
 }

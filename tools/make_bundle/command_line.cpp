@@ -253,7 +253,7 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string&) { l.request.archive = true; }},
     {kArchive, "archive-argument", '\0', "ARG", "an argument for the training run only\n(repeatable)",
      [](CommandLine& l, const std::string& v) { l.request.archiveArguments.push_back(v); }},
-    {kArchive, "archive-time", '\0', "SECONDS", "end the training run with SIGTERM after SECONDS\n(default: 10)",
+    {kArchive, "archive-time", '\0', "SECONDS", "end the training run by then if it has not settled\n(default: 60)",
      [](CommandLine& l, const std::string& v) { l.request.archiveTime = trainingTime(v); }},
     {kOther, "output", 'o', "NAME.app", "the bundle to make",
      [](CommandLine& l, const std::string& v) { l.request.destination = v; }},
