@@ -14,6 +14,7 @@
 #include "jar_manifest.hpp"
 #include "launch_texts.hpp"
 #include "leftovers.hpp"
+#include "linked_runtime.hpp"
 #include "output_lock.hpp"
 #include "output_place.hpp"
 #include "runtime_image.hpp"
@@ -150,7 +151,8 @@ void copyInto(const fs::path& file, const fs::path& target) {
 
 // Writes the bundle's content into folder, the staging folder.
 void fillBundle(const fs::path& folder, const BundleRequest& request, const BundleParts& parts,
-                const std::vector<fs::path>& jars, const fs::path& jdk, const BundleNames& names) {
+                const std::vector<fs::path>& jars, const fs::path& jdk, const BundleNames& names,
+                const std::string& mainClass) {
   const fs::path contents = folder / "Contents";
   for (const char* part : {"MacOS", "Java", "Resources/en.lproj"}) {
     std::error_code error;
@@ -167,10 +169,11 @@ void fillBundle(const fs::path& folder, const BundleRequest& request, const Bund
   if (request.runtime == RuntimeChoice::copy) {
     copyRuntime(request.runtimeSource, runtimeHome(contents));
   } else if (request.runtime == RuntimeChoice::jlink) {
-    const auto modules = request.addModules.empty()
-                             ? modulesNeeded(jdk, jars, request.module ? jars : std::vector<fs::path>{})
-                             : request.addModules;
-    linkRuntime(jdk, modules, runtimeHome(contents));
+    std::vector<std::string> options = request.jvmOptions;
+    for (const auto& [key, option] : request.defaultOptions) options.push_back(option);
+    makeLinkedRuntime(
+        {jdk, jars, request.module.has_value(), request.module.value_or(mainClass), options, request.addModules},
+        folder, runtimeHome(contents));
   }
   writeInfoPlist(contents / "Info.plist", infoEntries(request, names));
 
@@ -275,7 +278,7 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
   StagingFolder staging(request.destination);
   std::vector<StagedFile> entries;
   for (const auto& file : entryFiles) entries.emplace_back(file, entryText);
-  signals.run([&] { fillBundle(staging.path(), request, parts, jars, jdk, names); });
+  signals.run([&] { fillBundle(staging.path(), request, parts, jars, jdk, names, mainClass); });
   staging.moveIntoPlace(request.force);
   // Only after the archive: a failed or interrupted training run leaves no
   // entry behind. Any failure puts back what was there before.
