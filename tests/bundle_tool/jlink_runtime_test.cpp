@@ -102,6 +102,30 @@ TEST_F(LinkedRuntime, HoldsTheModulesOfEveryEvidenceAndNoOthersAndStarts) {
   EXPECT_EQ(started.out, "reflected:java.sql\nversioned:java.net.http\npartial:java.scripting\n");
 }
 
+// The machine's JDK with a jdeps that fails, as jdeps does on jars it cannot
+// make sense of.
+TEST_F(LinkedRuntime, TakesTheModulesOfTheClassesTheJarsNameWhenJdepsFails) {
+  const fs::path jdk = temp.path() / "jdk";
+  fs::create_directories(jdk / "bin");
+  for (const char* entry : {"lib", "jmods", "release"}) fs::create_symlink(jdkHome() / entry, jdk / entry);
+  for (const char* tool : {"java", "jimage", "jlink"}) fs::create_symlink(jdkHome() / "bin" / tool, jdk / "bin" / tool);
+  writeBytes(jdk / "bin/jdeps", "#!/bin/sh\necho 'Error: cannot read the jars' >&2\nexit 1\n");
+  fs::permissions(jdk / "bin/jdeps", fs::perms::owner_all);
+
+  const auto made = make({"--jdk", jdk.string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err,
+            "make-bundle: jdeps failed: Error: cannot read the jars\n"
+            "make-bundle: the runtime's modules are those of the classes the jars name\n");
+  const auto modules = imageModules(runtime());
+  for (const char* module : {"java.sql", "java.net.http", "java.scripting"}) {
+    EXPECT_TRUE(modules.contains(module)) << module;
+  }
+  const auto started = e2e::run(app() / "Contents/MacOS/launcher", environment());
+  ASSERT_EQ(started.status, 0) << started.out << started.err;
+  EXPECT_EQ(started.out, "reflected:java.sql\nversioned:java.net.http\npartial:java.scripting\n");
+}
+
 struct FailedStartCase {
   const char* name;
   std::vector<std::string> options;
