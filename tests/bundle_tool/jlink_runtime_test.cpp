@@ -86,14 +86,16 @@ TEST_F(LinkedRuntime, HoldsTheModulesOfEveryEvidenceAndNoOthersAndStarts) {
       {"--add-opens MODULE/package given as two options", "java.desktop"},
       {"--add-exports=MODULE/package", "java.naming"},
       {"a -D value naming a JDK class", "java.management"},
+      {"German texts in a jar", "jdk.localedata"},
+      {"an https address in a class", "jdk.crypto.ec"},
   };
   const auto modules = imageModules(runtime());
   for (const auto& [what, module] : evidence) EXPECT_TRUE(modules.contains(module)) << module << " for " << what;
   // The evidence's modules and what they require, nothing else.
-  EXPECT_EQ(modules,
-            (std::set<std::string>{"java.base", "java.datatransfer", "java.desktop", "java.logging", "java.management",
-                                   "java.naming", "java.net.http", "java.prefs", "java.scripting", "java.security.sasl",
-                                   "java.sql", "java.transaction.xa", "java.xml", "jdk.charsets"}));
+  EXPECT_EQ(modules, (std::set<std::string>{"java.base", "java.datatransfer", "java.desktop", "java.logging",
+                                            "java.management", "java.naming", "java.net.http", "java.prefs",
+                                            "java.scripting", "java.security.sasl", "java.sql", "java.transaction.xa",
+                                            "java.xml", "jdk.charsets", "jdk.crypto.ec", "jdk.localedata"}));
   // What the image starts from instead of the JDK's own archive.
   EXPECT_TRUE(fs::is_regular_file(runtime() / "lib/server/classes.jsa"));
 

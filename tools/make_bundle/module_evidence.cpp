@@ -27,6 +27,41 @@ constexpr std::string_view kVersionsFolder = "META-INF/versions/";
 // that have them as modules of their own.
 constexpr std::array<const char*, 1> kSecureConnectionModules = {"jdk.crypto.ec"};
 
+// The formats of every locale but English's, which java.base holds.
+constexpr const char* kLocaleDataModule = "jdk.localedata";
+
+bool isLowerLetters(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool isRegion(std::string_view text) {
+  return (text.size() == 2 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) ||
+         (text.size() == 3 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+}
+
+// A resource bundle for a locale other than English, such as
+// app/Messages_de.properties or app/Texts_pt_BR.class: the application
+// speaks its users' languages and formats their dates and numbers too.
+bool isLocalizedResource(std::string_view name) {
+  for (std::string_view extension : {".properties", ".class"}) {
+    if (!name.ends_with(extension)) continue;
+    std::string_view stem = name.substr(0, name.size() - extension.size());
+    stem = stem.substr(stem.find_last_of('/') + 1);
+    auto underscore = stem.find_last_of('_');
+    if (underscore == std::string_view::npos) return false;
+    std::string_view language = stem.substr(underscore + 1);
+    if (isRegion(language)) {
+      stem = stem.substr(0, underscore);
+      underscore = stem.find_last_of('_');
+      if (underscore == std::string_view::npos) return false;
+      language = stem.substr(underscore + 1);
+    }
+    return underscore > 0 && language.size() >= 2 && language.size() <= 3 && isLowerLetters(language) &&
+           language != "en";
+  }
+  return false;
+}
+
 std::vector<std::string> split(std::string_view text, char separator) {
   std::vector<std::string> parts;
   for (std::size_t start = 0; start <= text.size();) {
@@ -165,9 +200,14 @@ std::set<std::string> modulesOfOptions(const std::vector<std::string>& options, 
 std::set<std::string> modulesOfNamedClasses(const std::vector<fs::path>& jars, int feature, const JdkClasses& jdk) {
   std::set<std::string> modules;
   bool secureConnections = false;
+  bool localized = false;
   for (const auto& jar : jars) {
     visitJarEntries(
-        jar, [feature](const std::string& name) { return readByRuntime(name, feature); },
+        jar,
+        [&](const std::string& name) {
+          localized = localized || isLocalizedResource(name);
+          return readByRuntime(name, feature);
+        },
         [&](const std::string&, const std::string& content) {
           const auto constants = classConstants(content);
           for (const auto& name : constants.classes) {
@@ -180,6 +220,7 @@ std::set<std::string> modulesOfNamedClasses(const std::vector<fs::path>& jars, i
           }
         });
   }
+  if (localized && jdk.hasModule(kLocaleDataModule)) modules.insert(kLocaleDataModule);
   if (secureConnections) {
     for (const char* module : kSecureConnectionModules) {
       if (jdk.hasModule(module)) modules.insert(module);

@@ -42,9 +42,11 @@ std::set<std::string> modulesOfOptions(const std::vector<std::string>& options, 
 // The JDK's modules whose classes the jars' class files refer to or name in
 // string constants, as Class.forName("java.sql.DriverManager") does, the
 // versions of a multi-release jar up to the runtime's feature release
-// included. Those that secure connections use to agree on a key when the
-// classes hold an https address or use javax.net.ssl: the jars never name
-// that provider. Throws InputError on a jar it cannot read.
+// included. Besides, the providers the jars never name: the locale data of
+// languages other than English when the jars hold resource bundles for
+// them, and the key agreement of secure connections when the classes hold
+// an https address or use javax.net.ssl. Throws InputError on a jar it
+// cannot read.
 std::set<std::string> modulesOfNamedClasses(const std::vector<std::filesystem::path>& jars, int feature,
                                             const JdkClasses& jdk);
 
