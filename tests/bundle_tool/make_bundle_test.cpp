@@ -120,6 +120,9 @@ class MakeBundle : public testing::Test {
     fs::create_directories(out());
     RunOptions options = launchOptions();
     options.arguments = arguments;
+    // jlink, its image's class-data archive and jdeps take over a minute on
+    // a loaded machine.
+    options.timeoutSeconds = 600;
     for (const auto& [name, value] : env) options.env[name] = value;
     return run(kTool, options);
   }

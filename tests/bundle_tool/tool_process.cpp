@@ -103,9 +103,10 @@ fs::path standInJdk(const fs::path& folder) {
       "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
       "i=0\n"
       "while [ $i -lt 6000 ]; do mkdir -p \"$out/lib\" && : >\"$out/lib/part$i\"; i=$((i + 1)); sleep 0.01; done\n");
-  // jdeps finds that the application needs java.base alone.
+  // The tool asks jimage and jdeps before it links.
+  writeBytes(jdk / "bin/jimage", "#!/bin/sh\necho 'Module: java.base'\n");
   writeBytes(jdk / "bin/jdeps", "#!/bin/sh\necho java.base\n");
-  for (const char* tool : {"bin/jlink", "bin/jdeps"}) fs::permissions(jdk / tool, fs::perms::owner_all);
+  for (const char* tool : {"jlink", "jimage", "jdeps"}) fs::permissions(jdk / "bin" / tool, fs::perms::owner_all);
   return jdk;
 }
 

@@ -45,7 +45,7 @@ void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // A JDK in folder whose jdeps answers java.base and whose jlink writes into its output folder until it is
 // stopped (or for a minute at most), recreating the folder should it vanish:
-// a jlink left running would show.
+// a jlink left running would show. Its jimage and jdeps know java.base only.
 std::filesystem::path standInJdk(const std::filesystem::path& folder);
 
 // The running programs whose command line names the folder, by process ID.

@@ -10,6 +10,7 @@
 #include "copy_tree.hpp"
 #include "interruption.hpp"
 #include "leftovers.hpp"
+#include "linked_runtime.hpp"
 #include "output_lock.hpp"
 #include "output_place.hpp"
 #include "progress.hpp"
@@ -44,16 +45,8 @@ void makeRuntime(const PlannedRuntime& runtime, const fs::path& bundle, const Pr
     const Progress::Step step(progress, "copying the runtime " + runtime.source.string());
     copyRuntime(runtime.source, runtimeHome(bundle));
   } else if (runtime.choice == RuntimeChoice::jlink) {
-    std::vector<std::string> modules;
-    {
-      const Progress::Step step(progress, "finding the modules the application needs");
-      modules = modulesNeeded(runtime.source, runtime.jars, runtime.modules);
-      for (const auto& module : runtime.addModules) {
-        if (std::find(modules.begin(), modules.end(), module) == modules.end()) modules.push_back(module);
-      }
-    }
-    const Progress::Step step(progress, "linking a runtime image with jlink of " + runtime.source.string());
-    linkRuntime(runtime.source, modules, runtimeHome(bundle));
+    const Progress::Step step(progress, "linking a runtime image of the modules the application needs");
+    makeLinkedRuntime(runtime.application, bundle, runtimeHome(bundle));
   }
 }
 

@@ -212,14 +212,15 @@ const auto kOptionRows = std::to_array<OptionRow>({
        chooseRuntime(l.request, RuntimeChoice::copy);
        l.request.runtimeSource = v;
      }},
-    {kRuntime, "jlink", '\0', nullptr, "a jlink image of the modules jdeps finds in the\njars",
+    {kRuntime, "jlink", '\0', nullptr,
+     "a jlink image of the modules the jars and the JVM\noptions need, checked by loading the main class",
      [](CommandLine& l, const std::string&) { chooseRuntime(l.request, RuntimeChoice::jlink); }},
     {kRuntime, "add-modules", '\0', "LIST", "with --jlink: these modules too, separated by ','",
      [](CommandLine& l, const std::string& v) {
        for (auto& module : split(v, ',')) l.request.addModules.push_back(std::move(module));
      }},
     {kRuntime, "jdk", '\0', "JDK",
-     "the JDK whose jdeps and jlink are used (default:\n"
+     "the JDK whose jdeps, jimage and jlink are used\n(default: "
      "$JAVA_HOME, else the JDK of the javac on PATH, else\n"
      "the newest installed JDK)",
      [](CommandLine& l, const std::string& v) { l.request.jdk = v; }},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,5 +16,11 @@ std::vector<std::string> jarEntries(const std::filesystem::path& jar);
 // such entry. Throws InputError as jarEntries does, and on an entry it
 // cannot unpack.
 std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, const std::string& name);
+
+// Calls visit with the name and content of each entry of at most 1 MiB that
+// wanted picks by its name, the jar's directory read once. Throws InputError
+// as jarEntryContent does.
+void visitJarEntries(const std::filesystem::path& jar, const std::function<bool(const std::string&)>& wanted,
+                     const std::function<void(const std::string&, const std::string&)>& visit);
 
 }  // namespace make_bundle

@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "bundle_layout.hpp"
 #include "desktop_entry.hpp"
@@ -212,6 +213,34 @@ std::string desktopEntryFor(const BundleRequest& request, const BundlePlan& plan
   return desktopEntryText(entry);
 }
 
+// What the runtime image must start: the bundle's launch as its Info.plist
+// gives it.
+LinkedApplication linkedApplication(const BundleRequest& request, const InfoEntries& info,
+                                    const std::vector<ApplicationJar>& jars) {
+  LinkedApplication application{.jdk = chooseJdk(request.jdk),
+                                .jars = {},
+                                .modular = request.module.has_value(),
+                                .mainTarget = {},
+                                .jvmOptions = {},
+                                .classPath = {},
+                                .addModules = request.addModules};
+  for (const auto& jar : jars) application.jars.push_back(jar.source);
+  for (const auto& [key, value] : info) {
+    if (key == bundle_layout::kMainClassName) application.mainTarget = std::get<std::string>(value);
+    if (key == bundle_layout::kJvmOptions) application.jvmOptions = std::get<std::vector<std::string>>(value);
+    if (key == bundle_layout::kClassPath) application.classPath = std::get<std::vector<std::string>>(value);
+    // java -jar takes the main class from the manifest, and the rest of the
+    // class path from its Class-Path, which a class path of the jar honours.
+    if (key == bundle_layout::kJarLauncher) {
+      application.classPath = {std::string("$APP_ROOT/") + bundle_layout::kJavaFolder + "/" +
+                               std::get<std::string>(value)};
+      application.mainTarget = *manifestMainClass(jars.front().source);
+    }
+  }
+  for (const auto& [key, option] : request.defaultOptions) application.jvmOptions.push_back(option);
+  return application;
+}
+
 }  // namespace
 
 BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
@@ -245,17 +274,9 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
   }
 
   plan.runtime.choice = request.runtime;
-  if (request.runtime == RuntimeChoice::copy) {
-    plan.runtime.source = request.runtimeSource;
-  } else if (request.runtime == RuntimeChoice::jlink) {
-    plan.runtime.source = chooseJdk(request.jdk);
-    for (const auto& jar : jars) plan.runtime.jars.push_back(jar.source);
-    if (request.module) plan.runtime.modules = plan.runtime.jars;
-    plan.runtime.addModules = request.addModules;
-    plan.runtime.jvmOptions = request.jvmOptions;
-  }
-
+  if (request.runtime == RuntimeChoice::copy) plan.runtime.source = request.runtimeSource;
   plan.info = infoEntries(request, plan, jars, entryPoint, iconFile);
+  if (request.runtime == RuntimeChoice::jlink) plan.runtime.application = linkedApplication(request, plan.info, jars);
   checkInfoEntries(plan.info);
   plan.launchTexts = englishLaunchTexts(plan.name);
   plan.desktopEntries = desktopEntryFiles(request);

@@ -9,6 +9,7 @@
 #include "bundle_parts.hpp"
 #include "command_line.hpp"
 #include "info_plist.hpp"
+#include "linked_runtime.hpp"
 
 namespace make_bundle {
 
@@ -21,11 +22,8 @@ struct PlannedFile {
 // What a runtime of the bundle's own is made from.
 struct PlannedRuntime {
   RuntimeChoice choice = RuntimeChoice::installed;
-  std::filesystem::path source;                // the runtime to copy, or the JDK that links one
-  std::vector<std::filesystem::path> jars;     // what jdeps reads
-  std::vector<std::filesystem::path> modules;  // the module path jdeps reads
-  std::vector<std::string> addModules;         // more modules than jdeps finds
-  std::vector<std::string> jvmOptions;         // the options that may name modules
+  std::filesystem::path source;   // the runtime to copy
+  LinkedApplication application;  // what a runtime image must start
 };
 
 struct PlannedArchive {
