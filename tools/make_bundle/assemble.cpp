@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "desktop_entry.hpp"
+#include "desktop_install.hpp"
 #include "icon.hpp"
 #include "info_plist.hpp"
 #include "interruption.hpp"
@@ -14,6 +15,7 @@
 #include "jar_manifest.hpp"
 #include "launch_texts.hpp"
 #include "leftovers.hpp"
+#include "mime_types.hpp"
 #include "output_lock.hpp"
 #include "output_place.hpp"
 #include "runtime_image.hpp"
@@ -22,6 +24,7 @@
 #include "startup_archive.hpp"
 #include "startup_archive_record.hpp"
 #include "tool_error.hpp"
+#include "windowing_toolkit.hpp"
 #include "write_file.hpp"
 
 namespace make_bundle {
@@ -209,7 +212,8 @@ OutputLock lockAndClear(const fs::path& destination) {
   return lock;
 }
 
-std::string desktopEntryFor(const BundleRequest& request, const BundleNames& names, const std::string& mainClass) {
+std::string desktopEntryFor(const BundleRequest& request, const BundleNames& names, const std::string& mainClass,
+                            const std::vector<fs::path>& jars, const BundleMimeTypes& mime) {
   // The bundle's own path, not where a link to it would lead.
   const fs::path bundle =
       fs::weakly_canonical(fs::absolute(request.destination).parent_path()) / request.destination.filename();
@@ -217,13 +221,11 @@ std::string desktopEntryFor(const BundleRequest& request, const BundleNames& nam
                      .comment = request.comment,
                      .executable = bundle / "Contents/MacOS" / names.executable,
                      .icon = std::nullopt,
-                     .mimeTypes = {},
+                     .mimeTypes = mime.desktopTypes,
                      .categories = request.categories,
-                     .mainClass = mainClass};
+                     .mainClass = mainClass,
+                     .terminal = request.terminal.value_or(!usesWindowingToolkit(jars))};
   if (names.iconFile) entry.icon = bundle / "Contents/Resources" / *names.iconFile;
-  for (const auto& type : request.documentTypes) {
-    entry.mimeTypes.insert(entry.mimeTypes.end(), type.mimeTypes.begin(), type.mimeTypes.end());
-  }
   return desktopEntryText(entry);
 }
 
@@ -258,6 +260,8 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
       request.icon ? std::optional(request.destination.stem().string() + "." + iconExtension(*request.icon))
                    : std::nullopt};
   checkInfoEntries(infoEntries(request, names));
+  const BundleMimeTypes mime =
+      bundleMimeTypes(request.documentTypes, request.identifier.value_or(names.name), systemMimeDatabase());
   // One run at a time per destination and desktop entry: a second run's
   // rollback would otherwise undo the first's finished work.
   const OutputLock lock = lockAndClear(request.destination);
@@ -266,16 +270,25 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
     checkReplaceable(request.destination);
   }
   const auto entryFiles = desktopEntryFiles(request);
+  const auto mimePackage = mimePackageFile(request, mime);
   std::vector<OutputLock> entryLocks;
   for (const auto& file : entryFiles) entryLocks.push_back(lockAndClear(file));
-  const std::string entryText = entryFiles.empty() ? "" : desktopEntryFor(request, names, mainClass);
+  if (mimePackage) entryLocks.push_back(lockAndClear(*mimePackage));
+  const std::string entryText = entryFiles.empty() ? "" : desktopEntryFor(request, names, mainClass, jars, mime);
 
   // From here on a signal waits until what has been written is removed.
   const DeferredSignals signals;
   StagingFolder staging(request.destination);
   std::vector<StagedFile> entries;
   for (const auto& file : entryFiles) entries.emplace_back(file, entryText);
-  signals.run([&] { fillBundle(staging.path(), request, parts, jars, jdk, names); });
+  if (mimePackage) entries.emplace_back(*mimePackage, mimePackageXml(mime.declared));
+  signals.run([&] {
+    fillBundle(staging.path(), request, parts, jars, jdk, names);
+    // For packages of the bundle, which install it for the system.
+    if (!mime.declared.empty()) {
+      writeFile(staging.path() / "Contents/Resources/mime.xml", mimePackageXml(mime.declared));
+    }
+  });
   staging.moveIntoPlace(request.force);
   // Only after the archive: a failed or interrupted training run leaves no
   // entry behind. Any failure puts back what was there before.
@@ -287,6 +300,7 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
     staging.takeBack();
     throw;
   }
+  if (request.install) refreshDesktopCaches(installedEntryPath(*request.identifier), mimePackage);
 }
 
 }  // namespace make_bundle

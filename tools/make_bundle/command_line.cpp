@@ -53,6 +53,8 @@ const char* const kUsage =
     "                            ${XDG_DATA_HOME:-~/.local/share}/applications/ID.desktop\n"
     "  --category NAME           an entry of its Categories, e.g. Utility (repeatable)\n"
     "  --comment TEXT            its Comment\n"
+    "  --terminal, --no-terminal  its Terminal, true or false (default: true when no class of the\n"
+    "                            jars refers to java.awt, javax.swing, javafx or org.eclipse.swt)\n"
     "Start-up archive:\n"
     "  --archive                 run the finished bundle once to train its class-data archive\n"
     "                            (Contents/Resources/app.jsa, or app.aot on Java 24 and later)\n"
@@ -95,13 +97,15 @@ enum Option : int {
   kInstall,
   kCategory,
   kComment,
+  kTerminal,
+  kNoTerminal,
   kArchive,
   kArchiveArgument,
   kArchiveTime,
   kVersion,
 };
 
-constexpr std::array<option, 34> kOptions{{
+constexpr std::array<option, 36> kOptions{{
     {"main-class", required_argument, nullptr, kMainClass},
     {"main-jar", required_argument, nullptr, kMainJar},
     {"module", required_argument, nullptr, kModule},
@@ -127,6 +131,8 @@ constexpr std::array<option, 34> kOptions{{
     {"install", no_argument, nullptr, kInstall},
     {"category", required_argument, nullptr, kCategory},
     {"comment", required_argument, nullptr, kComment},
+    {"terminal", no_argument, nullptr, kTerminal},
+    {"no-terminal", no_argument, nullptr, kNoTerminal},
     {"archive", no_argument, nullptr, kArchive},
     {"archive-argument", required_argument, nullptr, kArchiveArgument},
     {"archive-time", required_argument, nullptr, kArchiveTime},
@@ -205,6 +211,7 @@ void checkCombination(const BundleRequest& request) {
   if (!desktop && (!request.categories.empty() || request.comment)) {
     throw UsageError("--category and --comment need --desktop-entry or --install");
   }
+  if (!desktop && request.terminal) throw UsageError("--terminal and --no-terminal need --desktop-entry or --install");
   if (request.install && !isDesktopFileId(request.identifier.value_or(""))) {
     throw UsageError("--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App");
   }
@@ -308,6 +315,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
         break;
       case kComment:
         request.comment = value;
+        break;
+      case kTerminal:
+      case kNoTerminal:
+        request.terminal = option == kTerminal;
         break;
       case kArchive:
         request.archive = true;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,5 +17,17 @@ std::vector<std::string> jarEntries(const std::filesystem::path& jar);
 // such entry. Throws InputError as jarEntries does, and on an entry it
 // cannot unpack.
 std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, const std::string& name);
+
+// An entry as anyJarEntry shows it: content unpacks it on demand, nothing
+// for one larger than 1 MiB, throwing InputError as jarEntryContent does.
+struct JarEntry {
+  const std::string& name;
+  std::uint64_t size;
+  std::function<std::optional<std::string>()> content;
+};
+
+// Whether test holds for an entry of the jar, asked in the order of the
+// central directory until it does. Throws InputError as jarEntries does.
+bool anyJarEntry(const std::filesystem::path& jar, const std::function<bool(const JarEntry&)>& test);
 
 }  // namespace make_bundle

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "command_line.hpp"
+#include "mime_types.hpp"
+
+namespace make_bundle {
+
+// Where --install puts the bundle's shared-mime-info package, its folder
+// made; nothing without --install or without types to declare. Throws
+// InputError when a file there is in the way: one without --force, or a
+// folder.
+std::optional<std::filesystem::path> mimePackageFile(const BundleRequest& request, const BundleMimeTypes& types);
+
+// After --install: update-mime-database on the mime folder when a package
+// was placed, and update-desktop-database on the entry's applications
+// folder, each when it is installed. A missing or failing one is reported
+// on standard error and fails nothing: the files are in place, and the
+// desktop reads them when its caches are next brought up to date.
+void refreshDesktopCaches(const std::filesystem::path& entry, const std::optional<std::filesystem::path>& mimePackage);
+
+}  // namespace make_bundle
