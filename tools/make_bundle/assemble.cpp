@@ -280,8 +280,9 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
   const DeferredSignals signals;
   StagingFolder staging(request.destination);
   std::vector<StagedFile> entries;
-  for (const auto& file : entryFiles) entries.emplace_back(file, entryText);
+  // The types first, then the entries that name them.
   if (mimePackage) entries.emplace_back(*mimePackage, mimePackageXml(mime.declared));
+  for (const auto& file : entryFiles) entries.emplace_back(file, entryText);
   signals.run([&] {
     fillBundle(staging.path(), request, parts, jars, jdk, names);
     // For packages of the bundle, which install it for the system.
@@ -300,7 +301,9 @@ void assembleBundle(const BundleRequest& request, const BundleParts& parts) {
     staging.takeBack();
     throw;
   }
-  if (request.install) refreshDesktopCaches(installedEntryPath(*request.identifier), mimePackage);
+  if (request.install) {
+    refreshDesktopCaches(installedEntryPath(*request.identifier), !mime.desktopTypes.empty(), mimePackage);
+  }
 }
 
 }  // namespace make_bundle

@@ -64,9 +64,11 @@ std::optional<fs::path> mimePackageFile(const BundleRequest& request, const Bund
   return file;
 }
 
-void refreshDesktopCaches(const fs::path& entry, const std::optional<fs::path>& mimePackage) {
+void refreshDesktopCaches(const fs::path& entry, bool entryHasMimeTypes, const std::optional<fs::path>& mimePackage) {
   if (mimePackage) runUpdate("update-mime-database", "shared-mime-info", mimePackage->parent_path().parent_path());
-  runUpdate("update-desktop-database", "desktop-file-utils", entry.parent_path());
+  if (entryHasMimeTypes || fs::exists(entry.parent_path() / "mimeinfo.cache")) {
+    runUpdate("update-desktop-database", "desktop-file-utils", entry.parent_path());
+  }
 }
 
 }  // namespace make_bundle
