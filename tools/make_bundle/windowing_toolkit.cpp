@@ -14,8 +14,9 @@ namespace {
 // As the class file format writes package names: with '/'.
 constexpr std::array<std::string_view, 4> kToolkits{"java/awt/", "javax/swing/", "javafx/", "org/eclipse/swt/"};
 
-// How many bytes of classes the search unpacks at most: jars far larger than
-// real applications', or archives built to cost time, are not read whole.
+// How many bytes of classes the search unpacks at most: past them, jars far
+// larger than real applications', or archives built to cost time, are
+// searched by the names of their entries only.
 constexpr std::uint64_t kLargestSearch = std::uint64_t{256} << 20U;
 
 bool namesToolkit(std::string_view text) {
@@ -32,7 +33,6 @@ bool usesWindowingToolkit(const std::vector<std::filesystem::path>& jars) {
   bool exhausted = false;
   for (const auto& jar : jars) {
     const bool found = anyJarEntry(jar, [&](const JarEntry& entry) {
-      if (exhausted) return false;
       const std::string_view name(entry.name);
       if (!name.ends_with(".class")) return false;
       for (const auto toolkit : kToolkits) {
@@ -47,7 +47,7 @@ bool usesWindowingToolkit(const std::vector<std::filesystem::path>& jars) {
   }
   if (exhausted) {
     std::fprintf(stderr,
-                 "make-bundle: the jars hold more than 256 MiB of classes; those searched refer to no windowing "
+                 "make-bundle: the jars hold more than 256 MiB of classes; the first 256 MiB refer to no windowing "
                  "toolkit, so the desktop entry says Terminal=true unless --no-terminal is given\n");
   }
   return false;
