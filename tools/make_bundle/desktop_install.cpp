@@ -23,7 +23,8 @@ std::optional<fs::path> onPath(const std::string& program) {
   std::istringstream folders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
   for (std::string folder; std::getline(folders, folder, ':');) {
     const fs::path candidate = fs::path(folder.empty() ? "." : folder) / program;
-    if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate)) return candidate;
+    std::error_code error;
+    if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate, error)) return candidate;
   }
   return std::nullopt;
 }
@@ -66,7 +67,8 @@ std::optional<fs::path> mimePackageFile(const BundleRequest& request, const Bund
 
 void refreshDesktopCaches(const fs::path& entry, bool entryHasMimeTypes, const std::optional<fs::path>& mimePackage) {
   if (mimePackage) runUpdate("update-mime-database", "shared-mime-info", mimePackage->parent_path().parent_path());
-  if (entryHasMimeTypes || fs::exists(entry.parent_path() / "mimeinfo.cache")) {
+  std::error_code error;
+  if (entryHasMimeTypes || fs::exists(entry.parent_path() / "mimeinfo.cache", error)) {
     runUpdate("update-desktop-database", "desktop-file-utils", entry.parent_path());
   }
 }

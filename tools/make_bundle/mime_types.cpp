@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 
 #include "desktop_entry.hpp"
 
@@ -100,7 +101,8 @@ MimeDatabase systemMimeDatabase() {
     // The base directory rules ignore a relative path.
     if (!folder.starts_with('/')) continue;
     const fs::path mime = fs::path(folder) / "mime";
-    if (!fs::is_regular_file(mime / "globs2")) continue;
+    std::error_code unreadable;
+    if (!fs::is_regular_file(mime / "globs2", unreadable)) continue;
     database.found = true;
     readGlobs(mime / "globs2", database);
     for (const auto& type : lines(mime / "types")) database.types.insert(lowerCase(type));
