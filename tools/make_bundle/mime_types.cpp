@@ -106,8 +106,9 @@ MimeDatabase systemMimeDatabase() {
     database.found = true;
     readGlobs(mime / "globs2", database);
     for (const auto& type : lines(mime / "types")) database.types.insert(lowerCase(type));
-    for (const auto& alias : lines(mime / "aliases"))
+    for (const auto& alias : lines(mime / "aliases")) {
       database.types.insert(lowerCase(alias.substr(0, alias.find(' '))));
+    }
   }
   return database;
 }
