@@ -11,6 +11,7 @@ inline constexpr const char* kExecutableFolder = "Contents/MacOS";
 inline constexpr const char* kJavaFolder = "Contents/Java";
 inline constexpr const char* kResourcesFolder = "Contents/Resources";
 inline constexpr const char* kPlugInsFolder = "Contents/PlugIns";
+inline constexpr const char* kMimePackage = "Contents/Resources/mime.xml";
 inline constexpr const char* kEnglishTexts = "Contents/Resources/en.lproj/Localizable.strings";
 // A runtime's home inside its plug-in folder.
 inline constexpr const char* kRuntimeHome = "Contents/Home";

@@ -58,37 +58,6 @@ std::string infoEntries(const fs::path& bundle, const std::vector<std::string>& 
   return text;
 }
 
-// The keys of a desktop entry with their values, the escapes of string
-// values (\s, \n, \t, \r, \\) undone.
-std::map<std::string, std::string> desktopEntryKeys(const fs::path& file) {
-  std::map<std::string, std::string> keys;
-  std::istringstream lines(readFile(file));
-  for (std::string line; std::getline(lines, line);) {
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    std::string value;
-    for (std::size_t i = equals + 1; i < line.size(); ++i) {
-      if (line[i] != '\\' || i + 1 == line.size()) {
-        value += line[i];
-        continue;
-      }
-      const char escaped = line[++i];
-      value += escaped == 's' ? ' ' : escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped == 'r' ? '\r' : escaped;
-    }
-    keys[line.substr(0, equals)] = value;
-  }
-  return keys;
-}
-
-// desktop-file-validate's complaints about the file; empty when it is valid.
-std::string validationErrors(const fs::path& entry) {
-  RunOptions options;
-  options.arguments = {entry.string()};
-  const auto result = run("/usr/bin/desktop-file-validate", options);
-  return result.status == 0 ? result.out + result.err
-                            : "status " + std::to_string(result.status) + ": " + result.out + result.err;
-}
-
 // A folder for the bundles, a home folder for the user, and the machine's
 // JDK where the bundle's java_home scans for installed ones.
 class MakeBundle : public testing::Test {
@@ -534,6 +503,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"--main-class", "probe.Probe", "--desktop-entry", "{out}/probe.txt", "-o", "{out}/Probe.app", "{jar}"},
             2,
             "--desktop-entry takes a file name ending in .desktop"},
+        BadInputCase{"TerminalWithoutDesktopEntry",
+                     {"--main-class", "probe.Probe", "--terminal", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--terminal and --no-terminal need --desktop-entry or --install"},
         BadInputCase{"InstallWithoutIdentifier",
                      {"--main-class", "probe.Probe", "--install", "-o", "{out}/Probe.app", "{jar}"},
                      2,
@@ -611,8 +584,9 @@ TEST_P(UnwritableFileSystem, FailsWithItsReasonAndLeavesTheOldBundleAlone) {
                        GetParam().mount};
   const auto result = run(unshare, options);
   std::string message = GetParam().message;
-  for (const auto& [name, value] : {std::pair<std::string, std::string>{"{dir}", tmp().string()},
-                                    std::pair<std::string, std::string>{"{launcher}", launcherBinary().string()}}) {
+  for (const auto& [name, value] :
+       {std::pair<std::string, std::string>{"{dir}", tmp().string()},
+        std::pair<std::string, std::string>{"{launcher}", (fs::path(MAKE_BUNDLE_PARTS) / "launcher").string()}}) {
     if (const auto at = message.find(name); at != std::string::npos) message.replace(at, name.size(), value);
   }
   EXPECT_EQ(result.err, "make-bundle: " + message + "\n");
@@ -663,7 +637,9 @@ INSTANTIATE_TEST_SUITE_P(
 // escape. The file manager's side is played by GLib's launcher of desktop
 // entries (gio launch). GLib checks the program before it launches it
 // without undoing the %% of a literal %, so that one is in the folder of the
-// installed entries' tests instead, which desktop-file-validate checks.
+// installed entries' tests instead, which desktop-file-validate checks. The
+// console probe's entry says Terminal=false, or GLib would look for a
+// terminal to start it in.
 TEST_F(MakeBundle, DesktopEntryValidatesAndHandsOpenedFilesToTheBundle) {
   const fs::path folder = out() / "Ünïcødé \"double\" 'single' $HOME `date` back\\slash";
   const fs::path bundle = folder / "Probe.app";
@@ -676,7 +652,7 @@ TEST_F(MakeBundle, DesktopEntryValidatesAndHandsOpenedFilesToTheBundle) {
       make({"--main-jar", javaFixture("probe.jar").string(), "--icon", (temp.path() / "icon.png").string(),
             "--document-type", "Probe text:txt,probe:text/plain,application/x-probe:Editor", "--document-type",
             "Pictures::image/png", "--desktop-entry", entry.string(), "--category", "Utility", "--comment",
-            "Prints what it gets", "-o", bundle.string()});
+            "Prints what it gets", "--no-terminal", "-o", bundle.string()});
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(validationErrors(entry), "");
 

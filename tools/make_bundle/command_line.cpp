@@ -109,6 +109,8 @@ void checkCombination(const BundleRequest& request) {
   if (!desktop && (!request.categories.empty() || request.comment)) {
     throw UsageError("--category and --comment need --desktop-entry or --install");
   }
+  if (!desktop && request.terminal) throw UsageError("--terminal and --no-terminal need --desktop-entry or --install");
+  if (!desktop && request.terminal) throw UsageError("--terminal and --no-terminal need --desktop-entry or --install");
   if (request.install && !isDesktopFileId(request.identifier.value_or(""))) {
     throw UsageError("--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App");
   }
@@ -205,7 +207,9 @@ const auto kOptionRows = std::to_array<OptionRow>({
      "the application opens (repeatable): extensions and\n"
      "MIME types separated by ',', ROLE Viewer (default),\n"
      "Editor, Shell or None; e.g.\n"
-     "'Text:txt,text:text/plain:Editor'",
+     "'Text:txt,text:text/plain:Editor'. Extensions the\n"
+     "system knows no MIME type for get one, declared in\n"
+     "Contents/Resources/mime.xml",
      [](CommandLine& l, const std::string& v) { l.request.documentTypes.push_back(parseDocumentType(v)); }},
     {kRuntime, "runtime-copy", '\0', "JDK", "a copy of the runtime in the folder JDK",
      [](CommandLine& l, const std::string& v) {
@@ -236,7 +240,8 @@ const auto kOptionRows = std::to_array<OptionRow>({
     {kDesktop, "install", '\0', nullptr,
      "put the desktop entry in the user's applications\n"
      "folder, ${XDG_DATA_HOME:-~/.local/share}/\n"
-     "applications/ID.desktop",
+     "applications/ID.desktop, and the declared MIME\n"
+     "types in .../mime/packages/ID.xml",
      [](CommandLine& l, const std::string&) { l.request.install = true; }},
     {kDesktop, "category", '\0', "NAME", "an entry of its Categories, e.g. Utility\n(repeatable)",
      [](CommandLine& l, const std::string& v) {
@@ -245,6 +250,12 @@ const auto kOptionRows = std::to_array<OptionRow>({
      }},
     {kDesktop, "comment", '\0', "TEXT", "its Comment",
      [](CommandLine& l, const std::string& v) { l.request.comment = v; }},
+    {kDesktop, "terminal", '\0', nullptr, "its Terminal=true: the desktop starts it in a terminal",
+     [](CommandLine& l, const std::string&) { l.request.terminal = true; }},
+    {kDesktop, "no-terminal", '\0', nullptr,
+     "its Terminal=false; without either, true when no\n"
+     "class of the jars uses AWT, Swing, JavaFX or SWT",
+     [](CommandLine& l, const std::string&) { l.request.terminal = false; }},
     {kArchive, "archive", '\0', nullptr,
      "run the finished bundle once to train its class-data\n"
      "archive (Contents/Resources/app.jsa, or app.aot on\n"

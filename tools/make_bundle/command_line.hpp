@@ -43,6 +43,7 @@ struct BundleRequest {
   bool install = false;                               // one in the user's applications folder
   std::vector<std::string> categories;
   std::optional<std::string> comment;
+  std::optional<bool> terminal;  // Terminal; unset: when no class uses a windowing toolkit
 
   RuntimeChoice runtime = RuntimeChoice::installed;
   std::filesystem::path runtimeSource;  // the JDK to copy

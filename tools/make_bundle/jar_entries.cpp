@@ -211,4 +211,16 @@ void visitJarEntries(const std::filesystem::path& jar, const std::function<bool(
   }
 }
 
+bool anyJarEntry(const std::filesystem::path& jar, const std::function<bool(const JarEntry&)>& test) {
+  const InputFile file(jar, "the jar");
+  for (const auto& entry : centralDirectory(jar, file)) {
+    const JarEntry view{entry.name, entry.size, [&] {
+                          return entry.size > kLargestContent ? std::optional<std::string>()
+                                                              : std::optional(unpack(jar, file, entry));
+                        }};
+    if (test(view)) return true;
+  }
+  return false;
+}
+
 }  // namespace make_bundle

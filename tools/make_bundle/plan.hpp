@@ -26,6 +26,19 @@ struct PlannedRuntime {
   LinkedApplication application;  // what a runtime image must start
 };
 
+// A file of the desktop's, beside the bundle.
+struct PlannedOutsideFile {
+  std::filesystem::path path;
+  std::string text;
+  const char* kind;  // what it is, for messages
+};
+
+struct DesktopCaches {
+  std::filesystem::path entry;
+  bool entryHasMimeTypes = false;
+  std::optional<std::filesystem::path> mimePackage;
+};
+
 struct PlannedArchive {
   std::vector<std::string> arguments;
   std::chrono::seconds time;
@@ -45,8 +58,12 @@ struct BundlePlan {
   PlannedRuntime runtime;
   InfoEntries info;
   std::string launchTexts;  // Contents/Resources/en.lproj/Localizable.strings
-  std::vector<std::filesystem::path> desktopEntries;
-  std::string desktopEntryText;
+  std::string mimePackage;  // Contents/Resources/mime.xml when the bundle declares MIME types
+  // Placed once the bundle is: the MIME package, then the entries naming its
+  // types.
+  std::vector<PlannedOutsideFile> outside;
+  // After --install, the desktop's caches of the installed entry and types.
+  std::optional<DesktopCaches> caches;
   std::optional<PlannedArchive> archive;
 };
 
