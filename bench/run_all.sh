@@ -45,8 +45,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The tools as users install them: stripped, make-bundle beside the launcher
-# and java_home it copies into bundles.
+# The tools as users install them: stripped, make-bundle in bin and the
+# launcher, java_home and library it copies into bundles in lib/make-bundle.
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 make_bundle="$prefix/bin/make-bundle"
@@ -166,7 +166,7 @@ progress "Launcher's own cost ..."
 cc -O2 -shared -fPIC -o "$work/libjli.so" "$root/tests/e2e/stub_jli.c" -ldl
 app="$work/Stub.app"
 mkdir -p "$app/Contents/MacOS" "$app/Contents/Java" "$app/Contents/PlugIns/rt/Contents/Home/lib"
-cp "$prefix/bin/launcher" "$app/Contents/MacOS/"
+cp "$prefix/lib/make-bundle/launcher" "$app/Contents/MacOS/"
 cp "$work/libjli.so" "$app/Contents/PlugIns/rt/Contents/Home/lib/"
 cat >"$app/Contents/Info.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>

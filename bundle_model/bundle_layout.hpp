@@ -11,6 +11,7 @@ inline constexpr const char* kExecutableFolder = "Contents/MacOS";
 inline constexpr const char* kJavaFolder = "Contents/Java";
 inline constexpr const char* kResourcesFolder = "Contents/Resources";
 inline constexpr const char* kPlugInsFolder = "Contents/PlugIns";
+inline constexpr const char* kMimePackage = "Contents/Resources/mime.xml";
 inline constexpr const char* kEnglishTexts = "Contents/Resources/en.lproj/Localizable.strings";
 // A runtime's home inside its plug-in folder.
 inline constexpr const char* kRuntimeHome = "Contents/Home";
@@ -32,6 +33,7 @@ inline constexpr const char* kWorkingDirectory = "WorkingDirectory";
 inline constexpr const char* kRunPrivileged = "JVMRunPrivileged";
 inline constexpr const char* kRuntime = "JVMRuntime";
 inline constexpr const char* kJvmVersion = "JVMVersion";
+inline constexpr const char* kMaximumVersion = "JVMMaximumVersion";
 inline constexpr const char* kJrePreferred = "JREPreferred";
 inline constexpr const char* kJdkPreferred = "JDKPreferred";
 inline constexpr const char* kJnlpLauncher = "JVMJNLPLauncher";
@@ -48,6 +50,8 @@ inline constexpr const char* kBundlePathContainsColon = "BundlePathContainsColon
 inline constexpr const char* kRuntimeLoadError = "JRELoadError";
 inline constexpr const char* kJdkVersionError = "JDKxLoadFullError";
 inline constexpr const char* kJavaVersionError = "JRExLoadFullError";
+inline constexpr const char* kJdkVersionRangeError = "JDKxyLoadFullError";
+inline constexpr const char* kJavaVersionRangeError = "JRExyLoadFullError";
 inline constexpr const char* kMainClassNameRequired = "MainClassNameRequired";
 inline constexpr const char* kJavaDirectoryNotFound = "JavaDirectoryNotFound";
 

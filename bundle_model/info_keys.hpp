@@ -28,6 +28,8 @@ inline constexpr std::array kInfoKeys{
     InfoKey{bundle_layout::kJrePreferred, InfoValueType::boolean, "search the plug-in JRE only"},
     InfoKey{bundle_layout::kJdkPreferred, InfoValueType::boolean, "search installed JDKs only"},
     InfoKey{bundle_layout::kJnlpLauncher, InfoValueType::string, "the JNLP file to start with Java Web Start"},
+    InfoKey{bundle_layout::kMaximumVersion, InfoValueType::string,
+            "the newest major Java version an installed runtime may have"},
     InfoKey{bundle_layout::kJvmOptions, InfoValueType::stringArray, "options for the JVM"},
     InfoKey{bundle_layout::kDefaultOptions, InfoValueType::stringDictionary,
             "options for the JVM that users can override"},

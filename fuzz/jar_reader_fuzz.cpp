@@ -1,8 +1,10 @@
 // A jar's bytes, read as make-bundle reads a jar it is given: the names of
-// its entries, then the Main-Class of its manifest.
+// its entries, then the Main-Class of its manifest, then every entry's
+// content, as --jlink reads the class files.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "fuzz_support.hpp"
 #include "jar_entries.hpp"
@@ -20,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(names.size() <= size / 46, "no more entries than the central directory holds");
     const auto mainClass = make_bundle::manifestMainClass(jar);
     fuzz::require(!mainClass || !mainClass->empty(), "a Main-Class is never empty");
+    std::size_t visited = 0;
+    make_bundle::visitJarEntries(
+        jar, [](const std::string&) { return true; },
+        [&visited](const std::string&, const std::string& content) {
+          fuzz::require(content.size() <= std::size_t{1} << 20U, "no entry is unpacked past 1 MiB");
+          ++visited;
+        });
+    fuzz::require(visited <= names.size(), "no entry is visited that the directory does not list");
   } catch (const make_bundle::InputError&) {
   }
   return 0;

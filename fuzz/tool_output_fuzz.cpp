@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fuzz_support.hpp"
@@ -13,6 +14,7 @@ namespace {
 
 struct Request {
   std::int32_t version;
+  std::optional<std::int32_t> maximum;
   bool jnlpMode;
 };
 
@@ -26,9 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const platform::Exception&) {
   }
-  for (const Request request : {Request{7, false}, Request{8, true}, Request{17, false}}) {
+  for (const Request& request : {Request{7, std::nullopt, false}, Request{8, std::nullopt, true},
+                                 Request{17, std::nullopt, false}, Request{17, 21, false}}) {
     try {
-      [[maybe_unused]] const auto home = jdkHomeFromOutput(output, request.version, request.jnlpMode);
+      [[maybe_unused]] const auto home = jdkHomeFromOutput(output, request.version, request.maximum, request.jnlpMode);
     } catch (const platform::Exception&) {
     }
   }

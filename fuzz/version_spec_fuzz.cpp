@@ -27,5 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (spec->kind == jvm_catalog::Spec::Kind::atLeast) {
     fuzz::require(matched == (order <= 0), "a spec with + matches its version and later ones");
   }
+  if (spec->kind == jvm_catalog::Spec::Kind::range) {
+    fuzz::require(!matched || order <= 0, "a range matches nothing below its start");
+    if (spec->highest >= spec->version) {
+      fuzz::require(jvm_catalog::matches(*spec, spec->highest), "a range matches its own end");
+    }
+  }
   return 0;
 }

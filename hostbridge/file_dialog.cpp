@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "application_name.hpp"
 #include "hostbridge.h"
 #include "jni_support.hpp"
 #include "main_thread.hpp"
@@ -34,6 +35,7 @@ struct FileDialogRequest {
   bool chooseDirectories = false;
   bool darkAppearance = false;
   platform::OwnedString fileName;
+  hostbridge::ApplicationName application;
   platform::OwnedString resultPath;
   std::atomic<bool> done{false};
 };
@@ -47,6 +49,8 @@ void runDialogTask(FileDialogRequest& request) noexcept {
     // packagesAsDirectories has nothing to act on: Linux has no file packages,
     // every folder opens as a folder.
     options.chooseDirectories = request.chooseDirectories;
+    options.applicationName = request.application.name;
+    options.windowClass = request.application.windowClass;
     options.canCreateDirectories = true;
     if (request.directoryURL) options.directoryURL = request.directoryURL->fileSystemRepresentation();
     if (request.isSave && request.fileName) {
@@ -180,6 +184,7 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_moravane_jni_OSAccess_doFileDialog
   request->chooseDirectories = chooseDirectories != JNI_FALSE;
   request->darkAppearance = darkAppearance != JNI_FALSE;
   request->fileName = platform::OwnedString::retain(ConvertToNSString(env, fileName));
+  request->application = hostbridge::applicationName(env);
   {
     // The global reference goes only after done, when the dialog no longer
     // asks the filter.

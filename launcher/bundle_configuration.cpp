@@ -32,6 +32,10 @@ std::optional<std::string> BundleConfiguration::versionText() const {
   return info().string(keyOf(bundle_layout::kJvmVersion, InfoValueType::string));
 }
 
+std::optional<std::string> BundleConfiguration::maximumVersionText() const {
+  return info().string(keyOf(bundle_layout::kMaximumVersion, InfoValueType::string));
+}
+
 bool BundleConfiguration::jrePreferred() const {
   return info().boolean(keyOf(bundle_layout::kJrePreferred, InfoValueType::boolean)).value_or(false);
 }

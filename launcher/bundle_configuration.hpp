@@ -28,6 +28,7 @@ class BundleConfiguration {
   [[nodiscard]] bool runsPrivileged() const;
   [[nodiscard]] std::optional<std::string> runtimeName() const;
   [[nodiscard]] std::optional<std::string> versionText() const;
+  [[nodiscard]] std::optional<std::string> maximumVersionText() const;
   [[nodiscard]] bool jrePreferred() const;
   [[nodiscard]] bool jdkPreferred() const;
   // On whenever the key is there, whatever its value.

@@ -15,7 +15,6 @@ namespace {
 constexpr const char* kJREHome = "/Library/Internet Plug-Ins/JavaAppletPlugin.plugin/Contents/Home";
 constexpr std::string_view kJREVersionMarker = "java version \"";
 constexpr const char* kSystemJavaHomeTool = "/usr/libexec/java_home";
-constexpr std::int32_t kMinimumVersion = 7;
 constexpr std::int32_t kHighestVersionWithJre = 8;
 
 constexpr std::string_view kVersionCharacters = "0123456789.";
@@ -63,7 +62,8 @@ std::int32_t extractMajorVersion(const std::optional<std::string>& versionText) 
   return static_cast<std::int32_t>(major);
 }
 
-bool versionQualifies(std::int32_t found, std::int32_t required, bool jnlpMode) {
+bool versionQualifies(std::int32_t found, std::int32_t required, std::optional<std::int32_t> maximum, bool jnlpMode) {
+  if (maximum && found > *maximum) return false;
   return jnlpMode ? found == required : found >= required;
 }
 
@@ -78,7 +78,8 @@ std::optional<std::string> jreVersionText(const std::string& report) {
   return report.substr(start, end - start);
 }
 
-std::optional<std::string> findJREDylib(std::int32_t requiredVersion, bool jnlpMode) {
+std::optional<std::string> findJREDylib(std::int32_t requiredVersion, std::optional<std::int32_t> maximumVersion,
+                                        bool jnlpMode) {
   try {
     const auto tool = platform::appendPathComponent(kJREHome, "bin/java");
     const auto output = platform::runProcess(tool, {"-version"});
@@ -88,7 +89,7 @@ std::optional<std::string> findJREDylib(std::int32_t requiredVersion, bool jnlpM
       Log("Found a Java %@ JRE", *versionText);
       Log("Looks like major version %d", found);
     }
-    if (!versionQualifies(found, requiredVersion, jnlpMode)) return std::nullopt;
+    if (!versionQualifies(found, requiredVersion, maximumVersion, jnlpMode)) return std::nullopt;
     Log("JRE version qualifies");
     return std::string(kJREHome);
   } catch (const platform::Exception& error) {
@@ -98,7 +99,8 @@ std::optional<std::string> findJREDylib(std::int32_t requiredVersion, bool jnlpM
   }
 }
 
-std::optional<std::string> jdkHomeFromOutput(const std::string& printed, std::int32_t requiredVersion, bool jnlpMode) {
+std::optional<std::string> jdkHomeFromOutput(const std::string& printed, std::int32_t requiredVersion,
+                                             std::optional<std::int32_t> maximumVersion, bool jnlpMode) {
   std::int32_t found = 0;
   std::size_t start = std::string::npos;
   if (const auto jdk = printed.find("jdk1."); jdk != std::string::npos) {
@@ -116,21 +118,28 @@ std::optional<std::string> jdkHomeFromOutput(const std::string& printed, std::in
     Log("Found a Java %@ JDK", versionText);
     Log("Looks like major version %d", found);
   }
-  if (!versionQualifies(found, requiredVersion, jnlpMode)) return std::nullopt;
+  if (!versionQualifies(found, requiredVersion, maximumVersion, jnlpMode)) return std::nullopt;
   Log("JDK version qualifies");
   const std::string home = trimWhitespace(printed);
   return found > kHighestVersionWithJre ? home : platform::appendPathComponent(home, "jre");
 }
 
-std::optional<std::string> findJDKDylib(std::int32_t requiredVersion, bool jnlpMode) {
+std::string javaHomeSpec(std::int32_t requiredVersion, std::optional<std::int32_t> maximumVersion, bool jnlpMode) {
+  // An exact version needs no ceiling: it is never above the maximum.
+  if (maximumVersion && !jnlpMode) return platform::format("%i..%i", requiredVersion, *maximumVersion);
+  return platform::format("1.%i%@", requiredVersion, jnlpMode ? "" : "+");
+}
+
+std::optional<std::string> findJDKDylib(std::int32_t requiredVersion, std::optional<std::int32_t> maximumVersion,
+                                        bool jnlpMode) {
   try {
-    const auto spec = platform::format("1.%i%@", requiredVersion, jnlpMode ? "" : "+");
+    const auto spec = javaHomeSpec(requiredVersion, maximumVersion, jnlpMode);
     const auto output = platform::runProcess(javaHomeTool(), {"-v", spec});
     if (output.standardError.find("Unable") != std::string::npos) {
       Log("No matching JDK found.");
       return std::nullopt;
     }
-    return jdkHomeFromOutput(output.standardOutput, requiredVersion, jnlpMode);
+    return jdkHomeFromOutput(output.standardOutput, requiredVersion, maximumVersion, jnlpMode);
   } catch (const platform::Exception& error) {
     Log("JDK search exception: '%@'", error.reason());
     stopOnOwnFailure(error);
@@ -138,7 +147,8 @@ std::optional<std::string> findJDKDylib(std::int32_t requiredVersion, bool jnlpM
   }
 }
 
-std::optional<std::string> findJavaDylib(const std::optional<std::string>& versionText, bool jrePreferred,
+std::optional<std::string> findJavaDylib(const std::optional<std::string>& versionText,
+                                         std::optional<std::int32_t> maximumVersion, bool jrePreferred,
                                          bool jdkPreferred, bool jnlpMode) {
   Log("Searching for a JRE.");
   std::int32_t required = extractMajorVersion(versionText);
@@ -146,11 +156,15 @@ std::optional<std::string> findJavaDylib(const std::optional<std::string>& versi
     Log("Required JVM must be at least ver. 7.");
     required = kMinimumVersion;
   }
-  Log("Searching for a Java %d", required);
+  if (maximumVersion) {
+    Log("Searching for a Java %d to %d", required, *maximumVersion);
+  } else {
+    Log("Searching for a Java %d", required);
+  }
 
   if (jdkPreferred) {
     Log("A JDK is preferred; will not search for a JRE.");
-  } else if (auto home = findJREDylib(required, jnlpMode)) {
+  } else if (auto home = findJREDylib(required, maximumVersion, jnlpMode)) {
     return home;
   } else {
     Log("No matching JRE found.");
@@ -158,7 +172,7 @@ std::optional<std::string> findJavaDylib(const std::optional<std::string>& versi
 
   if (jrePreferred) {
     Log("A JRE is preferred; will not search for a JDK.");
-  } else if (auto home = findJDKDylib(required, jnlpMode)) {
+  } else if (auto home = findJDKDylib(required, maximumVersion, jnlpMode)) {
     return home;
   } else {
     Log("No matching JDK found.");

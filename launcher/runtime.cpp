@@ -62,12 +62,35 @@ VersionRequest readVersionRequest(const BundleConfiguration& bundle) {
   return request;
 }
 
+std::int32_t requiredVersion(const VersionRequest& request) {
+  return std::max(extractMajorVersion(request.versionText), kMinimumVersion);
+}
+
+// A ceiling the launcher cannot read, or one below the required version,
+// would turn away every Java: the bundle's author hears of it at once.
+std::optional<std::int32_t> readMaximumVersion(const BundleConfiguration& bundle, const VersionRequest& request) {
+  const auto text = bundle.maximumVersionText();
+  if (!text) return std::nullopt;
+  const std::int32_t maximum = extractMajorVersion(text);
+  const std::int32_t required = requiredVersion(request);
+  if (maximum < required) {
+    raiseLaunchError(platform::format("The value of \"JVMMaximumVersion\" in %@ must be a Java version of at least %i.",
+                                      platform::appendPathComponent(bundle.path(), "Contents/Info.plist"), required));
+  }
+  return maximum;
+}
+
 std::string failureMessage(const BundleConfiguration& bundle, const std::optional<std::string>& runtimeName,
-                           const VersionRequest& request) {
-  if (runtimeName || !request.versionText) return bundle.localizedString(bundle_layout::kRuntimeLoadError);
-  const std::int32_t version = std::max(extractMajorVersion(request.versionText), 7);
+                           const VersionRequest& request, std::optional<std::int32_t> maximumVersion) {
+  if (runtimeName) return bundle.localizedString(bundle_layout::kRuntimeLoadError);
+  if (maximumVersion) {
+    const char* key =
+        request.jdkPreferred ? bundle_layout::kJdkVersionRangeError : bundle_layout::kJavaVersionRangeError;
+    return platform::format(bundle.localizedString(key), requiredVersion(request), *maximumVersion);
+  }
+  if (!request.versionText) return bundle.localizedString(bundle_layout::kRuntimeLoadError);
   const char* key = request.jdkPreferred ? bundle_layout::kJdkVersionError : bundle_layout::kJavaVersionError;
-  return platform::format(bundle.localizedString(key), version);
+  return platform::format(bundle.localizedString(key), requiredVersion(request));
 }
 
 }  // namespace
@@ -77,13 +100,15 @@ void loadRuntime(LaunchState& state) {
   const VersionRequest request = readVersionRequest(state.bundle);
 
   std::optional<std::string> libraryPath;
+  std::optional<std::int32_t> maximumVersion;
   if (runtimeName) {
     state.runtimePath = platform::appendPathComponent(state.bundle.pluginsPath(), *runtimeName);
     libraryPath = firstLibrary(*state.runtimePath, kBundledCandidates);
     Log("Java Runtime (%@) Relative Path: '%@' (dylib: %@)", runtimeName, state.runtimePath, libraryPath);
   } else {
-    state.runtimePath =
-        findJavaDylib(request.versionText, request.jrePreferred, request.jdkPreferred, request.jnlpMode);
+    maximumVersion = readMaximumVersion(state.bundle, request);
+    state.runtimePath = findJavaDylib(request.versionText, maximumVersion, request.jrePreferred, request.jdkPreferred,
+                                      request.jnlpMode);
     if (state.runtimePath) libraryPath = firstLibrary(*state.runtimePath, kInstalledCandidates);
     Log("Java Runtime Dylib Path: '%@'",
         libraryPath ? std::optional(convertRelativeFilePath(*libraryPath)) : std::nullopt);
@@ -93,7 +118,7 @@ void loadRuntime(LaunchState& state) {
   state.runtimeEntry = resolveEntry(libraryPath);
   if (state.runtimeEntry != nullptr) return;
 
-  const std::string message = failureMessage(state.bundle, runtimeName, request);
+  const std::string message = failureMessage(state.bundle, runtimeName, request, maximumVersion);
   Log("Error launching JVM Runtime (%@) Relative Path: '%@' (dylib: %@)\n  error: %@", runtimeName, state.runtimePath,
       libraryPath, message);
   raiseLaunchError(message);

@@ -7,13 +7,15 @@ packages="build-essential cmake pkg-config libplist-dev libpugixml-dev libicu-de
 libgtk-3-dev libx11-dev libxcb1-dev openjdk-17-jdk-headless libgtk-3-0 libx11-6 libxcb1"
 if [ "${1:-}" = "--tests" ]; then
   # The full JDK for the Swing windows of the dialog tests, openbox for
-  # their full-screen window; desktop-file-validate and gio for the bundle
-  # tool's desktop entries; clang with libFuzzer's runtime (only recommended
-  # by clang, so named here) for the fuzz targets, and llvm for the
-  # symbolizer that puts names in their reports. Debian's own Java desktop
-  # applications, which the bundle tool's tests make bundles of.
-  packages="$packages libgtest-dev googletest clang-format openjdk-17-jdk xvfb xdotool imagemagick x11-utils openbox
-desktop-file-utils libglib2.0-bin clang libclang-rt-14-dev llvm jedit logisim jmol sweethome3d"
+  # their full-screen window; xauth, which xvfb-run needs and xvfb only
+  # recommends; desktop-file-validate, gio, xdg-mime and the shared MIME
+  # database for the bundle tool's desktop entries and MIME types; clang with
+  # libFuzzer's runtime (only recommended by clang, so named here) for the
+  # fuzz targets, and llvm for the symbolizer that puts names in their
+  # reports. Debian's own Java desktop applications, which the bundle tool's
+  # tests make bundles of.
+  packages="$packages libgtest-dev googletest clang-format openjdk-17-jdk xvfb xauth xdotool imagemagick x11-utils openbox
+desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev llvm jedit logisim jmol sweethome3d"
 fi
 
 missing=""

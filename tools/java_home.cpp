@@ -1,5 +1,6 @@
 // Prints the home of the highest installed JVM, optionally one matching a
-// version spec, with the flags and messages of macOS's /usr/libexec/java_home.
+// version spec, with the flags and messages of macOS's /usr/libexec/java_home;
+// a spec may also be a range, for applications that name their newest Java.
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: java_home [-V | --verbose] [-v | --version SPEC] [-h | --help]\n";
+constexpr const char* kUsage =
+    "usage: java_home [-V | --verbose] [-v | --version SPEC] [-h | --help]\n"
+    "SPEC: 17 or 17* (any 17.x), 17+ (17 or later), 17..21 (17 up to any 21.x)\n";
 constexpr int kExitNoMatch = 1;
 constexpr int kExitUsage = 2;
 

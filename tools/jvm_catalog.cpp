@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kVersionSeparators = "._-+";
+constexpr std::string_view kRangeSeparator = "..";
 // Real release files are a few KiB; the cap keeps a stray huge file from
 // slowing down every application launch.
 constexpr std::size_t kReleaseFileLimit = 64 * 1024;
@@ -43,6 +44,30 @@ void dropLegacyPrefix(Version& version) {
 
 std::uint32_t partAt(const Version& version, std::size_t index) {
   return index < version.parts.size() ? version.parts[index] : 0;
+}
+
+// Dot-separated whole numbers, "1.x" read as x.
+std::optional<Version> specVersion(std::string_view text) {
+  Version version;
+  while (true) {
+    const std::size_t dot = text.find('.');
+    const auto value = wholeNumber(text.substr(0, dot));
+    if (!value) return std::nullopt;
+    version.parts.push_back(*value);
+    if (dot == std::string_view::npos) break;
+    text.remove_prefix(dot + 1);
+  }
+  dropLegacyPrefix(version);
+  return version;
+}
+
+// Whether `version`, cut to as many parts as `limit` has, is above it: 21.0.5
+// is not above 21, 22 is.
+bool startsAbove(const Version& version, const Version& limit) {
+  for (std::size_t i = 0; i < limit.parts.size(); ++i) {
+    if (partAt(version, i) != limit.parts[i]) return partAt(version, i) > limit.parts[i];
+  }
+  return false;
 }
 
 std::string_view unquoted(std::string_view value) {
@@ -139,24 +164,31 @@ std::optional<Version> parseVersion(std::string_view text) {
 
 std::optional<Spec> parseSpec(std::string_view text) {
   Spec spec;
+  if (const std::size_t dots = text.find(kRangeSeparator); dots != std::string_view::npos) {
+    const auto lowest = specVersion(text.substr(0, dots));
+    const auto highest = specVersion(text.substr(dots + kRangeSeparator.size()));
+    if (!lowest || !highest) return std::nullopt;
+    return Spec{*lowest, Spec::Kind::range, *highest};
+  }
   if (text.ends_with('+') || text.ends_with('*')) {
     spec.kind = text.back() == '+' ? Spec::Kind::atLeast : Spec::Kind::prefix;
     text.remove_suffix(1);
   }
-  while (true) {
-    const std::size_t dot = text.find('.');
-    const auto value = wholeNumber(text.substr(0, dot));
-    if (!value) return std::nullopt;
-    spec.version.parts.push_back(*value);
-    if (dot == std::string_view::npos) break;
-    text.remove_prefix(dot + 1);
-  }
-  dropLegacyPrefix(spec.version);
+  auto version = specVersion(text);
+  if (!version) return std::nullopt;
+  spec.version = std::move(*version);
   return spec;
 }
 
 bool matches(const Spec& spec, const Version& version) {
-  if (spec.kind == Spec::Kind::atLeast) return version >= spec.version;
+  switch (spec.kind) {
+    case Spec::Kind::atLeast:
+      return version >= spec.version;
+    case Spec::Kind::range:
+      return version >= spec.version && !startsAbove(version, spec.highest);
+    case Spec::Kind::prefix:
+      break;
+  }
   for (std::size_t i = 0; i < spec.version.parts.size(); ++i) {
     if (spec.version.parts[i] != partAt(version, i)) return false;
   }

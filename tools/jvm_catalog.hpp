@@ -26,15 +26,18 @@ struct Version {
 std::optional<Version> parseVersion(std::string_view text);
 
 // "11" or "17*" ask for versions starting with those components, "11+" for
-// that version or later.
+// that version or later, "17..21" for that version or later up to any
+// version starting with the second ("21.0.5" included, "22" not).
 struct Spec {
-  enum class Kind { prefix, atLeast };
+  enum class Kind { prefix, atLeast, range };
   Version version;
   Kind kind = Kind::prefix;
+  Version highest;  // the range's end
 };
 
 // Dot-separated numbers with an optional '*' or '+' at the end ("1.8",
-// "1.11+", "17*", "11.0.2"); "1.x" means x. Nothing for anything else.
+// "1.11+", "17*", "11.0.2"), or two of them without '*' or '+' joined by
+// ".." ("17..21", "1.8..11"); "1.x" means x. Nothing for anything else.
 std::optional<Spec> parseSpec(std::string_view text);
 bool matches(const Spec& spec, const Version& version);
 

@@ -58,37 +58,6 @@ std::string infoEntries(const fs::path& bundle, const std::vector<std::string>& 
   return text;
 }
 
-// The keys of a desktop entry with their values, the escapes of string
-// values (\s, \n, \t, \r, \\) undone.
-std::map<std::string, std::string> desktopEntryKeys(const fs::path& file) {
-  std::map<std::string, std::string> keys;
-  std::istringstream lines(readFile(file));
-  for (std::string line; std::getline(lines, line);) {
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    std::string value;
-    for (std::size_t i = equals + 1; i < line.size(); ++i) {
-      if (line[i] != '\\' || i + 1 == line.size()) {
-        value += line[i];
-        continue;
-      }
-      const char escaped = line[++i];
-      value += escaped == 's' ? ' ' : escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped == 'r' ? '\r' : escaped;
-    }
-    keys[line.substr(0, equals)] = value;
-  }
-  return keys;
-}
-
-// desktop-file-validate's complaints about the file; empty when it is valid.
-std::string validationErrors(const fs::path& entry) {
-  RunOptions options;
-  options.arguments = {entry.string()};
-  const auto result = run("/usr/bin/desktop-file-validate", options);
-  return result.status == 0 ? result.out + result.err
-                            : "status " + std::to_string(result.status) + ": " + result.out + result.err;
-}
-
 // A folder for the bundles, a home folder for the user, and the machine's
 // JDK where the bundle's java_home scans for installed ones.
 class MakeBundle : public testing::Test {
@@ -120,6 +89,9 @@ class MakeBundle : public testing::Test {
     fs::create_directories(out());
     RunOptions options = launchOptions();
     options.arguments = arguments;
+    // jlink, its image's class-data archive and jdeps take over a minute on
+    // a loaded machine.
+    options.timeoutSeconds = 600;
     for (const auto& [name, value] : env) options.env[name] = value;
     return run(kTool, options);
   }
@@ -214,12 +186,26 @@ INSTANTIATE_TEST_SUITE_P(Table, MadeBundleStarts,
                          [](const auto& p) { return p.param.name; });
 
 TEST_F(MakeBundle, LaunchErrorsSpeakEnglishWithTheApplicationsName) {
-  const auto made = make({"--main-class", "probe.Probe", "--name", "Probe 100%", "--jvm-version", "99", "--executable",
-                          "probe", "-o", app().string(), javaFixture("probe.jar").string()});
-  ASSERT_EQ(made.status, 0) << made.err;
-  const auto result = launch("probe");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Probe 100% needs Java 99 or later.\n");
+  const struct {
+    std::vector<std::string> versions;
+    const char* alert;
+  } cases[] = {
+      {{"--jvm-version", "99"}, "Probe 100% needs Java 99 or later.\n"},
+      {{"--jvm-version", "98", "--jvm-max-version", "99"}, "Probe 100% needs Java 98 to 99.\n"},
+      {{"--jvm-version", "98", "--jvm-max-version", "99", "--jdk-preferred"},
+       "Probe 100% needs a Java Development Kit 98 to 99.\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{
+        "--main-class", "probe.Probe", "--name", "Probe 100%",   "--executable",
+        "probe",        "--force",     "-o",     app().string(), javaFixture("probe.jar").string()};
+    arguments.insert(arguments.end(), c.versions.begin(), c.versions.end());
+    const auto made = make(arguments);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto result = launch("probe");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.alert);
+  }
 }
 
 TEST_F(MakeBundle, ForceReplacesTheOldBundleWhole) {
@@ -253,6 +239,7 @@ struct ArchiveCase {
   std::vector<std::string> arguments;  // for the training run
   bool aotCache;                       // made by a JDK of Java 24 or later, if the machine has one
   const char* archive;                 // in Contents/Resources
+  const char* warning;                 // how the tool's standard error starts
 };
 
 void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
@@ -276,8 +263,11 @@ TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
   arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
   const auto made = make(arguments);
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(made.err, "");
-  EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
+  EXPECT_TRUE(made.err.starts_with(GetParam().warning)) << made.err;
+  EXPECT_EQ(made.err.empty(), std::string(GetParam().warning).empty()) << made.err;
+  // The run's output stays beside the bundle when the tool warns of it.
+  const std::vector<std::string> beside{"Probe.app", "Probe.app.training.log"};
+  EXPECT_EQ(entries(out()), made.err.empty() ? std::vector<std::string>{"Probe.app"} : beside);
   const fs::path archive = app() / "Contents/Resources" / GetParam().archive;
   ASSERT_TRUE(fs::is_regular_file(archive));
 
@@ -349,17 +339,21 @@ TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StartupArchive,
-                         testing::Values(ArchiveCase{"ApplicationEndsByItself", {}, false, "app.jsa"},
-                                         // The probe waits until it is ended, as a window would; the
-                                         // launch above would not end if the argument had reached
-                                         // the bundle.
-                                         ArchiveCase{"ApplicationEndedAfterTheTrainingTime",
-                                                     {"--archive-argument", "--wait", "--archive-time", "5"},
-                                                     false,
-                                                     "app.jsa"},
-                                         ArchiveCase{"AotCache", {}, true, "app.aot"}),
-                         [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartupArchive,
+    // The probe waits until it is ended, as a window would; the
+    // launch above would not end if the argument had reached the
+    // bundle. Training ends once it has settled, or when the time
+    // runs out before, which the tool warns of.
+    testing::Values(ArchiveCase{"ApplicationSettles", {"--archive-argument", "--wait"}, false, "app.jsa", ""},
+                    ArchiveCase{"ApplicationEndedAfterTheTrainingTime",
+                                {"--archive-argument", "--wait", "--archive-time", "5"},
+                                false,
+                                "app.jsa",
+                                "make-bundle: warning: the application had not settled when "
+                                "--archive-time ran out after 5 s"},
+                    ArchiveCase{"AotCache", {"--archive-argument", "--wait"}, true, "app.aot", ""}),
+    [](const auto& p) { return p.param.name; });
 
 // The bundle is in place during the training run; when that fails, the old
 // one returns, and the desktop entry, written only after the run, is not
@@ -370,8 +364,10 @@ TEST_F(MakeBundle, AFailedTrainingRunLeavesTheOldBundle) {
   const auto made = make({"--main-class", "probe.Probe", "--archive", "--archive-argument", "--exit=3",
                           "--desktop-entry", (out() / "probe.desktop").string(), "--force", "-o", app().string(), jar});
   EXPECT_EQ(made.status, 1);
-  EXPECT_TRUE(made.err.starts_with("make-bundle: the training run ended with exit status 3: ")) << made.err;
-  EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
+  EXPECT_EQ(made.err, "make-bundle: the training run ended with exit status 3; its output is in " + app().string() +
+                          ".training.log\n");
+  EXPECT_EQ(entries(out()), (std::vector<std::string>{"Probe.app", "Probe.app.training.log"}));
+  EXPECT_NE(readFile(out() / "Probe.app.training.log").find("arg:--exit=3\n"), std::string::npos);
   EXPECT_EQ(entries(app() / "Contents/Resources"), std::vector<std::string>{"en.lproj"});
   EXPECT_EQ(probeValues(launch().out, "arg"), std::vector<std::string>{"old"});
 }
@@ -384,7 +380,7 @@ TEST_F(MakeBundle, AnArchivedBundleKeepsItsIconDocumentTypesAndDesktopEntry) {
   const auto made =
       make({"--main-class", "probe.Probe", "--icon", (temp.path() / "icon.png").string(), "--document-type",
             "Probe text:txt", "--jvm-option", "-Dprobe.greeting=hello", "--desktop-entry", entry.string(), "--archive",
-            "-o", app().string(), javaFixture("probe.jar").string()});
+            "--archive-argument", "--wait", "-o", app().string(), javaFixture("probe.jar").string()});
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(made.err, "");
   EXPECT_EQ(entries(out()), (std::vector<std::string>{"Probe.app", "probe.desktop"}));
@@ -507,6 +503,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"--main-class", "probe.Probe", "--desktop-entry", "{out}/probe.txt", "-o", "{out}/Probe.app", "{jar}"},
             2,
             "--desktop-entry takes a file name ending in .desktop"},
+        BadInputCase{"TerminalWithoutDesktopEntry",
+                     {"--main-class", "probe.Probe", "--terminal", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--terminal and --no-terminal need --desktop-entry or --install"},
         BadInputCase{"InstallWithoutIdentifier",
                      {"--main-class", "probe.Probe", "--install", "-o", "{out}/Probe.app", "{jar}"},
                      2,
@@ -527,6 +527,19 @@ INSTANTIATE_TEST_SUITE_P(
             {"--main-class", "probe.Probe", "--archive", "--archive-time", "1.5", "-o", "{out}/Probe.app", "{jar}"},
             2,
             "--archive-time takes whole seconds from 1 to 86400"},
+        BadInputCase{"MaximumVersionNotAMajorVersion",
+                     {"--main-class", "probe.Probe", "--jvm-max-version", "21+", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-max-version takes a major Java version, such as 21"},
+        BadInputCase{"MaximumVersionBelowJvmVersion",
+                     {"--main-class", "probe.Probe", "--jvm-max-version", "17", "--jvm-version", "1.21+", "-o",
+                      "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-max-version must be at least 21, the major version of --jvm-version"},
+        BadInputCase{"MaximumVersionBelowTheLaunchersMinimum",
+                     {"--main-class", "probe.Probe", "--jvm-max-version", "6", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-max-version must be at least 7"},
         BadInputCase{"ArchiveWithSharingTurnedOff",
                      {"--main-class", "probe.Probe", "--archive", "--jvm-option", "-Xshare:off", "-o",
                       "{out}/Probe.app", "{jar}"},
@@ -571,8 +584,9 @@ TEST_P(UnwritableFileSystem, FailsWithItsReasonAndLeavesTheOldBundleAlone) {
                        GetParam().mount};
   const auto result = run(unshare, options);
   std::string message = GetParam().message;
-  for (const auto& [name, value] : {std::pair<std::string, std::string>{"{dir}", tmp().string()},
-                                    std::pair<std::string, std::string>{"{launcher}", launcherBinary().string()}}) {
+  for (const auto& [name, value] :
+       {std::pair<std::string, std::string>{"{dir}", tmp().string()},
+        std::pair<std::string, std::string>{"{launcher}", (fs::path(MAKE_BUNDLE_PARTS) / "launcher").string()}}) {
     if (const auto at = message.find(name); at != std::string::npos) message.replace(at, name.size(), value);
   }
   EXPECT_EQ(result.err, "make-bundle: " + message + "\n");
@@ -623,7 +637,9 @@ INSTANTIATE_TEST_SUITE_P(
 // escape. The file manager's side is played by GLib's launcher of desktop
 // entries (gio launch). GLib checks the program before it launches it
 // without undoing the %% of a literal %, so that one is in the folder of the
-// installed entries' tests instead, which desktop-file-validate checks.
+// installed entries' tests instead, which desktop-file-validate checks. The
+// console probe's entry says Terminal=false, or GLib would look for a
+// terminal to start it in.
 TEST_F(MakeBundle, DesktopEntryValidatesAndHandsOpenedFilesToTheBundle) {
   const fs::path folder = out() / "Ünïcødé \"double\" 'single' $HOME `date` back\\slash";
   const fs::path bundle = folder / "Probe.app";
@@ -636,7 +652,7 @@ TEST_F(MakeBundle, DesktopEntryValidatesAndHandsOpenedFilesToTheBundle) {
       make({"--main-jar", javaFixture("probe.jar").string(), "--icon", (temp.path() / "icon.png").string(),
             "--document-type", "Probe text:txt,probe:text/plain,application/x-probe:Editor", "--document-type",
             "Pictures::image/png", "--desktop-entry", entry.string(), "--category", "Utility", "--comment",
-            "Prints what it gets", "-o", bundle.string()});
+            "Prints what it gets", "--no-terminal", "-o", bundle.string()});
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(validationErrors(entry), "");
 

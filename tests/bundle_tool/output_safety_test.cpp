@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
             {}},
         KillCase{"AtRandomMomentsOfARuntimeCopy", {"--runtime-copy", "{jdk}"}, Moment::randomMoment, 600ms, 4, {}},
         KillCase{"AtRandomMomentsOfAnArchivedRun",
-                 {"--archive", "--jvm-option", "-XX:-UsePerfData"},
+                 {"--archive", "--archive-argument", "--wait", "--jvm-option", "-XX:-UsePerfData"},
                  Moment::randomMoment,
                  7000ms,
                  3,
@@ -338,6 +338,23 @@ TEST_F(OutputSafety, AnEntryThatCannotBePlacedTakesTheBundleBack) {
   EXPECT_EQ(tool->output(), "make-bundle: " + entry.string() + " exists; --force replaces it\n");
   EXPECT_EQ(entries(out()), std::vector<std::string>{"probe.desktop"});
   EXPECT_EQ(readFile(entry), "the user's own\n");
+}
+
+// The MIME package goes into place before the entry that names its types,
+// and goes with it.
+TEST_F(OutputSafety, AnEntryThatCannotBePlacedTakesTheMimePackageBack) {
+  const fs::path entry = applications() / "com.example.Probe.desktop";
+  auto tool = start({"--main-class", "probe.Probe", "--archive", "--archive-argument", "--wait", "--archive-time", "20",
+                     "--jvm-option", "-XX:-UsePerfData", "--identifier", "com.example.Probe", "--install",
+                     "--document-type", "Circuit:circ", "-o", app().string(), javaFixture("probe.jar").string()});
+  ASSERT_TRUE(trainingUnderway());
+  writeBytes(entry, "the user's own\n");
+  EXPECT_EQ(tool->wait(), 1);
+  EXPECT_EQ(tool->output(), "make-bundle: " + entry.string() + " exists; --force replaces it\n");
+  EXPECT_EQ(entries(temp.path() / "home/.local/share/mime/packages"), std::vector<std::string>{});
+  EXPECT_EQ(entries(applications()), std::vector<std::string>{"com.example.Probe.desktop"});
+  EXPECT_EQ(readFile(entry), "the user's own\n");
+  EXPECT_EQ(entries(out()), std::vector<std::string>{});
 }
 
 // A link to a bundle is a bundle to replace: the link goes, and the bundle

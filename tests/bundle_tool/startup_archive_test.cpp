@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,8 +69,11 @@ class DamagedArchive : public testing::TestWithParam<RuntimeCase> {
 
   // The runtime's folder, once the bundle is made.
   std::optional<fs::path> makeBundle() {
-    std::vector<std::string> arguments{"--main-class", "probe.Probe",  "--archive",
-                                       "-o",           app().string(), javaFixture("probe.jar").string()};
+    // Kept open, as a window would keep it: a probe that ended by itself
+    // would train too little to keep.
+    std::vector<std::string> arguments{
+        "--main-class", "probe.Probe", "--archive",    "--archive-argument",
+        "--wait",       "-o",          app().string(), javaFixture("probe.jar").string()};
     fs::path runtime = jdkHome();
     if (GetParam().aotCache) {
       const auto jdk = aotCacheJdk();
@@ -185,6 +190,201 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedArchive,
                          testing::Values(RuntimeCase{"ClassDataArchive", false, "app.jsa"},
                                          RuntimeCase{"AotCache", true, "app.aot"}),
                          [](const auto& p) { return p.param.name; });
+
+struct TrainingCase {
+  const char* name;
+  const char* start;  // the trainee's argument for the training run
+  std::vector<std::string> options;
+  bool display;   // an X server for its window
+  bool aotCache;  // made by a JDK of Java 24 or later, if the machine has one
+  int status;
+  const char* err;  // a regular expression for the tool's standard error; OUT stands for its folder
+  bool archived;
+  bool lateClassShared;  // the class the trainee loads after its window, read from the archive
+  const char* log;       // a text in the training log beside the bundle; none: no log is left
+};
+void PrintTo(const TrainingCase& c, std::ostream* os) { *os << c.name; }
+
+class TrainingRun : public testing::TestWithParam<TrainingCase> {
+ protected:
+  TrainingRun() {
+    fs::create_directories(home());
+    fs::create_directories(out());
+    fs::create_directories(temp.path() / "jvm");
+    fs::create_directory_symlink(jdkHome(), temp.path() / "jvm/java-17-openjdk-amd64");
+  }
+
+  [[nodiscard]] fs::path home() const { return temp.path() / "home"; }
+  [[nodiscard]] fs::path out() const { return temp.path() / "out"; }
+  [[nodiscard]] fs::path app() const { return out() / "Trainee.app"; }
+
+  [[nodiscard]] RunOptions options(const std::optional<std::string>& display) const {
+    RunOptions options;
+    options.env.emplace("HOME", home().string());
+    options.env.emplace("JAVA_HOME_SCAN_DIRS", (temp.path() / "jvm").string());
+    if (display) options.env.emplace("DISPLAY", *display);
+    options.timeoutSeconds = 180;
+    return options;
+  }
+
+  [[nodiscard]] std::vector<std::string> entries(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir temp;
+};
+
+// The run lasts until the application has settled, at most --archive-time;
+// what it came to is on standard error, with the cause when it failed and
+// the output kept beside the bundle; an application that ends by itself
+// without a window, as one that hands over to a running instance does,
+// leaves the bundle without an archive.
+TEST_P(TrainingRun, LastsUntilTheApplicationSettlesAndSaysWhatItCameTo) {
+  const TrainingCase& c = GetParam();
+  std::vector<std::string> arguments{
+      "--main-jar",  javaFixture("trainee.jar").string(), "--archive", "--archive-argument", c.start, "-o",
+      app().string()};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  if (c.aotCache) {
+    const auto jdk = aotCacheJdk();
+    if (!jdk) GTEST_SKIP() << "no JDK of Java 24 or later in /usr/lib/jvm";
+    fs::create_directory_symlink(*jdk, temp.path() / "jvm/latest");
+    arguments.insert(arguments.end(), {"--jvm-version", "24"});
+  }
+  // An earlier run's log, which tells of a run that is no more.
+  const fs::path log = out() / "Trainee.app.training.log";
+  writeBytes(log, "an earlier run's output\n");
+  std::optional<VirtualDisplay> display;
+  if (c.display) display.emplace();
+  RunOptions make = options(display ? std::optional(display->name()) : std::nullopt);
+  make.arguments = arguments;
+  const auto started = std::chrono::steady_clock::now();
+  const auto made = run(kTool, make);
+  // Well before the run's default bound of 60 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50));
+
+  EXPECT_EQ(made.status, c.status) << made.err;
+  std::string err = made.err;
+  for (auto at = err.find(out().string()); at != std::string::npos; at = err.find(out().string())) {
+    err.replace(at, out().string().size(), "OUT");
+  }
+  EXPECT_TRUE(std::regex_match(err, std::regex(c.err))) << err;
+  if (c.log) {
+    EXPECT_NE(readFile(log).find(c.log), std::string::npos) << readFile(log);
+    EXPECT_EQ(readFile(log).find("an earlier run's output"), std::string::npos);
+  } else {
+    EXPECT_FALSE(fs::exists(log));
+  }
+  std::vector<std::string> left{"Trainee.app", "Trainee.app.training.log"};
+  // A failed run takes the bundle back; the log stays.
+  if (c.status != 0) left.erase(left.begin());
+  if (!c.log) left.pop_back();
+  EXPECT_EQ(entries(out()), left);
+  if (c.status != 0) return;
+  const std::string archive = c.aotCache ? "app.aot" : "app.jsa";
+  EXPECT_EQ(fs::exists(app() / "Contents/Resources" / archive), c.archived);
+  EXPECT_EQ(readFile(app() / "Contents/Info.plist").find("StartupArchive") != std::string::npos, c.archived);
+
+  RunOptions launch = options(std::nullopt);
+  launch.arguments = {"late-now"};
+  launch.env.emplace("JAVA_TOOL_OPTIONS", "-Xlog:class+load");
+  const auto launched = run(app() / "Contents/MacOS/launcher", launch);
+  EXPECT_EQ(launched.status, 0) << launched.err;
+  EXPECT_NE(launched.out.find("\nlate\n"), std::string::npos) << launched.out;
+  EXPECT_EQ(launched.out.find("trainee.Trainee source: shared objects file") != std::string::npos, c.archived);
+  EXPECT_EQ(launched.out.find("trainee.Trainee$Late source: shared objects file") != std::string::npos,
+            c.lateClassShared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrainingRun,
+    testing::Values(
+        // Its window comes after 11 quiet seconds, later than the 10 s that
+        // training used to take, and the toolkit it started says to wait.
+        TrainingCase{"WaitsForALateWindow", "late-window", {}, true, false, 0, "", true, true, nullptr},
+        TrainingCase{"AotCacheWaitsForTheWindow", "window", {}, true, true, 0, "", true, true, nullptr},
+        TrainingCase{"EndsWhenTimeRunsOutBeforeTheWindow",
+                     "late-window",
+                     {"--archive-time", "4"},
+                     true,
+                     false,
+                     0,
+                     "make-bundle: warning: the application had not settled when --archive-time ran out after 4 s "
+                     "\\(it had shown no window yet\\): the start-up archive holds the [0-9]+ classes loaded by then, "
+                     "and a longer --archive-time trains more of its start; its output is in "
+                     "OUT/Trainee\\.app\\.training\\.log\n",
+                     true,
+                     false,
+                     "Picked up JAVA_TOOL_OPTIONS: "},
+        TrainingCase{"EndsAnApplicationThatKeepsLoadingClassesInTime",
+                     "churn",
+                     {"--archive-time", "4"},
+                     false,
+                     false,
+                     0,
+                     "make-bundle: warning: the application had not settled when --archive-time ran out after 4 s "
+                     "\\(its last new class came [0-9.]+ s before\\): the start-up archive holds the [0-9]+ classes "
+                     "loaded by then, and a longer --archive-time trains more of its start; its output is in "
+                     "OUT/Trainee\\.app\\.training\\.log\n",
+                     true,
+                     false,
+                     "Picked up JAVA_TOOL_OPTIONS: "},
+        TrainingCase{"WarnsOfAnErrorPrintedMeanwhile",
+                     "window-error",
+                     {},
+                     true,
+                     false,
+                     0,
+                     "make-bundle: warning: the application printed an error during the training run, so the "
+                     "start-up archive may hold what the error brought about rather than its usual start: "
+                     "Exception in thread \"AWT-EventQueue-0\" java\\.lang\\.IllegalStateException: no icon named "
+                     "trainee\\.png; its output is in OUT/Trainee\\.app\\.training\\.log\n",
+                     true,
+                     false,
+                     "\tat trainee.Trainee.lambda$main$"},
+        TrainingCase{"KeepsNoArchiveOfAnApplicationThatEndsAtOnce",
+                     "exit",
+                     {},
+                     false,
+                     false,
+                     0,
+                     "make-bundle: warning: the bundle has no start-up archive: the application ended by itself "
+                     "[0-9.]+ s into the training run, having loaded [0-9]+ classes and shown no window\\. An "
+                     "application that hands over to an instance of it already running ends so: quit that one, or "
+                     "keep the application open with --archive-argument, and make the bundle again; its output is "
+                     "in OUT/Trainee\\.app\\.training\\.log\n",
+                     false,
+                     false,
+                     "Picked up JAVA_TOOL_OPTIONS: "},
+        TrainingCase{"FailsNamingTheExceptionAndKeepsTheOutput",
+                     "throw",
+                     {},
+                     false,
+                     false,
+                     1,
+                     "make-bundle: the training run ended with exit status 1: Exception in thread \"main\" "
+                     "java\\.lang\\.IllegalStateException: no settings in /nowhere/trainee\\.conf; its output is in "
+                     "OUT/Trainee\\.app\\.training\\.log\n",
+                     false,
+                     false,
+                     "\tat trainee.Trainee.main(Trainee.java:"},
+        // The runtime's message and, on the line after it, the exception.
+        TrainingCase{"FailsNamingTheRuntimesError",
+                     "exit",
+                     {"--jvm-option", "--add-modules=no.such.module"},
+                     false,
+                     false,
+                     1,
+                     "make-bundle: the training run ended with exit status 1: Error occurred during initialization of "
+                     "boot layer: java\\.lang\\.module\\.FindException: Module no\\.such\\.module not found; its "
+                     "output is in OUT/Trainee\\.app\\.training\\.log\n",
+                     false,
+                     false,
+                     "Picked up JAVA_TOOL_OPTIONS: "}),
+    [](const auto& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace e2e

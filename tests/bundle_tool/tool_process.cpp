@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -103,9 +104,10 @@ fs::path standInJdk(const fs::path& folder) {
       "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && out=$2; shift; done\n"
       "i=0\n"
       "while [ $i -lt 6000 ]; do mkdir -p \"$out/lib\" && : >\"$out/lib/part$i\"; i=$((i + 1)); sleep 0.01; done\n");
-  // jdeps finds that the application needs java.base alone.
+  // The tool asks jimage and jdeps before it links.
+  writeBytes(jdk / "bin/jimage", "#!/bin/sh\necho 'Module: java.base'\n");
   writeBytes(jdk / "bin/jdeps", "#!/bin/sh\necho java.base\n");
-  for (const char* tool : {"bin/jlink", "bin/jdeps"}) fs::permissions(jdk / tool, fs::perms::owner_all);
+  for (const char* tool : {"jlink", "jimage", "jdeps"}) fs::permissions(jdk / "bin" / tool, fs::perms::owner_all);
   return jdk;
 }
 
@@ -128,6 +130,34 @@ std::map<pid_t, std::string> programsNaming(const fs::path& folder) {
     if (commandLine.find(folder.string()) != std::string::npos) programs.emplace(pid, commandLine);
   }
   return programs;
+}
+
+std::map<std::string, std::string> desktopEntryKeys(const fs::path& file) {
+  std::map<std::string, std::string> keys;
+  std::istringstream lines(readFile(file));
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string value;
+    for (std::size_t i = equals + 1; i < line.size(); ++i) {
+      if (line[i] != '\\' || i + 1 == line.size()) {
+        value += line[i];
+        continue;
+      }
+      const char escaped = line[++i];
+      value += escaped == 's' ? ' ' : escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped == 'r' ? '\r' : escaped;
+    }
+    keys[line.substr(0, equals)] = value;
+  }
+  return keys;
+}
+
+std::string validationErrors(const fs::path& entry) {
+  RunOptions options;
+  options.arguments = {entry.string()};
+  const auto result = run("/usr/bin/desktop-file-validate", options);
+  return result.status == 0 ? result.out + result.err
+                            : "status " + std::to_string(result.status) + ": " + result.out + result.err;
 }
 
 }  // namespace e2e

@@ -1,5 +1,6 @@
 // What the bundle tool's tests share: the tool started in the background,
-// the newer JDK that makes AOT caches, stand-ins and the programs left running.
+// the newer JDK that makes AOT caches, stand-ins, the programs left running
+// and the desktop entries' keys.
 #pragma once
 
 #include <sys/types.h>
@@ -45,10 +46,17 @@ void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // A JDK in folder whose jdeps answers java.base and whose jlink writes into its output folder until it is
 // stopped (or for a minute at most), recreating the folder should it vanish:
-// a jlink left running would show.
+// a jlink left running would show. Its jimage and jdeps know java.base only.
 std::filesystem::path standInJdk(const std::filesystem::path& folder);
 
 // The running programs whose command line names the folder, by process ID.
 std::map<pid_t, std::string> programsNaming(const std::filesystem::path& folder);
+
+// The keys of a desktop entry with their values, the escapes of string
+// values (\s, \n, \t, \r, \\) undone.
+std::map<std::string, std::string> desktopEntryKeys(const std::filesystem::path& file);
+
+// desktop-file-validate's complaints about the file; empty when it is valid.
+std::string validationErrors(const std::filesystem::path& entry);
 
 }  // namespace e2e

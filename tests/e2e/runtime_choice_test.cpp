@@ -133,6 +133,7 @@ void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kJdk11 = "/Library/Java/JavaVirtualMachines/jdk-11.0.2.jdk/Contents/Home";
 const std::string kJdk8 = "/Library/Java/JavaVirtualMachines/jdk1.8.0_151.jdk/Contents/Home";
+const std::string kJdk21 = "/Library/Java/JavaVirtualMachines/jdk-21.0.2.jdk/Contents/Home";
 const std::string kOpenJdk = "/Library/Java/JavaVirtualMachines/openjdk.jdk/Contents/Home";
 
 class InstalledSearch : public LauncherTest, public testing::WithParamInterface<SearchCase> {};
@@ -278,8 +279,131 @@ INSTANTIATE_TEST_SUITE_P(
             "JDK search exception: '...'\nNo matching JDK found.\n"
             "No matching JRE or JDK found.\n" +
                 failure("(null)", "JRExLoadFullError"),
-            "JRExLoadFullError"}),
+            "JRExLoadFullError"},
+        // A maximum version: the locator gets a range, and a home above it is
+        // turned away even when a locator that knows no ranges prints it.
+        SearchCase{"MaximumAtTheFoundVersion",
+                   {{"JVMVersion", PlistValue::str("17")}, {"JVMMaximumVersion", PlistValue::str("21")}},
+                   kJdk21 + "\n",
+                   "",
+                   "-v 17..21",
+                   "Searching for a JRE.\nSearching for a Java 17 to 21\nJRE search exception: '...'\n"
+                   "No matching JRE found.\n"
+                   "Found a Java 21.0.2.jdk JDK\nLooks like major version 21\nJDK version qualifies\n" +
+                       failure(kJdk21, "JRExyLoadFullError"),
+                   "JRExyLoadFullError"},
+        SearchCase{"MaximumAboveTheFoundVersion",
+                   {{"JVMVersion", PlistValue::str("1.8+")}, {"JVMMaximumVersion", PlistValue::str("25.0.1")}},
+                   kJdk21 + "\n",
+                   "",
+                   "-v 8..25",
+                   "Searching for a JRE.\nSearching for a Java 8 to 25\nJRE search exception: '...'\n"
+                   "No matching JRE found.\n"
+                   "Found a Java 21.0.2.jdk JDK\nLooks like major version 21\nJDK version qualifies\n" +
+                       failure(kJdk21, "JRExyLoadFullError"),
+                   "JRExyLoadFullError"},
+        SearchCase{"MaximumBelowThePrintedHome",
+                   {{"JVMVersion", PlistValue::str("17")}, {"JVMMaximumVersion", PlistValue::str("17")}},
+                   kJdk21 + "\n",
+                   "",
+                   "-v 17..17",
+                   "Searching for a JRE.\nSearching for a Java 17 to 17\nJRE search exception: '...'\n"
+                   "No matching JRE found.\n"
+                   "Found a Java 21.0.2.jdk JDK\nLooks like major version 21\nNo matching JDK found.\n"
+                   "No matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExyLoadFullError"),
+                   "JRExyLoadFullError"},
+        SearchCase{"MaximumWithoutVersionStartsAtSeven",
+                   {{"JVMMaximumVersion", PlistValue::str("1.8")}},
+                   "",
+                   "Unable",
+                   "-v 7..8",
+                   "Searching for a JRE.\nRequired JVM must be at least ver. 7.\nSearching for a Java 7 to 8\n"
+                   "JRE search exception: '...'\nNo matching JRE found.\n"
+                   "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExyLoadFullError"),
+                   "JRExyLoadFullError"},
+        SearchCase{"MaximumWithJdkPreferred",
+                   {{"JVMVersion", PlistValue::str("11")},
+                    {"JVMMaximumVersion", PlistValue::str("17")},
+                    {"JDKPreferred", PlistValue::boolean(true)}},
+                   "",
+                   "Unable",
+                   "-v 11..17",
+                   "Searching for a JRE.\nSearching for a Java 11 to 17\n"
+                   "A JDK is preferred; will not search for a JRE.\n"
+                   "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
+                       failure("(null)", "JDKxyLoadFullError"),
+                   "JDKxyLoadFullError"},
+        SearchCase{"MaximumInJnlpModeKeepsTheExactVersion",
+                   {{"JVMJNLPLauncher", PlistValue::str("app.jnlp")}, {"JVMMaximumVersion", PlistValue::str("11")}},
+                   kJdk8 + "\n",
+                   "",
+                   "-v 1.8",
+                   "Will Require a JVM version '8' due to JNLP restrictions\n"
+                   "Searching for a JRE.\nSearching for a Java 8 to 11\nJRE search exception: '...'\n"
+                   "No matching JRE found.\n"
+                   "Found a Java 1.8.0_151.jdk JDK\nLooks like major version 8\nJDK version qualifies\n" +
+                       failure(kJdk8 + "/jre", "JRExyLoadFullError"),
+                   "JRExyLoadFullError"}),
     [](const auto& p) { return p.param.name; });
+
+// A maximum that cannot be met by any Java the bundle accepts is the bundle's
+// own fault: the launch stops before any search, naming the key.
+struct MaximumErrorCase {
+  const char* name;
+  std::vector<std::pair<std::string, PlistValue>> keys;
+  std::int32_t required;
+};
+
+void PrintTo(const MaximumErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class UnusableMaximum : public LauncherTest, public testing::WithParamInterface<MaximumErrorCase> {};
+
+TEST_P(UnusableMaximum, StopsTheLaunchBeforeTheSearch) {
+  for (const auto& [key, value] : GetParam().keys) bundle.set(key, value);
+  bundle.writeInfo();
+  useJavaHomeScript(kJdk21 + "\n");
+  const auto result = launch();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "The value of \"JVMMaximumVersion\" in " + (bundle.path() / "Contents/Info.plist").string() +
+                            " must be a Java version of at least " + std::to_string(GetParam().required) + ".\n");
+  EXPECT_FALSE(fs::exists(javaHomeRecord()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnusableMaximum,
+    testing::Values(MaximumErrorCase{"NotAVersion", {{"JVMMaximumVersion", PlistValue::str("latest")}}, 7},
+                    MaximumErrorCase{"Empty", {{"JVMMaximumVersion", PlistValue::str("")}}, 7},
+                    MaximumErrorCase{"BelowTheMinimum", {{"JVMMaximumVersion", PlistValue::str("1.6")}}, 7},
+                    MaximumErrorCase{
+                        "BelowTheRequiredVersion",
+                        {{"JVMVersion", PlistValue::str("21")}, {"JVMMaximumVersion", PlistValue::str("17")}},
+                        21},
+                    MaximumErrorCase{
+                        "BelowJnlpsExactVersion",
+                        {{"JVMJNLPLauncher", PlistValue::str("app.jnlp")}, {"JVMMaximumVersion", PlistValue::str("7")}},
+                        8}),
+    [](const auto& p) { return p.param.name; });
+
+TEST_F(RuntimeChoice, MaximumOfAnotherTypeIsAnError) {
+  bundle.set("JVMMaximumVersion", PlistValue::integer(21)).writeInfo();
+  useJavaHomeScript(kJdk21 + "\n");
+  const auto result = launch();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "The value of \"JVMMaximumVersion\" in " + (bundle.path() / "Contents/Info.plist").string() +
+                            " must be a string.\n");
+  EXPECT_FALSE(fs::exists(javaHomeRecord()));
+}
+
+// The key caps the search only: the bundle's own runtime is used whatever
+// it says.
+TEST_F(RuntimeChoice, BundledRuntimeIgnoresTheMaximum) {
+  bundle.set("JVMRuntime", PlistValue::str("jdk")).set("JVMMaximumVersion", PlistValue::str("latest")).writeInfo();
+  bundle.addStubRuntime("jdk", "Contents/Home/lib");
+  const auto result = launch();
+  EXPECT_EQ(result.status, 0) << result.err;
+}
 
 TEST_F(RuntimeChoice, FailureTextsComeFromTheBundlesStringsTable) {
   bundle.set("JVMVersion", PlistValue::str("1.8")).writeInfo();
@@ -290,6 +414,25 @@ TEST_F(RuntimeChoice, FailureTextsComeFromTheBundlesStringsTable) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Demo needs Java 8 or later.\n");
   EXPECT_EQ(result.out, "");
+}
+
+TEST_F(RuntimeChoice, RangeFailureTextsComeFromTheBundlesStringsTable) {
+  bundle.set("JVMVersion", PlistValue::str("17")).set("JVMMaximumVersion", PlistValue::str("21"));
+  bundle.writeFile("Contents/Resources/en.lproj/Localizable.strings",
+                   "\"JRExLoadFullError\" = \"Demo needs Java %d or later.\";\n"
+                   "\"JRExyLoadFullError\" = \"Demo needs Java %d to %d.\";\n"
+                   "\"JDKxyLoadFullError\" = \"Demo needs a Java Development Kit %d to %d.\";\n");
+  useJavaHomeScript("", "Unable");
+  const struct {
+    bool jdkPreferred;
+    const char* alert;
+  } cases[] = {{false, "Demo needs Java 17 to 21.\n"}, {true, "Demo needs a Java Development Kit 17 to 21.\n"}};
+  for (const auto& c : cases) {
+    bundle.set("JDKPreferred", PlistValue::boolean(c.jdkPreferred)).writeInfo();
+    const auto result = launch({});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.alert);
+  }
 }
 
 TEST_F(RuntimeChoice, LocatorFloodingBothPipesDoesNotHang) {

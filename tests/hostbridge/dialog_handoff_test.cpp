@@ -74,6 +74,12 @@ JNINativeInterface_ makeInterface() {
   functions.DeleteLocalRef = [](JNIEnv*, jobject) {};
   functions.ExceptionCheck = [](JNIEnv*) -> jboolean { return pending ? JNI_TRUE : JNI_FALSE; };
   functions.ExceptionClear = [](JNIEnv*) { pending = false; };
+  // No class to name the application by: the dialog keeps the toolkit's
+  // names.
+  functions.FindClass = [](JNIEnv*, const char*) -> jclass {
+    EXPECT_FALSE(pending) << "a JNI call with an exception pending";
+    return nullptr;
+  };
   functions.GetObjectClass = [](JNIEnv*, jobject) { return kClass; };
   functions.GetMethodID = [](JNIEnv*, jclass, const char* name, const char*) {
     return std::string(name) == "accept" ? kAccept : kProcessNextEvent;

@@ -99,6 +99,16 @@ TEST(JvmSpec, MatchesHomesByPrefixOrMinimum) {
       {"2", ""},
       {"1", ""},
       {"26+", ""},
+      // A range ends with every version starting with its second number.
+      {"17..21", "17.0.15 21-ea"},
+      {"1.8..11", "1.8.0_151 11.0.2"},
+      {"11.0.2..17.0.15", "11.0.2 17.0.15"},
+      {"11.0.3..17.0.14", ""},
+      {"17..17", "17.0.15"},
+      {"8..25", "1.8.0_151 11.0.2 17.0.15 25.0.3 21-ea"},
+      {"22..24", ""},
+      {"21..17", ""},
+      {"1..8", "1.8.0_151"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spec);
@@ -109,8 +119,9 @@ TEST(JvmSpec, MatchesHomesByPrefixOrMinimum) {
 }
 
 TEST(JvmSpec, RejectsMalformedSpecs) {
-  for (const char* text : {"", "+", "*", "abc", "11++", "+11", "11*+", "1..8", ".8", "8.", "-1", " 11", "11 ", "17.*",
-                           "11_0", "99999999999"}) {
+  for (const char* text :
+       {"",        "+",       "*",          "abc", "11++", "+11", "11*+", "1...8", "..21", "17..", "17+..21",
+        "17..21+", "17..21*", "17..21..25", ".8",  "8.",   "-1",  " 11",  "11 ",   "17.*", "11_0", "99999999999"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(jvm_catalog::parseSpec(text).has_value());
   }
@@ -283,7 +294,9 @@ TEST(JavaHomeTool, PrintsHomesAndErrorsLikeTheSystemTool) {
   const std::string line11 = "    11.0.2 (x86_64) \"Unknown\" - \"Unknown 11.0.2\" " + jdk11.string() + "\n";
   const std::string line17 =
       "    17.0.15 (aarch64) \"Eclipse Adoptium\" - \"Eclipse Adoptium 17.0.15\" " + jdk17.string() + "\n";
-  const std::string usage = "usage: java_home [-V | --verbose] [-v | --version SPEC] [-h | --help]\n";
+  const std::string usage =
+      "usage: java_home [-V | --verbose] [-v | --version SPEC] [-h | --help]\n"
+      "SPEC: 17 or 17* (any 17.x), 17+ (17 or later), 17..21 (17 up to any 21.x)\n";
   const struct {
     std::string scanDirs;
     std::string arguments;
@@ -294,10 +307,15 @@ TEST(JavaHomeTool, PrintsHomesAndErrorsLikeTheSystemTool) {
       {scanDirs, "-v 1.11+", {jdk17.string() + "/\n", "", 0}},
       {scanDirs, "--version '11*'", {jdk11.string() + "/\n", "", 0}},
       {scanDirs, "-v 99", {"", "Unable to find any JVMs matching version \"99\".\n", 1}},
+      {scanDirs, "-v 11..17", {jdk17.string() + "/\n", "", 0}},
+      {scanDirs, "-v 1.8..16", {jdk11.string() + "/\n", "", 0}},
+      {scanDirs, "-v 12..16", {"", "Unable to find any JVMs matching version \"12..16\".\n", 1}},
+      {scanDirs, "-V -v 7..11", {jdk11.string() + "/\n", "Matching Java Virtual Machines (1):\n" + line11 + "\n", 0}},
       {scanDirs, "-v 'not a version'", {"", "Unable to find any JVMs matching version \"not a version\".\n", 1}},
       {scanDirs, "-V", {jdk17.string() + "/\n", "Matching Java Virtual Machines (2):\n" + line17 + line11 + "\n", 0}},
       {scanDirs, "-V -v 11", {jdk11.string() + "/\n", "Matching Java Virtual Machines (1):\n" + line11 + "\n", 0}},
       {(tree.root() / "empty").string(), "", {"", "Unable to find any JVMs.\n", 1}},
+      {scanDirs, "-h", {usage, "", 0}},
       {scanDirs, "-q", {"", usage, 2}},
       {scanDirs, "-v", {"", usage, 2}},
       {scanDirs, "11", {"", usage, 2}},

@@ -8,8 +8,10 @@
 
 #include "bundle_layout.hpp"
 #include "copy_tree.hpp"
+#include "desktop_install.hpp"
 #include "interruption.hpp"
 #include "leftovers.hpp"
+#include "linked_runtime.hpp"
 #include "output_lock.hpp"
 #include "output_place.hpp"
 #include "progress.hpp"
@@ -19,6 +21,7 @@
 #include "startup_archive.hpp"
 #include "startup_archive_record.hpp"
 #include "tool_error.hpp"
+#include "windowing_toolkit.hpp"
 #include "write_file.hpp"
 
 namespace make_bundle {
@@ -44,16 +47,8 @@ void makeRuntime(const PlannedRuntime& runtime, const fs::path& bundle, const Pr
     const Progress::Step step(progress, "copying the runtime " + runtime.source.string());
     copyRuntime(runtime.source, runtimeHome(bundle));
   } else if (runtime.choice == RuntimeChoice::jlink) {
-    std::vector<std::string> modules;
-    {
-      const Progress::Step step(progress, "finding the modules the application needs");
-      modules = modulesNeeded(runtime.source, runtime.jars, runtime.modules);
-      for (const auto& module : runtime.addModules) {
-        if (std::find(modules.begin(), modules.end(), module) == modules.end()) modules.push_back(module);
-      }
-    }
-    const Progress::Step step(progress, "linking a runtime image with jlink of " + runtime.source.string());
-    linkRuntime(runtime.source, modules, runtimeHome(bundle));
+    const Progress::Step step(progress, "linking a runtime image of the modules the application needs");
+    makeLinkedRuntime(runtime.application, bundle, runtimeHome(bundle));
   }
 }
 
@@ -69,6 +64,8 @@ void fillBundle(const fs::path& folder, const BundlePlan& plan, const Progress& 
     for (const auto& file : plan.files) copyInto(file.source, folder / file.target);
     createFolder((folder / bundle_layout::kEnglishTexts).parent_path());
     writeFile(folder / bundle_layout::kEnglishTexts, plan.launchTexts);
+    // For packages of the bundle, which install its types for the system.
+    if (!plan.mimePackage.empty()) writeFile(folder / bundle_layout::kMimePackage, plan.mimePackage);
   }
   makeRuntime(plan.runtime, folder, progress);
   writeInfoPlist(folder / bundle_layout::kInfoPlist, plan.info);
@@ -90,11 +87,12 @@ OutputLock lockAndClear(const fs::path& destination) {
   return lock;
 }
 
-// Under its lock, a desktop entry may be replaced only when asked to.
-void requireEntryPlace(const fs::path& file, bool replace) {
-  const auto status = fs::symlink_status(file);
-  if (fs::exists(status) && !replace) throw InputError(file.string() + " exists; --force replaces it");
-  if (fs::is_directory(status)) throw InputError(file.string() + " is a folder, not a desktop entry");
+// Under its lock, a file beside the bundle may be replaced only when asked
+// to.
+void requirePlace(const PlannedOutsideFile& file, bool replace) {
+  const auto status = fs::symlink_status(file.path);
+  if (fs::exists(status) && !replace) throw InputError(file.path.string() + " exists; --force replaces it");
+  if (fs::is_directory(status)) throw InputError(file.path.string() + " is a folder, not a " + file.kind);
 }
 
 // The JVM options of the plan's Info.plist, with more after them.
@@ -123,11 +121,11 @@ void addStartupArchive(const BundlePlan& plan, const DeferredSignals& signals, c
   // launcher enters the bundle's working directory before the runtime starts.
   const StagingFolder work(fs::absolute(plan.destination));
   signals.run([&] {
-    const Progress::Step step(progress, "training the start-up archive");
-    auto made =
-        makeStartupArchive(plan.destination, plan.executable, plan.archive->arguments, plan.archive->time, work.path());
-    InfoEntries entries = withJvmOptions(plan.info, made.jvmOptions);
-    entries.emplace_back(startup_archive::kInfoKey, std::move(made.record));
+    auto made = makeStartupArchive(plan.destination, plan.executable, plan.archive->arguments, plan.archive->time,
+                                   work.path(), progress);
+    if (!made) return;
+    InfoEntries entries = withJvmOptions(plan.info, made->jvmOptions);
+    entries.emplace_back(startup_archive::kInfoKey, std::move(made->record));
     writeInfoPlist(plan.destination / bundle_layout::kInfoPlist, entries);
   });
 }
@@ -144,17 +142,17 @@ void assemble(const BundlePlan& plan) {
     checkReplaceable(plan.destination);
   }
   std::vector<OutputLock> entryLocks;
-  for (const auto& file : plan.desktopEntries) {
-    createFolder(file.parent_path());
-    requireEntryPlace(file, plan.replace);
-    entryLocks.push_back(lockAndClear(file));
+  for (const auto& file : plan.outside) {
+    createFolder(file.path.parent_path());
+    requirePlace(file, plan.replace);
+    entryLocks.push_back(lockAndClear(file.path));
   }
 
   // From here on a signal waits until what has been written is removed.
   const DeferredSignals signals;
   StagingFolder staging(plan.destination);
   std::vector<StagedFile> entries;
-  for (const auto& file : plan.desktopEntries) entries.emplace_back(file, plan.desktopEntryText);
+  for (const auto& file : plan.outside) entries.emplace_back(file.path, file.text);
   signals.run([&] { fillBundle(staging.path(), plan, progress); });
   staging.moveIntoPlace(plan.replace);
   // Only after the archive: a failed or interrupted training run leaves no
@@ -167,6 +165,7 @@ void assemble(const BundlePlan& plan) {
     staging.takeBack();
     throw;
   }
+  if (plan.caches) refreshDesktopCaches(plan.caches->entry, plan.caches->entryHasMimeTypes, plan.caches->mimePackage);
   progress.finished("made " + plan.destination.string());
 }
 

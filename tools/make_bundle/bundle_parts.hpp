@@ -11,10 +11,9 @@ struct BundleParts {
   std::filesystem::path hostBridge;
 };
 
-// The tool in its build folder takes the parts the same build made; anywhere
-// else (installed to P/bin) it takes launcher and java_home from beside
-// itself and libhostbridge.so from P/lib. Throws InputError naming a part
-// that is missing.
+// The tool in its build folder takes the stripped parts the same build made
+// (BUILD/bundle-parts); anywhere else (installed to P/bin) it takes them
+// from P/lib/make-bundle. Throws InputError naming a part that is missing.
 BundleParts findBundleParts();
 
 }  // namespace make_bundle

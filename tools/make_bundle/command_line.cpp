@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstddef>
+#include <string_view>
 
 #include "startup_archive.hpp"
 #include "tool_error.hpp"
@@ -59,6 +60,25 @@ std::chrono::seconds trainingTime(const std::string& text) {
   return std::chrono::seconds(seconds);
 }
 
+std::optional<unsigned> wholeNumber(std::string_view text) {
+  unsigned number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return number;
+}
+
+// The launcher's reading of a JVMVersion: "1.8+" is 8, "17" 17; never below
+// the 7 it raises a lower version to.
+unsigned lowestJavaVersion(const std::optional<std::string>& jvmVersion) {
+  constexpr unsigned kLauncherMinimum = 7;
+  std::string_view text(jvmVersion.value_or(""));
+  if (text.starts_with("1.")) text.remove_prefix(2);
+  unsigned major = 0;
+  std::from_chars(text.data(), text.data() + text.size(), major);
+  return std::max(major, kLauncherMinimum);
+}
+
 void chooseRuntime(BundleRequest& request, RuntimeChoice choice) {
   if (request.runtime != RuntimeChoice::installed && request.runtime != choice) {
     throw UsageError("--runtime-copy and --jlink exclude each other");
@@ -89,8 +109,17 @@ void checkCombination(const BundleRequest& request) {
   if (!desktop && (!request.categories.empty() || request.comment)) {
     throw UsageError("--category and --comment need --desktop-entry or --install");
   }
+  if (!desktop && request.terminal) throw UsageError("--terminal and --no-terminal need --desktop-entry or --install");
+  if (!desktop && request.terminal) throw UsageError("--terminal and --no-terminal need --desktop-entry or --install");
   if (request.install && !isDesktopFileId(request.identifier.value_or(""))) {
     throw UsageError("--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App");
+  }
+  if (request.jvmMaxVersion) {
+    const unsigned lowest = lowestJavaVersion(request.jvmVersion);
+    if (*wholeNumber(*request.jvmMaxVersion) < lowest) {
+      throw UsageError("--jvm-max-version must be at least " + std::to_string(lowest) +
+                       (request.jvmVersion ? ", the major version of --jvm-version" : ""));
+    }
   }
   checkArchiveRequest(request);
 }
@@ -148,6 +177,13 @@ const auto kOptionRows = std::to_array<OptionRow>({
      }},
     {kInfo, "jvm-version", '\0', "SPEC", "JVMVersion, e.g. 17+",
      [](CommandLine& l, const std::string& v) { l.request.jvmVersion = v; }},
+    {kInfo, "jvm-max-version", '\0', "N",
+     "JVMMaximumVersion: the newest major Java version the\n"
+     "application runs on, e.g. 21",
+     [](CommandLine& l, const std::string& v) {
+       if (!wholeNumber(v)) throw UsageError("--jvm-max-version takes a major Java version, such as 21");
+       l.request.jvmMaxVersion = v;
+     }},
     {kInfo, "jvm-option", '\0', "OPTION", "an entry of JVMOptions (repeatable)",
      [](CommandLine& l, const std::string& v) { l.request.jvmOptions.push_back(v); }},
     {kInfo, "default-option", '\0', "KEY=OPTION", "an entry of JVMDefaultOptions (repeatable)",
@@ -171,21 +207,24 @@ const auto kOptionRows = std::to_array<OptionRow>({
      "the application opens (repeatable): extensions and\n"
      "MIME types separated by ',', ROLE Viewer (default),\n"
      "Editor, Shell or None; e.g.\n"
-     "'Text:txt,text:text/plain:Editor'",
+     "'Text:txt,text:text/plain:Editor'. Extensions the\n"
+     "system knows no MIME type for get one, declared in\n"
+     "Contents/Resources/mime.xml",
      [](CommandLine& l, const std::string& v) { l.request.documentTypes.push_back(parseDocumentType(v)); }},
     {kRuntime, "runtime-copy", '\0', "JDK", "a copy of the runtime in the folder JDK",
      [](CommandLine& l, const std::string& v) {
        chooseRuntime(l.request, RuntimeChoice::copy);
        l.request.runtimeSource = v;
      }},
-    {kRuntime, "jlink", '\0', nullptr, "a jlink image of the modules jdeps finds in the\njars",
+    {kRuntime, "jlink", '\0', nullptr,
+     "a jlink image of the modules the jars and the JVM\noptions need, checked by loading the main class",
      [](CommandLine& l, const std::string&) { chooseRuntime(l.request, RuntimeChoice::jlink); }},
     {kRuntime, "add-modules", '\0', "LIST", "with --jlink: these modules too, separated by ','",
      [](CommandLine& l, const std::string& v) {
        for (auto& module : split(v, ',')) l.request.addModules.push_back(std::move(module));
      }},
     {kRuntime, "jdk", '\0', "JDK",
-     "the JDK whose jdeps and jlink are used (default:\n"
+     "the JDK whose jdeps, jimage and jlink are used\n(default: "
      "$JAVA_HOME, else the JDK of the javac on PATH, else\n"
      "the newest installed JDK)",
      [](CommandLine& l, const std::string& v) { l.request.jdk = v; }},
@@ -201,7 +240,8 @@ const auto kOptionRows = std::to_array<OptionRow>({
     {kDesktop, "install", '\0', nullptr,
      "put the desktop entry in the user's applications\n"
      "folder, ${XDG_DATA_HOME:-~/.local/share}/\n"
-     "applications/ID.desktop",
+     "applications/ID.desktop, and the declared MIME\n"
+     "types in .../mime/packages/ID.xml",
      [](CommandLine& l, const std::string&) { l.request.install = true; }},
     {kDesktop, "category", '\0', "NAME", "an entry of its Categories, e.g. Utility\n(repeatable)",
      [](CommandLine& l, const std::string& v) {
@@ -210,6 +250,12 @@ const auto kOptionRows = std::to_array<OptionRow>({
      }},
     {kDesktop, "comment", '\0', "TEXT", "its Comment",
      [](CommandLine& l, const std::string& v) { l.request.comment = v; }},
+    {kDesktop, "terminal", '\0', nullptr, "its Terminal=true: the desktop starts it in a terminal",
+     [](CommandLine& l, const std::string&) { l.request.terminal = true; }},
+    {kDesktop, "no-terminal", '\0', nullptr,
+     "its Terminal=false; without either, true when no\n"
+     "class of the jars uses AWT, Swing, JavaFX or SWT",
+     [](CommandLine& l, const std::string&) { l.request.terminal = false; }},
     {kArchive, "archive", '\0', nullptr,
      "run the finished bundle once to train its class-data\n"
      "archive (Contents/Resources/app.jsa, or app.aot on\n"
@@ -219,7 +265,7 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string&) { l.request.archive = true; }},
     {kArchive, "archive-argument", '\0', "ARG", "an argument for the training run only\n(repeatable)",
      [](CommandLine& l, const std::string& v) { l.request.archiveArguments.push_back(v); }},
-    {kArchive, "archive-time", '\0', "SECONDS", "end the training run with SIGTERM after SECONDS\n(default: 10)",
+    {kArchive, "archive-time", '\0', "SECONDS", "end the training run by then if it has not settled\n(default: 60)",
      [](CommandLine& l, const std::string& v) { l.request.archiveTime = trainingTime(v); }},
     {kOther, "output", 'o', "NAME.app", "the bundle to make",
      [](CommandLine& l, const std::string& v) { l.request.destination = v; }},

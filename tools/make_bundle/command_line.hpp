@@ -29,6 +29,7 @@ struct BundleRequest {
   std::optional<std::string> appVersion;
   std::optional<std::string> executable;
   std::optional<std::string> jvmVersion;
+  std::optional<std::string> jvmMaxVersion;  // digits only
   std::vector<std::string> jvmOptions;
   std::vector<std::pair<std::string, std::string>> defaultOptions;
   std::vector<std::string> arguments;
@@ -42,6 +43,7 @@ struct BundleRequest {
   bool install = false;                               // one in the user's applications folder
   std::vector<std::string> categories;
   std::optional<std::string> comment;
+  std::optional<bool> terminal;  // Terminal; unset: when no class uses a windowing toolkit
 
   RuntimeChoice runtime = RuntimeChoice::installed;
   std::filesystem::path runtimeSource;  // the JDK to copy

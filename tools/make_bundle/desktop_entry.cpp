@@ -68,7 +68,7 @@ std::string desktopEntryText(const DesktopEntry& entry) {
   const std::string executable = entry.executable.string();
   text += "Exec=" + escaped(execArgument(executable), "the path " + executable) + " %F\n";
   if (entry.icon) text += "Icon=" + escaped(entry.icon->string(), "the path " + entry.icon->string()) + "\n";
-  text += "Terminal=false\n";
+  text += entry.terminal ? "Terminal=true\n" : "Terminal=false\n";
   if (!entry.mimeTypes.empty()) text += "MimeType=" + listValue(entry.mimeTypes, "the MIME type") + "\n";
   if (!entry.categories.empty()) text += "Categories=" + listValue(entry.categories, "the category") + "\n";
   text += "StartupWMClass=" + escaped(awtWindowClass(entry.mainClass), "the main class") + "\n";
@@ -81,13 +81,15 @@ std::string awtWindowClass(const std::string& mainClass) {
   return windowClass;
 }
 
-std::filesystem::path installedEntryPath(const std::string& identifier) {
+std::filesystem::path userDataHome() {
   const char* dataHome = std::getenv("XDG_DATA_HOME");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
   // The base directory rules ignore a relative path.
-  const std::filesystem::path base = dataHome != nullptr && *dataHome == '/'
-                                         ? std::filesystem::path(dataHome)
-                                         : std::filesystem::path(platform::homeDirectory()) / ".local/share";
-  return base / "applications" / (identifier + ".desktop");
+  return dataHome != nullptr && *dataHome == '/' ? std::filesystem::path(dataHome)
+                                                 : std::filesystem::path(platform::homeDirectory()) / ".local/share";
+}
+
+std::filesystem::path installedEntryPath(const std::string& identifier) {
+  return userDataHome() / "applications" / (identifier + ".desktop");
 }
 
 }  // namespace make_bundle

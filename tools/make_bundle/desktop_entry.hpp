@@ -16,6 +16,7 @@ struct DesktopEntry {
   std::vector<std::string> mimeTypes;
   std::vector<std::string> categories;
   std::string mainClass;
+  bool terminal = false;  // the application needs a terminal
 };
 
 // The .desktop file: Exec quotes the executable by the desktop entry format's
@@ -28,6 +29,10 @@ std::string desktopEntryText(const DesktopEntry& entry);
 // class's name with '-' for '.'; StartupWMClass must name it for the
 // desktop to match windows with their entry.
 std::string awtWindowClass(const std::string& mainClass);
+
+// ${XDG_DATA_HOME:-~/.local/share}, where the user's desktop looks for its
+// data.
+std::filesystem::path userDataHome();
 
 // Where the user's desktop looks for the entry:
 // ${XDG_DATA_HOME:-~/.local/share}/applications/IDENTIFIER.desktop.

@@ -166,6 +166,23 @@ bool inflateInto(const InputFile& file, std::uint64_t offset, std::uint64_t comp
   return whole;
 }
 
+// The entry's content, stored or deflated, at most kLargestContent bytes.
+std::string unpack(const std::filesystem::path& jar, const InputFile& file, const Entry& entry) {
+  const std::string header = file.read(entry.localHeader, kLocalHeaderSize);
+  if (header.size() < kLocalHeaderSize || littleEndian(header, 0, 4) != kLocalHeaderSignature) notAZip(jar);
+  const std::uint64_t data =
+      entry.localHeader + kLocalHeaderSize + littleEndian(header, 26, 2) + littleEndian(header, 28, 2);
+  if (data > file.size() || entry.compressedSize > file.size() - data) notAZip(jar);
+  if (entry.method == kStored && entry.size == entry.compressedSize) {
+    return file.read(data, static_cast<std::size_t>(entry.size));
+  }
+  if (entry.method == kDeflated) {
+    std::string content(static_cast<std::size_t>(entry.size), '\0');
+    if (inflateInto(file, data, entry.compressedSize, content)) return content;
+  }
+  throw InputError("cannot unpack " + entry.name + " from the jar " + jar.string());
+}
+
 }  // namespace
 
 std::vector<std::string> jarEntries(const std::filesystem::path& jar) {
@@ -183,20 +200,27 @@ std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, con
   if (entry->size > kLargestContent) {
     throw InputError("cannot unpack " + name + " from the jar " + jar.string() + ": it is larger than 1 MiB");
   }
+  return unpack(jar, file, *entry);
+}
 
-  const std::string header = file.read(entry->localHeader, kLocalHeaderSize);
-  if (header.size() < kLocalHeaderSize || littleEndian(header, 0, 4) != kLocalHeaderSignature) notAZip(jar);
-  const std::uint64_t data =
-      entry->localHeader + kLocalHeaderSize + littleEndian(header, 26, 2) + littleEndian(header, 28, 2);
-  if (data > file.size() || entry->compressedSize > file.size() - data) notAZip(jar);
-  if (entry->method == kStored && entry->size == entry->compressedSize) {
-    return file.read(data, static_cast<std::size_t>(entry->size));
+void visitJarEntries(const std::filesystem::path& jar, const std::function<bool(const std::string&)>& wanted,
+                     const std::function<void(const std::string&, const std::string&)>& visit) {
+  const InputFile file(jar, "the jar");
+  for (const auto& entry : centralDirectory(jar, file)) {
+    if (entry.size <= kLargestContent && wanted(entry.name)) visit(entry.name, unpack(jar, file, entry));
   }
-  if (entry->method == kDeflated) {
-    std::string content(static_cast<std::size_t>(entry->size), '\0');
-    if (inflateInto(file, data, entry->compressedSize, content)) return content;
+}
+
+bool anyJarEntry(const std::filesystem::path& jar, const std::function<bool(const JarEntry&)>& test) {
+  const InputFile file(jar, "the jar");
+  for (const auto& entry : centralDirectory(jar, file)) {
+    const JarEntry view{entry.name, entry.size, [&] {
+                          return entry.size > kLargestContent ? std::optional<std::string>()
+                                                              : std::optional(unpack(jar, file, entry));
+                        }};
+    if (test(view)) return true;
   }
-  throw InputError("cannot unpack " + name + " from the jar " + jar.string());
+  return false;
 }
 
 }  // namespace make_bundle

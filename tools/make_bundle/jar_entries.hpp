@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,5 +17,23 @@ std::vector<std::string> jarEntries(const std::filesystem::path& jar);
 // such entry. Throws InputError as jarEntries does, and on an entry it
 // cannot unpack.
 std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, const std::string& name);
+
+// Calls visit with the name and content of each entry of at most 1 MiB that
+// wanted picks by its name, the jar's directory read once. Throws InputError
+// as jarEntryContent does.
+void visitJarEntries(const std::filesystem::path& jar, const std::function<bool(const std::string&)>& wanted,
+                     const std::function<void(const std::string&, const std::string&)>& visit);
+
+// An entry as anyJarEntry shows it: content unpacks it on demand, nothing
+// for one larger than 1 MiB, throwing InputError as jarEntryContent does.
+struct JarEntry {
+  const std::string& name;
+  std::uint64_t size;
+  std::function<std::optional<std::string>()> content;
+};
+
+// Whether test holds for an entry of the jar, asked in the order of the
+// central directory until it does. Throws InputError as jarEntries does.
+bool anyJarEntry(const std::filesystem::path& jar, const std::function<bool(const JarEntry&)>& test);
 
 }  // namespace make_bundle

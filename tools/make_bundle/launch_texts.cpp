@@ -9,13 +9,16 @@ namespace make_bundle {
 
 namespace {
 
-// The key, and the text after the application's name; %d is the Java version
-// the launcher fills in.
-constexpr std::array<std::pair<const char*, const char*>, 6> kTexts{{
+// The key, and the text after the application's name; %d is a Java version
+// the launcher fills in (the lowest and the highest it accepts in the texts
+// with two).
+constexpr std::array<std::pair<const char*, const char*>, 8> kTexts{{
     {bundle_layout::kBundlePathContainsColon, " cannot start from a folder whose path contains a colon."},
     {bundle_layout::kRuntimeLoadError, " cannot load its Java runtime."},
     {bundle_layout::kJdkVersionError, " needs a Java Development Kit %d or later."},
     {bundle_layout::kJavaVersionError, " needs Java %d or later."},
+    {bundle_layout::kJdkVersionRangeError, " needs a Java Development Kit %d to %d."},
+    {bundle_layout::kJavaVersionRangeError, " needs Java %d to %d."},
     {bundle_layout::kMainClassNameRequired, "'s configuration names no main class."},
     {bundle_layout::kJavaDirectoryNotFound, "'s Contents/Java folder is missing."},
 }};

@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "bundle_layout.hpp"
 #include "desktop_entry.hpp"
@@ -12,10 +13,12 @@
 #include "jar_manifest.hpp"
 #include "jdk_choice.hpp"
 #include "launch_texts.hpp"
+#include "mime_types.hpp"
 #include "output_place.hpp"
 #include "runtime_image.hpp"
 #include "startup_archive.hpp"
 #include "tool_error.hpp"
+#include "windowing_toolkit.hpp"
 
 namespace make_bundle {
 
@@ -172,6 +175,7 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
     options = manifestLaunchOptions(entryPoint.mainJar);
   }
   add(bundle_layout::kJvmVersion, request.jvmVersion);
+  add(bundle_layout::kMaximumVersion, request.jvmMaxVersion);
   if (request.runtime != RuntimeChoice::installed) {
     entries.emplace_back(bundle_layout::kRuntime, std::string(bundle_layout::kRuntimeName));
   }
@@ -185,30 +189,75 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
   return entries;
 }
 
-std::vector<fs::path> desktopEntryFiles(const BundleRequest& request) {
-  std::vector<fs::path> files;
-  if (request.desktopEntry) files.push_back(*request.desktopEntry);
-  if (request.install) files.push_back(installedEntryPath(*request.identifier));
-  return files;
-}
-
 std::string desktopEntryFor(const BundleRequest& request, const BundlePlan& plan,
-                            const std::optional<std::string>& iconFile) {
+                            const std::optional<std::string>& iconFile, const std::vector<ApplicationJar>& jars,
+                            const BundleMimeTypes& mime) {
   // The bundle's own path, not where a link to it would lead.
   const fs::path bundle =
       fs::weakly_canonical(fs::absolute(request.destination).parent_path()) / request.destination.filename();
+  std::vector<fs::path> sources;
+  for (const auto& jar : jars) sources.push_back(jar.source);
   DesktopEntry entry{.name = plan.name,
                      .comment = request.comment,
                      .executable = bundle / bundle_layout::kExecutableFolder / plan.executable,
                      .icon = std::nullopt,
-                     .mimeTypes = {},
+                     .mimeTypes = mime.desktopTypes,
                      .categories = request.categories,
-                     .mainClass = plan.mainClass};
+                     .mainClass = plan.mainClass,
+                     .terminal = request.terminal.value_or(!usesWindowingToolkit(sources))};
   if (iconFile) entry.icon = bundle / bundle_layout::kResourcesFolder / *iconFile;
-  for (const auto& type : request.documentTypes) {
-    entry.mimeTypes.insert(entry.mimeTypes.end(), type.mimeTypes.begin(), type.mimeTypes.end());
-  }
   return desktopEntryText(entry);
+}
+
+// The MIME package and desktop entries beside the bundle, and the caches to
+// refresh after an install.
+void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std::optional<std::string>& iconFile,
+                      const std::vector<ApplicationJar>& jars) {
+  const BundleMimeTypes mime =
+      bundleMimeTypes(request.documentTypes, request.identifier.value_or(plan.name), systemMimeDatabase());
+  if (!mime.declared.empty()) plan.mimePackage = mimePackageXml(mime.declared);
+  std::optional<fs::path> installedPackage;
+  if (request.install && !mime.declared.empty()) {
+    installedPackage = installedMimePackagePath(*request.identifier);
+    plan.outside.push_back({*installedPackage, plan.mimePackage, "MIME package"});
+  }
+  std::vector<fs::path> entries;
+  if (request.desktopEntry) entries.push_back(*request.desktopEntry);
+  if (request.install) entries.push_back(installedEntryPath(*request.identifier));
+  if (entries.empty()) return;
+  const std::string text = desktopEntryFor(request, plan, iconFile, jars, mime);
+  for (const auto& entry : entries) plan.outside.push_back({entry, text, "desktop entry"});
+  if (request.install) {
+    plan.caches = DesktopCaches{installedEntryPath(*request.identifier), !mime.desktopTypes.empty(), installedPackage};
+  }
+}
+
+// What the runtime image must start: the bundle's launch as its Info.plist
+// gives it.
+LinkedApplication linkedApplication(const BundleRequest& request, const InfoEntries& info,
+                                    const std::vector<ApplicationJar>& jars) {
+  LinkedApplication application{.jdk = chooseJdk(request.jdk),
+                                .jars = {},
+                                .modular = request.module.has_value(),
+                                .mainTarget = {},
+                                .jvmOptions = {},
+                                .classPath = {},
+                                .addModules = request.addModules};
+  for (const auto& jar : jars) application.jars.push_back(jar.source);
+  for (const auto& [key, value] : info) {
+    if (key == bundle_layout::kMainClassName) application.mainTarget = std::get<std::string>(value);
+    if (key == bundle_layout::kJvmOptions) application.jvmOptions = std::get<std::vector<std::string>>(value);
+    if (key == bundle_layout::kClassPath) application.classPath = std::get<std::vector<std::string>>(value);
+    // java -jar takes the main class from the manifest, and the rest of the
+    // class path from its Class-Path, which a class path of the jar honours.
+    if (key == bundle_layout::kJarLauncher) {
+      application.classPath = {std::string("$APP_ROOT/") + bundle_layout::kJavaFolder + "/" +
+                               std::get<std::string>(value)};
+      application.mainTarget = *manifestMainClass(jars.front().source);
+    }
+  }
+  for (const auto& [key, option] : request.defaultOptions) application.jvmOptions.push_back(option);
+  return application;
 }
 
 }  // namespace
@@ -244,21 +293,12 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
   }
 
   plan.runtime.choice = request.runtime;
-  if (request.runtime == RuntimeChoice::copy) {
-    plan.runtime.source = request.runtimeSource;
-  } else if (request.runtime == RuntimeChoice::jlink) {
-    plan.runtime.source = chooseJdk(request.jdk);
-    for (const auto& jar : jars) plan.runtime.jars.push_back(jar.source);
-    if (request.module) plan.runtime.modules = plan.runtime.jars;
-    plan.runtime.addModules = request.addModules;
-    plan.runtime.jvmOptions = request.jvmOptions;
-  }
-
+  if (request.runtime == RuntimeChoice::copy) plan.runtime.source = request.runtimeSource;
   plan.info = infoEntries(request, plan, jars, entryPoint, iconFile);
+  if (request.runtime == RuntimeChoice::jlink) plan.runtime.application = linkedApplication(request, plan.info, jars);
   checkInfoEntries(plan.info);
   plan.launchTexts = englishLaunchTexts(plan.name);
-  plan.desktopEntries = desktopEntryFiles(request);
-  if (!plan.desktopEntries.empty()) plan.desktopEntryText = desktopEntryFor(request, plan, iconFile);
+  planDesktopFiles(request, plan, iconFile, jars);
   if (request.archive) {
     plan.archive = PlannedArchive{request.archiveArguments, request.archiveTime.value_or(kDefaultTrainingTime)};
   }

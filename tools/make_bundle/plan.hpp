@@ -9,6 +9,7 @@
 #include "bundle_parts.hpp"
 #include "command_line.hpp"
 #include "info_plist.hpp"
+#include "linked_runtime.hpp"
 
 namespace make_bundle {
 
@@ -21,11 +22,21 @@ struct PlannedFile {
 // What a runtime of the bundle's own is made from.
 struct PlannedRuntime {
   RuntimeChoice choice = RuntimeChoice::installed;
-  std::filesystem::path source;                // the runtime to copy, or the JDK that links one
-  std::vector<std::filesystem::path> jars;     // what jdeps reads
-  std::vector<std::filesystem::path> modules;  // the module path jdeps reads
-  std::vector<std::string> addModules;         // more modules than jdeps finds
-  std::vector<std::string> jvmOptions;         // the options that may name modules
+  std::filesystem::path source;   // the runtime to copy
+  LinkedApplication application;  // what a runtime image must start
+};
+
+// A file of the desktop's, beside the bundle.
+struct PlannedOutsideFile {
+  std::filesystem::path path;
+  std::string text;
+  const char* kind;  // what it is, for messages
+};
+
+struct DesktopCaches {
+  std::filesystem::path entry;
+  bool entryHasMimeTypes = false;
+  std::optional<std::filesystem::path> mimePackage;
 };
 
 struct PlannedArchive {
@@ -47,8 +58,12 @@ struct BundlePlan {
   PlannedRuntime runtime;
   InfoEntries info;
   std::string launchTexts;  // Contents/Resources/en.lproj/Localizable.strings
-  std::vector<std::filesystem::path> desktopEntries;
-  std::string desktopEntryText;
+  std::string mimePackage;  // Contents/Resources/mime.xml when the bundle declares MIME types
+  // Placed once the bundle is: the MIME package, then the entries naming its
+  // types.
+  std::vector<PlannedOutsideFile> outside;
+  // After --install, the desktop's caches of the installed entry and types.
+  std::optional<DesktopCaches> caches;
   std::optional<PlannedArchive> archive;
 };
 

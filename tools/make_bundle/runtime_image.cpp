@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "bundle_layout.hpp"
@@ -22,6 +24,9 @@ constexpr std::array<const char*, 4> kLibraryFolders = {"jre/lib/jli", "jre/lib"
 
 // jlink writes a whole runtime; a loaded machine may take minutes.
 constexpr platform::ProcessLimits kToolLimits{.total = std::chrono::minutes(10)};
+
+// The first jlink with the plug-in that makes the image's class-data archive.
+constexpr int kFirstArchivingJlink = 17;
 
 std::string joined(const std::vector<std::string>& items, char separator) {
   std::string text;
@@ -66,9 +71,26 @@ void requireJavaLauncherLibrary(const fs::path& runtime) {
 
 void copyRuntime(const fs::path& runtime, const fs::path& home) { copyFolder(runtime, home, "the runtime"); }
 
+std::optional<int> featureRelease(const fs::path& jdk) {
+  std::ifstream release(jdk / "release");
+  for (std::string line; std::getline(release, line);) {
+    constexpr std::string_view kKey = "JAVA_VERSION=\"";
+    if (!line.starts_with(kKey)) continue;
+    int feature = 0;
+    for (std::size_t at = kKey.size(); at < line.size() && line[at] >= '0' && line[at] <= '9' && feature < 1000; ++at) {
+      feature = feature * 10 + (line[at] - '0');
+    }
+    // 1.8 and older have no modules to link.
+    if (feature >= 9) return feature;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> modulesNeeded(const fs::path& jdk, const std::vector<fs::path>& jars,
-                                       const std::vector<fs::path>& modulePath) {
-  std::vector<std::string> arguments{"--print-module-deps", "--ignore-missing-deps", "--multi-release", "base"};
+                                       const std::vector<fs::path>& modulePath, std::optional<int> feature) {
+  std::vector<std::string> arguments{"--print-module-deps", "--ignore-missing-deps", "--multi-release",
+                                     feature ? std::to_string(*feature) : "base"};
   if (!modulePath.empty()) arguments.insert(arguments.end(), {"--module-path", pathList(modulePath)});
   for (const auto& jar : jars) arguments.push_back(jar.string());
   std::string output = runJdkTool(jdk, "jdeps", arguments);
@@ -98,11 +120,22 @@ void linkRuntime(const fs::path& jdk, const std::vector<std::string>& modules, c
   const fs::path scratch = home.parent_path() / (home.filename().string() + ".jlink");
   fs::create_directory(scratch, error);
   if (error) throw InputError("cannot write " + scratch.string() + ": " + error.message());
+  // No --compress: an image that unpacks its classes starts slower. An image
+  // without a class-data archive starts slower than the JDK it came from,
+  // and the bundle's own archive needs it as its base.
+  std::vector<std::string> arguments{"-J-Djava.io.tmpdir=" + scratch.string(),
+                                     "--module-path",
+                                     (jdk / "jmods").string(),
+                                     "--add-modules",
+                                     joined(modules, ','),
+                                     "--output",
+                                     home.string(),
+                                     "--strip-debug",
+                                     "--no-header-files",
+                                     "--no-man-pages"};
+  if (featureRelease(jdk).value_or(0) >= kFirstArchivingJlink) arguments.emplace_back("--generate-cds-archive");
   try {
-    runJdkTool(
-        jdk, "jlink",
-        {"-J-Djava.io.tmpdir=" + scratch.string(), "--module-path", (jdk / "jmods").string(), "--add-modules",
-         joined(modules, ','), "--output", home.string(), "--strip-debug", "--no-header-files", "--no-man-pages"});
+    runJdkTool(jdk, "jlink", arguments);
   } catch (...) {
     fs::remove_all(scratch, error);
     throw;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,19 @@ void requireJavaLauncherLibrary(const std::filesystem::path& runtime);
 // file, folder or link.
 void copyRuntime(const std::filesystem::path& runtime, const std::filesystem::path& home);
 
-// The modules the jars need, as jdeps reports them.
-std::vector<std::string> modulesNeeded(const std::filesystem::path& jdk, const std::vector<std::filesystem::path>& jars,
-                                       const std::vector<std::filesystem::path>& modulePath);
+// The JDK's feature release, such as 17, from its release file; nothing
+// when it names none.
+std::optional<int> featureRelease(const std::filesystem::path& jdk);
 
-// A jlink image of the modules and what they require.
+// The modules the jars need, as jdeps reports them, reading a multi-release
+// jar as the runtime of that feature release does (its base version when
+// nothing). Throws InputError when jdeps fails.
+std::vector<std::string> modulesNeeded(const std::filesystem::path& jdk, const std::vector<std::filesystem::path>& jars,
+                                       const std::vector<std::filesystem::path>& modulePath,
+                                       std::optional<int> feature);
+
+// A jlink image of the modules and what they require, with the class-data
+// archive the JDK's own runtime starts from where the JDK can make one.
 void linkRuntime(const std::filesystem::path& jdk, const std::vector<std::string>& modules,
                  const std::filesystem::path& home);
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 
 #include "bundle_layout.hpp"
+#include "class_loading.hpp"
 #include "platform/file_fingerprint.hpp"
 #include "startup_archive_record.hpp"
 #include "timed_run.hpp"
@@ -51,14 +53,18 @@ constexpr ArchiveKind kClassDataArchive{
 constexpr ArchiveKind kAotCache{"app.aot", "-XX:AOTMode=record -XX:AOTConfiguration=",
                                 "-XX:AOTMode=create -XX:AOTConfiguration=", " -XX:AOTCache="};
 
-// JAVA_TOOL_OPTIONS splits at spaces and takes quoted words whole.
-std::string quoted(const fs::path& path) {
-  const std::string text = path.string();
-  const char quote = text.find('\'') == std::string::npos ? '\'' : '"';
-  if (text.find(quote) != std::string::npos) {
-    throw InputError("cannot pass " + text + " to the runtime: its name has both kinds of quotes");
+// JAVA_TOOL_OPTIONS splits at spaces and takes quoted parts of a word
+// whole: single quotes around all but single quotes, which go in double ones.
+std::string toolOptionWord(const std::string& text) {
+  std::string word;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t quote = text.find('\'', start);
+    if (quote != start) word += "'" + text.substr(start, quote - start) + "'";
+    if (quote == std::string::npos) break;
+    word += "\"'\"";
+    start = quote + 1;
   }
-  return quote + text + quote;
+  return word;
 }
 
 std::string readText(const fs::path& file) {
@@ -69,7 +75,8 @@ std::string readText(const fs::path& file) {
 }
 
 std::string withOutput(std::string message, const fs::path& output) {
-  const std::string line = lastMessageLine(output);
+  std::string line = causeLine(output);
+  if (line.empty()) line = lastMessageLine(output);
   return line.empty() ? message : message + ": " + line;
 }
 
@@ -78,7 +85,8 @@ std::string withOutput(std::string message, const fs::path& output) {
 TimedRunSettings stepSettings(const std::string& options, const fs::path& output) {
   return {.environment = {{kToolOptions, options}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
           .time = kStepTime,
-          .output = output};
+          .output = output,
+          .done = {}};
 }
 
 // Asked of the runtime the launcher picks, which prints its flags and exits
@@ -93,26 +101,104 @@ const ArchiveKind& archiveKind(const fs::path& launcher, const fs::path& work) {
   throw InputError("the bundle's runtime cannot make a class-data archive");
 }
 
-void train(const fs::path& launcher, const ArchiveKind& kind, const fs::path& record,
-           const std::vector<std::string>& arguments, std::chrono::seconds time, const fs::path& work) {
-  const fs::path output = work / "training.txt";
-  const auto run =
-      runTimed(launcher, arguments,
-               {.environment = {{kToolOptions, kind.recordOption + quoted(record)}}, .time = time, .output = output});
-  if (!run.endedByTime && run.status != 0) {
-    throw InputError(withOutput("the training run ended with exit status " + std::to_string(run.status), output));
-  }
+struct Training {
+  ClassLoading::Clock::time_point started;
+  TimedRunResult run;
+  ClassLoading loading;
+};
+
+// The application's output goes to training.txt in work, its log of loaded
+// classes beside it, watched to end the run once the application settles.
+Training train(const fs::path& launcher, const ArchiveKind& kind, const fs::path& record,
+               const std::vector<std::string>& arguments, std::chrono::seconds time, const fs::path& work) {
+  const fs::path classLog = work / "classes.txt";
+  Training training{.started = ClassLoading::Clock::now(), .run = {}, .loading = ClassLoading(classLog)};
+  const std::string options =
+      kind.recordOption + toolOptionWord(record.string()) + " " + toolOptionWord(classLoadingOption(classLog));
+  training.run = runTimed(
+      launcher, arguments,
+      {.environment = {{kToolOptions, options}}, .time = time, .output = work / "training.txt", .done = [&training] {
+         return training.loading.settled(ClassLoading::Clock::now());
+       }});
+  // What it loaded since it was last asked, up to its end.
+  if (training.run.end == RunEnd::exited) training.loading.read(ClassLoading::Clock::now());
+  return training;
+}
+
+std::string seconds(std::chrono::steady_clock::duration duration) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.1f s", std::chrono::duration<double>(duration).count());
+  return text.data();
+}
+
+// Moves the run's output beside the bundle, and says where it is.
+std::string keepOutput(const fs::path& output, const fs::path& bundle) {
   std::error_code error;
-  if (fs::file_size(record, error) == 0 || error) {
-    throw InputError(withOutput("the training run recorded no classes", output));
+  fs::rename(output, trainingLogPath(bundle), error);
+  if (error) return "its output could not be kept as " + trainingLogPath(bundle).string() + ": " + error.message();
+  return "its output is in " + trainingLogPath(bundle).string();
+}
+
+// Whether the training run trained enough of the application's start to
+// keep: not when the application ended by itself before it showed a window.
+// Warns when the run ended before the application settled or the
+// application printed an error, and throws InputError, naming the cause,
+// when it ended with an error status. The output then stays.
+bool judgeTraining(const Training& training, std::chrono::seconds time, const fs::path& output,
+                   const fs::path& bundle) {
+  const ClassLoading& loading = training.loading;
+  const std::string cause = causeLine(output);
+  const std::string because = cause.empty() ? "" : ": " + cause;
+  const std::string classes = std::to_string(loading.classes()) + " classes";
+  std::vector<std::string> warnings;
+  bool keep = true;
+  if (training.run.end == RunEnd::exited) {
+    if (training.run.status != 0) {
+      throw InputError("the training run ended with exit status " + std::to_string(training.run.status) + because +
+                       "; " + keepOutput(output, bundle));
+    }
+    const std::string ended =
+        "the application ended by itself " + seconds(training.run.ran) + " into the training run, having loaded ";
+    keep = loading.windowShown();
+    warnings.push_back(
+        keep ? ended + classes + ", before it settled: the start-up archive holds those"
+             : "the bundle has no start-up archive: " + ended + classes + " and shown no window" + because +
+                   ". An application that hands over to an instance of it already running ends so: quit that one, "
+                   "or keep the application open with --archive-argument, and make the bundle again");
+  } else if (training.run.end == RunEnd::outOfTime) {
+    const std::string state = loading.toolkitStarted() && !loading.windowShown() ? "it had shown no window yet"
+                              : loading.lastClass()
+                                  ? "its last new class came " +
+                                        seconds(training.started + training.run.ran - *loading.lastClass()) + " before"
+                                  : "it had loaded no class";
+    warnings.push_back("the application had not settled when --archive-time ran out after " +
+                       std::to_string(time.count()) + " s (" + state + "): the start-up archive holds the " + classes +
+                       " loaded by then, and a longer --archive-time trains more of its start");
   }
+  if (keep && !cause.empty()) {
+    warnings.push_back(
+        "the application printed an error during the training run, so the start-up archive may hold what the error "
+        "brought about rather than its usual start: " +
+        cause);
+  }
+  if (warnings.empty()) {
+    // A log of an earlier run would tell of a run that is no more.
+    std::error_code ignored;
+    fs::remove(trainingLogPath(bundle), ignored);
+    return keep;
+  }
+  const std::string where = keepOutput(output, bundle);
+  for (const auto& warning : warnings)
+    std::fprintf(stderr, "make-bundle: warning: %s; %s\n", warning.c_str(), where.c_str());
+  return keep;
 }
 
 fs::path createArchive(const fs::path& launcher, const ArchiveKind& kind, const fs::path& record,
                        const fs::path& work) {
   const fs::path output = work / "archive.txt";
   const fs::path archive = work / kind.fileName;
-  const std::string options = kind.createFrom + quoted(record) + kind.createInto + quoted(archive);
+  const std::string options =
+      kind.createFrom + toolOptionWord(record.string()) + kind.createInto + toolOptionWord(archive.string());
   const auto run = runTimed(launcher, {}, stepSettings(options, output));
   if (run.status != 0 || !fs::is_regular_file(archive)) {
     throw InputError(withOutput("the runtime made no class-data archive", output));
@@ -169,26 +255,44 @@ void checkArchiveRequest(const BundleRequest& request) {
   }
 }
 
-StartupArchive makeStartupArchive(const fs::path& bundle, const std::string& executable,
-                                  const std::vector<std::string>& arguments, std::chrono::seconds time,
-                                  const fs::path& work) {
+std::optional<StartupArchive> makeStartupArchive(const fs::path& bundle, const std::string& executable,
+                                                 const std::vector<std::string>& arguments, std::chrono::seconds time,
+                                                 const fs::path& work, const Progress& progress) {
   const fs::path launcher = bundle / "Contents/MacOS" / executable;
+  std::optional<Progress::Step> step;
+  step.emplace(progress, "asking the runtime which archive it makes");
   const ArchiveKind& kind = archiveKind(launcher, work);
+  step.reset();
+
   const fs::path record = work / "training.record";
-  train(launcher, kind, record, arguments, time, work);
+  step.emplace(progress, "training the start-up archive until the application settles");
+  const Training training = train(launcher, kind, record, arguments, time, work);
+  step.reset();
+  if (!judgeTraining(training, time, work / "training.txt", bundle)) return std::nullopt;
+  std::error_code error;
+  if (fs::file_size(record, error) == 0 || error) {
+    const fs::path output = fs::exists(work / "training.txt") ? work / "training.txt" : trainingLogPath(bundle);
+    throw InputError(withOutput("the training run recorded no classes", output));
+  }
+
+  step.emplace(progress, "making the archive");
   const fs::path archive = createArchive(launcher, kind, record, work);
+  step.reset();
 
   const std::string inBundle = std::string("Contents/Resources/") + kind.fileName;
   StringPairs made = archiveRecord(bundle, archive, inBundle);
-  std::error_code error;
   fs::rename(archive, bundle / inBundle, error);
   if (error) throw InputError("cannot move the archive into " + bundle.string() + ": " + error.message());
   // SharedArchiveFile reads the AOT cache too and, unlike AOTCache, is known
   // to every runtime and goes with -Xshare: should the launcher pick a runtime
   // of the other kind later, that one passes over the file as it does over any
   // archive it cannot use. Runtimes say so on standard output unless told not to.
-  return {.jvmOptions = {startup_archive::fileOption(inBundle), startup_archive::kQuietOption},
-          .record = std::move(made)};
+  return StartupArchive{.jvmOptions = {startup_archive::fileOption(inBundle), startup_archive::kQuietOption},
+                        .record = std::move(made)};
+}
+
+fs::path trainingLogPath(const fs::path& bundle) {
+  return bundle.parent_path() / (bundle.filename().string() + ".training.log");
 }
 
 }  // namespace make_bundle

@@ -2,15 +2,19 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line.hpp"
 #include "info_plist.hpp"
+#include "progress.hpp"
 
 namespace make_bundle {
 
-inline constexpr std::chrono::seconds kDefaultTrainingTime{10};
+// The longest a training run lasts: it ends sooner once the application has
+// settled.
+inline constexpr std::chrono::seconds kDefaultTrainingTime{60};
 
 // Throws UsageError when the request asks for a training run without an
 // archive, or when the bundle's own options would keep the runtime from
@@ -23,16 +27,30 @@ struct StartupArchive {
   StringPairs record;                   // what the launcher checks the archive against
 };
 
+// The steps of making the archive, each of which may take a while: asking
+// the runtime which archive it makes, the training run (up to its time, and
+// the runtime's record written as it exits), and making the archive.
 // Trains the class-data archive of the bundle in its final place, through its
 // own launcher, so that runtime, class path and jar times are the ones every
-// later launch has; a class-data archive is bound to all three. The run's
+// later launch has; a class-data archive is bound to all three. The training
+// run lasts until the application has settled, and time at most. The run's
 // files go to work, an absolute folder beside the bundle that the caller
 // removes; the archive goes to Contents/Resources. Returns the JVM options
 // that read it and the record of the archive and of the jars it was made
-// from. Throws InputError when the bundle does not start, the
-// training run fails or the runtime makes no archive.
-StartupArchive makeStartupArchive(const std::filesystem::path& bundle, const std::string& executable,
-                                  const std::vector<std::string>& arguments, std::chrono::seconds time,
-                                  const std::filesystem::path& work);
+// from; nothing, after a warning on standard error, when the application
+// ended by itself without showing a window, which trains too little of its
+// start to keep. Warns too when the run did not settle in time or the
+// application printed an error. A run that calls for a warning or fails
+// leaves its output beside the bundle, in trainingLogPath(bundle); a clean
+// one removes that file. Throws InputError when the bundle does not start,
+// the training run fails or the runtime makes no archive.
+std::optional<StartupArchive> makeStartupArchive(const std::filesystem::path& bundle, const std::string& executable,
+                                                 const std::vector<std::string>& arguments, std::chrono::seconds time,
+                                                 const std::filesystem::path& work, const Progress& progress);
+
+// Where the output of a training run that failed or called for a warning
+// stays: NAME.app.training.log beside the bundle, as it must outlive both the
+// work folder and, when the run fails, the bundle.
+std::filesystem::path trainingLogPath(const std::filesystem::path& bundle);
 
 }  // namespace make_bundle

@@ -4,11 +4,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "platform/environment.hpp"
@@ -72,23 +75,32 @@ int statusOf(int waitStatus) {
 
 TimedRunResult runTimed(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                         const TimedRunSettings& settings) {
+  const auto started = std::chrono::steady_clock::now();
   const pid_t pid = spawn(program, arguments, settings);
   TimedRunResult result;
-  auto deadline = std::chrono::steady_clock::now() + settings.time;
+  auto deadline = started + settings.time;
   for (int signal : {SIGTERM, SIGKILL}) {
     for (;;) {
       int waitStatus = 0;
       const pid_t ended = waitpid(pid, &waitStatus, WNOHANG);
       if (ended == pid) {
         result.status = statusOf(waitStatus);
+        if (result.end == RunEnd::exited) result.ran = std::chrono::steady_clock::now() - started;
         return result;
       }
       if (ended < 0 && errno != EINTR) throw InputError(program.string() + " was lost: " + std::strerror(errno));
       if (std::chrono::steady_clock::now() >= deadline) break;
+      if (signal == SIGTERM && settings.done && settings.done()) {
+        result.end = RunEnd::done;
+        break;
+      }
       std::this_thread::sleep_for(kPollInterval);
     }
     kill(pid, signal);
-    result.endedByTime = true;
+    if (signal == SIGTERM) {
+      if (result.end == RunEnd::exited) result.end = RunEnd::outOfTime;
+      result.ran = std::chrono::steady_clock::now() - started;
+    }
     deadline = std::chrono::steady_clock::now() + kExitGrace;
   }
   int waitStatus = 0;
@@ -96,6 +108,50 @@ TimedRunResult runTimed(const std::filesystem::path& program, const std::vector<
   }
   result.status = statusOf(waitStatus);
   return result;
+}
+
+namespace {
+
+// "java.lang.IllegalStateException: …", "java.lang.module.FindException: …",
+// "Caused by: java.lang.ClassNotFoundException: …": a throwable's name,
+// with its package, leads the line.
+bool isThrowableLine(std::string_view line) {
+  if (line.starts_with("Caused by: ")) line.remove_prefix(11);
+  const std::string_view name = line.substr(0, line.find(": "));
+  const bool nameChars = std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) != 0 || c == '.' || c == '_' || c == '$';
+  });
+  return nameChars && name.find('.') != std::string_view::npos &&
+         (name.ends_with("Exception") || name.ends_with("Error"));
+}
+
+}  // namespace
+
+std::string causeLine(const std::filesystem::path& output) {
+  std::ifstream in(output, std::ios::binary);
+  std::string cause;
+  bool crashed = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (crashed) {
+      // The crash report's path follows on the line after its heading.
+      if (line.find("hs_err") != std::string::npos) {
+        return cause + ", its report: " + line.substr(line.find_first_not_of("# "));
+      }
+      continue;
+    }
+    if (!cause.empty()) return isThrowableLine(line) ? cause + ": " + line : cause;
+    if (line.find("A fatal error has been detected") != std::string::npos) {
+      cause = "the runtime crashed";
+      crashed = true;
+    } else if (line.find("Exception in thread \"") != std::string::npos || isThrowableLine(line)) {
+      return line;
+    } else if (line.starts_with("Error: ") || line.starts_with("Error occurred during")) {
+      // The exception, when there is one, is on the next line.
+      cause = line;
+    }
+  }
+  return cause;
 }
 
 std::string lastMessageLine(const std::filesystem::path& output) {

@@ -36,7 +36,7 @@ public final class DialogBench {
     private static final ThreadMXBean THREADS = ManagementFactory.getThreadMXBean();
     private static final com.sun.management.OperatingSystemMXBean SYSTEM =
             (com.sun.management.OperatingSystemMXBean) ManagementFactory.getOperatingSystemMXBean();
-    private static final String OUR_TITLE = "^java$";
+    private static final String OUR_TITLE = "^DialogBench$";
     private static final String PEER_TITLE = "^bare chooser$";
     private static final int FILES = 10_000;
     private static final long OPEN_MILLISECONDS = 10_000;

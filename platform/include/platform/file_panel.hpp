@@ -22,6 +22,13 @@ struct FilePanelOptions {
   std::optional<std::string> directoryURL;
   // Save panel: the initial text of the name field.
   std::optional<std::string> nameFieldStringValue;
+  // The application the panel belongs to: the panel's title and the first
+  // part of its window class (X's WM_CLASS). Nothing leaves both as the
+  // toolkit makes them, after the program's file name.
+  std::optional<std::string> applicationName;
+  // The second part of the window class, the one desktops match with an
+  // application's windows and desktop entry; nothing: applicationName.
+  std::optional<std::string> windowClass;
   // The theme's variant whatever the desktop prefers; none keeps the
   // desktop's.
   std::optional<Appearance> appearance;

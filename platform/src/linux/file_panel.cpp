@@ -176,6 +176,15 @@ GtkWidget* makeDialog(const FilePanelOptions& options) {
       gtk_file_chooser_dialog_new(nullptr, nullptr, action, g_dgettext(kGtkDomain, "_Cancel"), GTK_RESPONSE_CANCEL,
                                   g_dgettext(kGtkDomain, acceptLabel), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  // On this window alone: the program's name and class (g_set_prgname,
+  // gdk_set_program_class) are the whole process's, so setting them would
+  // rename AWT's GTK dialogs too, and GDK takes the class only while it
+  // starts, which AWT may have done first.
+  if (options.applicationName) {
+    const char* name = options.applicationName->c_str();
+    gtk_window_set_title(GTK_WINDOW(dialog), name);
+    gtk_window_set_wmclass(GTK_WINDOW(dialog), name, options.windowClass.value_or(name).c_str());
+  }
   return dialog;
 }
 

@@ -46,8 +46,12 @@ public final class SwingDemoTest {
         try {
             String window = Desktop.focus("^Swing Demo$");
             Desktop.click(window, BUTTON_X, MIDDLE_Y);
-            // GTK titles the dialog after the program, the bundle's executable.
-            Desktop.focus("^launcher$");
+            // The dialog carries the bundle's name, its window's title too: the instance name
+            // in its WM_CLASS tells it apart. The jar names no main class for the second part.
+            String dialog = Desktop.focusInstance("^Swing Demo$");
+            check.equal("WM_CLASS(STRING) = \"Swing Demo\", \"Swing Demo\"\n"
+                    + "_NET_WM_NAME(UTF8_STRING) = \"Swing Demo\"", Desktop.names(dialog),
+                    "the dialog's window class and title");
             Desktop.pause(500);
             Desktop.screenshot("swing-demo-dialog.png");
             Desktop.enterPath(other);

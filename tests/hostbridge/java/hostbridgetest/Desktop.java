@@ -38,10 +38,22 @@ public final class Desktop {
      * is destroyed then), so the search is repeated until a window turns up.
      */
     public static String focus(String titlePattern) {
+        return focusMatching("--name", titlePattern);
+    }
+
+    /**
+     * Like focus, for a window whose instance name, the first part of its WM_CLASS, matches:
+     * the file dialog of an application that gives its window the dialog's title.
+     */
+    public static String focusInstance(String namePattern) {
+        return focusMatching("--classname", namePattern);
+    }
+
+    private static String focusMatching(String what, String pattern) {
         long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(20);
         String found = "";
         while (System.nanoTime() < deadline) {
-            found = run("xdotool", "search", "--onlyvisible", "--name", titlePattern);
+            found = run("xdotool", "search", "--onlyvisible", what, pattern);
             for (String line : found.split("\n")) {
                 if (line.matches("[0-9]+")
                         && run("xdotool", "windowfocus", "--sync", line).isEmpty()) {
@@ -50,12 +62,20 @@ public final class Desktop {
             }
             pause(20);
         }
-        throw new IllegalStateException("no window titled " + titlePattern + ": " + found);
+        throw new IllegalStateException("no window with " + what + " " + pattern + ": " + found);
     }
 
-    /** Waits for the bridge library's file dialog: GTK titles it after the program, java. */
-    static String focusFileDialog() {
-        return focus("^java$");
+    /**
+     * Waits for the bridge library's file dialog, titled after the application: outside a
+     * bundle, the simple name of the main class.
+     */
+    static String focusFileDialog(String mainClass) {
+        return focus("^" + mainClass + "$");
+    }
+
+    /** The window's WM_CLASS and _NET_WM_NAME, as xprop prints them. */
+    public static String names(String window) {
+        return run("xprop", "-id", window, "WM_CLASS", "_NET_WM_NAME");
     }
 
     public static void keys(String... keys) {

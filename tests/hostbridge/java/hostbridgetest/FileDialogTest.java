@@ -41,6 +41,8 @@ public final class FileDialogTest {
     private static final String LOGGED = "ExceptionOccurred!";
     private static final int MANY_FILES = 10_000;
     private static final int MANY_CALLERS = 100;
+    /** The dialogs' title: the application's name, here the main class's simple name. */
+    private static final String TITLE = "FileDialogTest";
 
     private final Check check = new Check();
     // Daemon threads: a test that fails while a caller still waits in doFileDialog must end
@@ -89,6 +91,7 @@ public final class FileDialogTest {
             test.setUp();
             test.filterIsNeverAskedBeforeSystemTweak();
             test.access.systemTweak();
+            test.dialogIsNamedAfterTheApplication();
             test.openShowsAndReturnsOnlyWhatTheFilterAccepts();
             test.filterRefusesWhatIsNoRegularFile();
             test.folderAndSaveDialogs();
@@ -163,7 +166,7 @@ public final class FileDialogTest {
     private void filterIsNeverAskedBeforeSystemTweak() {
         Recording filter = new Recording(".txt");
         Future<String> dialog = open(access, filter);
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         Desktop.enterPath(b);
         check.equal(b, result(dialog, "before systemTweak"), "before systemTweak, b.log can be chosen");
         check.equal(List.of(), filter.asked, "before systemTweak, the filter is never asked");
@@ -193,7 +196,7 @@ public final class FileDialogTest {
     private void openShowsAndReturnsOnlyWhatTheFilterAccepts() {
         Recording filter = new Recording(".txt");
         Future<String> dialog = open(access, filter);
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         Desktop.pause(500);
         Desktop.screenshot("open-dialog-txt-filter.png");
         check.that(filter.asked.contains(a) && filter.asked.contains(b),
@@ -207,7 +210,7 @@ public final class FileDialogTest {
         check.equal(a, result(dialog, "choose a.txt"), "choosing a.txt returns it");
 
         dialog = open(access, filter);
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         Desktop.keys("key", "Escape");
         check.equal(null, result(dialog, "Escape"), "Escape returns null");
     }
@@ -227,7 +230,7 @@ public final class FileDialogTest {
             socket.bind(UnixDomainSocketAddress.of(socketPath));
             Recording filter = new Recording(".txt");
             Future<String> dialog = openIn(special, access, filter);
-            Desktop.focusFileDialog();
+            Desktop.focusFileDialog(TITLE);
             Desktop.pause(500);
             for (Path refused : List.of(pipe, socketPath, zero)) {
                 Desktop.enterPath(refused.toString());
@@ -247,13 +250,13 @@ public final class FileDialogTest {
         String subfolder = folder.resolve("subfolder").toString();
         Future<String> dialog = ask(() -> access.doFileDialog(url, false, false, true, false,
                 null, null));
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         Desktop.enterPath(subfolder);
         check.equal(subfolder, result(dialog, "folder"), "the folder dialog returns the folder");
 
         dialog = ask(() -> access.doFileDialog(url, true, false, false, true, null,
                 "report.txt"));
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         Desktop.pause(300);
         Desktop.screenshot("save-dialog-dark.png");
         Desktop.keys("key", "Return");
@@ -264,7 +267,7 @@ public final class FileDialogTest {
         String log = Natives.standardErrorOf(() -> {
             Future<String> nul = ask(() -> access.doFileDialog(url, true, false, false, false,
                     null, "notes\u0000.txt"));
-            Desktop.focusFileDialog();
+            Desktop.focusFileDialog(TITLE);
             Desktop.pause(300);
             Desktop.keys("key", "Return");
             withNul[0] = result(nul, "save with U+0000");
@@ -282,7 +285,7 @@ public final class FileDialogTest {
         Recording filter = new Recording("");
         Future<String> dialog = ask(() -> access.doFileDialog(only.toUri().toASCIIString(),
                 false, false, false, false, filter, null));
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         Desktop.pause(500);
         // The one file is the row GTK selects itself.
         Desktop.keys("key", "Return");
@@ -320,7 +323,7 @@ public final class FileDialogTest {
         Natives.setEnvironment(NO_COCOA, "");
         log = Natives.standardErrorOf(() -> {
             Future<String> dialog = openIn(where, access, cleared);
-            Desktop.focusFileDialog();
+            Desktop.focusFileDialog(TITLE);
             for (int waited = 0; waited < 200 && cleared.calls.get() < files; waited++) {
                 Desktop.pause(100);
             }
@@ -384,7 +387,7 @@ public final class FileDialogTest {
     private void throwingProcessNextEvent() {
         AtomicInteger ownCalls = new AtomicInteger();
         Future<String> own = open(throwingEvents(ownCalls), null);
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         check.that(stillOpen(own), "the dialog stays open after its caller's processNextEvent threw");
 
         AtomicInteger waitingCalls = new AtomicInteger();
@@ -392,7 +395,7 @@ public final class FileDialogTest {
         check.equal("events failed", thrown(waiting, 5, "waiting caller"),
                 "a waiting caller's exception reaches it while the other dialog is open");
         check.that(!own.isDone(), "the open dialog is still open");
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         Desktop.keys("key", "Escape");
         check.equal("events failed", thrown(own, 20, "own dialog"),
                 "the exception reaches the caller once its dialog is answered");
@@ -400,9 +403,24 @@ public final class FileDialogTest {
         check.equal(1, waitingCalls.get(), "the waiting caller's processNextEvent is called once");
     }
 
+    /**
+     * Outside a bundle the dialog is titled after the main class, and its WM_CLASS gives that
+     * name and the class AWT gives the windows of an application started on its main thread,
+     * not the program's name, java.
+     */
+    private void dialogIsNamedAfterTheApplication() {
+        Future<String> dialog = open(access, null);
+        String window = Desktop.focusFileDialog(TITLE);
+        check.equal("WM_CLASS(STRING) = \"FileDialogTest\", \"hostbridgetest-FileDialogTest\"\n"
+                + "_NET_WM_NAME(UTF8_STRING) = \"FileDialogTest\"", Desktop.names(window),
+                "the dialog's window class and title");
+        Desktop.keys("key", "Escape");
+        check.equal(null, result(dialog, "named dialog"), "Escape returns null");
+    }
+
     private void nullFilterLetsEverythingThrough() {
         Future<String> dialog = open(access, null);
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         Desktop.enterPath(b);
         check.equal(b, result(dialog, "null filter"), "with a null filter b.log can be chosen");
     }
@@ -418,7 +436,7 @@ public final class FileDialogTest {
             }
         };
         Future<String> first = open(access, texts);
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         Future<String> waiting = open(second, logs);
         Desktop.pause(500);
         int before = waitingEvents.get();
@@ -430,7 +448,7 @@ public final class FileDialogTest {
         check.equal(a, result(first, "first of two"), "the first dialog returns a.txt");
         int textQuestions = texts.asked.size();
 
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         Desktop.enterPath(b);
         check.equal(b, result(waiting, "second of two"), "the second dialog returns b.log");
         check.that(logs.asked.contains(b), "the second dialog asks its own filter");
@@ -465,9 +483,9 @@ public final class FileDialogTest {
         long startedAt = System.nanoTime();
         int mostOpen = 0;
         for (int answered = 0; answered < MANY_CALLERS; answered++) {
-            Desktop.focusFileDialog();
+            Desktop.focusFileDialog(TITLE);
             mostOpen = Math.max(mostOpen, Desktop.run("xdotool", "search", "--onlyvisible",
-                    "--name", "^java$").split("\n").length);
+                    "--name", "^" + TITLE + "$").split("\n").length);
             Desktop.keys("key", "Return");
             for (int waited = 0; waited < 200 && done(dialogs) <= answered; waited++) {
                 Desktop.pause(20);
@@ -492,7 +510,7 @@ public final class FileDialogTest {
         Recording filter = new Recording(".txt");
         Future<String> dialog = ask(() -> access.doFileDialog(many.toUri().toASCIIString(),
                 false, false, false, false, filter, null));
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         for (int waited = 0; waited < 200 && filter.asked.size() < MANY_FILES; waited++) {
             Desktop.pause(100);
         }
@@ -511,11 +529,11 @@ public final class FileDialogTest {
             frame[0].setVisible(true);
             new Timer(10, event -> ticks.incrementAndGet()).start();
         });
-        awtFileDialogOpensAndCloses(frame[0], "before ours");
+        String awtNames = awtFileDialogOpensAndCloses(frame[0], "before ours");
 
         CompletableFuture<String> result = new CompletableFuture<>();
         EventQueue.invokeLater(() -> result.complete(access.openFile(folder.toFile(), null)));
-        Desktop.focusFileDialog();
+        Desktop.focusFileDialog(TITLE);
         int before = ticks.get();
         Desktop.pause(500);
         check.that(ticks.get() > before + 10,
@@ -524,18 +542,20 @@ public final class FileDialogTest {
         check.equal(null, result(result, "on the event dispatch thread"),
                 "Escape on the event dispatch thread's dialog returns null");
 
-        awtFileDialogOpensAndCloses(frame[0], "after ours");
+        check.equal(awtNames, awtFileDialogOpensAndCloses(frame[0], "after ours"),
+                "AWT's GTK dialogs keep the program's names once ours has named itself");
         EventQueue.invokeAndWait(frame[0]::dispose);
     }
 
-    private void awtFileDialogOpensAndCloses(Frame owner, String when) {
+    /** Returns the AWT dialog's WM_CLASS as xprop prints it. */
+    private String awtFileDialogOpensAndCloses(Frame owner, String when) {
         String title = "AWT dialog " + when.replace(' ', '-');
         EventQueue.invokeLater(() -> {
             FileDialog dialog = new FileDialog(owner, title);
             dialog.setDirectory(folder.toString());
             dialog.setVisible(true);
         });
-        Desktop.focus("^" + title + "$");
+        String names = Desktop.run("xprop", "-id", Desktop.focus("^" + title + "$"), "WM_CLASS");
         Desktop.keys("key", "Escape");
         for (int waited = 0; waited < 100; waited++) {
             if (Desktop.run("xdotool", "search", "--onlyvisible", "--name", "^" + title + "$")
@@ -546,5 +566,6 @@ public final class FileDialogTest {
         }
         check.equal("", Desktop.run("xdotool", "search", "--onlyvisible", "--name",
                 "^" + title + "$"), "java.awt.FileDialog " + when + " closes on Escape");
+        return names;
     }
 }

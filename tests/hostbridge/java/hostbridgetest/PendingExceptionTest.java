@@ -74,7 +74,7 @@ public final class PendingExceptionTest {
             Thread caller = new Thread(() -> access.doFileDialog(folder.toUri().toASCIIString(),
                     false, false, false, false, uiRows, null));
             caller.start();
-            Desktop.focusFileDialog();
+            Desktop.focusFileDialog("PendingExceptionTest");
             for (int waited = 0; waited < 200 && !ran.get(); waited++) {
                 Desktop.pause(100);
             }

@@ -1,0 +1,25 @@
+// A class file's bytes, read as make-bundle reads the classes of the jars it
+// links a runtime for: the classes and strings its constant pool names.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "class_constants.hpp"
+#include "fuzz_support.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const auto constants = make_bundle::classConstants(bytes);
+  // Each entry takes at least three bytes of the pool: its tag and index.
+  fuzz::require(constants.classes.size() + constants.strings.size() <= size / 3,
+                "no more names than the pool holds entries");
+  for (const auto& text : constants.strings) {
+    fuzz::require(!text.empty() && bytes.find(text) != std::string_view::npos, "a string is the input's own bytes");
+  }
+  for (const auto& name : constants.classes) {
+    fuzz::require(!name.empty() && name.front() != '[' && bytes.find(name) != std::string_view::npos,
+                  "a class is named by the input's own bytes, without an array's brackets");
+  }
+  return 0;
+}
