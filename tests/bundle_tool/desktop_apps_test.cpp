@@ -376,6 +376,8 @@ TEST_P(DesktopApplication, OpensTheDocumentAndClosesCleanly) {
   make.arguments.insert(make.arguments.begin(), {"--output", app().string()});
   const auto made = run(kTool, make);
   ASSERT_EQ(made.status, 0) << made.out << made.err;
+  // A training run that ended early or printed an error says so here.
+  EXPECT_EQ(alarmingLines(made.err), "") << made.err;
   if (GetParam().runtime == Runtime::startupArchive) {
     EXPECT_TRUE(fs::is_regular_file(app() / "Contents/Resources/app.jsa"));
   }
