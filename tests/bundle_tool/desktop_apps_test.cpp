@@ -1,8 +1,9 @@
 // Java desktop applications that Debian ships, made into bundles the way a
 // packager would from the files Debian installs, then used as people use
 // them: on a desktop (Xvfb and openbox), given a document to open, closed
-// from the keyboard. Each application on the installed JDK, in a jlink image
-// of its own and with a start-up archive.
+// from the keyboard. Each application on the installed JDK 17, in a jlink
+// image of its own, with a class-data archive and, when the machine has a
+// JDK 24 or later, with an AOT cache on it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -29,7 +30,7 @@ using namespace std::chrono_literals;
 
 const fs::path kTool = MAKE_BUNDLE_BINARY;
 
-enum class Runtime { installedJdk, jlinkImage, startupArchive };
+enum class Runtime { installedJdk, jlinkImage, startupArchive, aotCache };
 
 // Activates the first window whose name matches `window` (xdotool --name),
 // then presses `key` in it.
@@ -129,7 +130,8 @@ const std::vector<Application>& applications() {
        .close = {{"^water\\.xyz - water$", "alt+F4"}, {"^Exit$", "Return"}}},
       // Debian's wrapper: fourteen jars, a main class, system properties, a
       // native library folder, an export of a JDK package and an argument
-      // before the documents.
+      // before the documents. Java 3D loads its library from the class path,
+      // which Java 24 and later warn of unless native access is enabled.
       {.name = "SweetHome3D",
        .package = "sweethome3d",
        .installed = {"/usr/share/sweethome3d/sweethome3d.jar", "/usr/share/java/j3dcore.jar",
@@ -146,6 +148,8 @@ const std::vector<Application>& applications() {
                                     "--add-exports",
                                     "--jvm-option",
                                     "java.desktop/sun.awt=ALL-UNNAMED",
+                                    "--jvm-option",
+                                    "--enable-native-access=ALL-UNNAMED",
                                     "--argument",
                                     "-open",
                                     "/usr/share/java/j3dcore.jar",
@@ -179,16 +183,18 @@ struct Row {
 void PrintTo(const Row& row, std::ostream* os) { *os << row.application->name; }
 
 std::string rowName(const testing::TestParamInfo<Row>& info) {
-  const char* runtime = info.param.runtime == Runtime::installedJdk ? "InstalledJdk"
-                        : info.param.runtime == Runtime::jlinkImage ? "JlinkImage"
-                                                                    : "StartupArchive";
+  const char* runtime = info.param.runtime == Runtime::installedJdk     ? "InstalledJdk"
+                        : info.param.runtime == Runtime::jlinkImage     ? "JlinkImage"
+                        : info.param.runtime == Runtime::startupArchive ? "StartupArchive"
+                                                                        : "AotCache";
   return info.param.application->name + "_" + runtime;
 }
 
 std::vector<Row> rows() {
   std::vector<Row> all;
   for (const auto& application : applications()) {
-    for (const auto runtime : {Runtime::installedJdk, Runtime::jlinkImage, Runtime::startupArchive}) {
+    for (const auto runtime :
+         {Runtime::installedJdk, Runtime::jlinkImage, Runtime::startupArchive, Runtime::aotCache}) {
       all.push_back({&application, runtime});
     }
   }
@@ -294,12 +300,11 @@ class DesktopApplication : public testing::TestWithParam<Row> {
     return options;
   }
 
-  RunResult xdotool(const std::string& display, const std::vector<std::string>& arguments,
-                    int timeoutSeconds = 10) const {
+  static RunResult xdotool(const std::string& display, const std::vector<std::string>& arguments) {
     RunOptions options;
     options.env["DISPLAY"] = display;
     options.arguments = arguments;
-    options.timeoutSeconds = timeoutSeconds;
+    options.timeoutSeconds = 10;
     return run("/usr/bin/xdotool", options);
   }
 
@@ -370,8 +375,14 @@ TEST_P(DesktopApplication, OpensTheDocumentAndClosesCleanly) {
   if (GetParam().runtime == Runtime::jlinkImage) {
     make.arguments.insert(make.arguments.begin(), {"--jlink", "--jdk", jdkHome().string()});
   }
-  if (GetParam().runtime == Runtime::startupArchive) {
+  if (GetParam().runtime == Runtime::startupArchive || GetParam().runtime == Runtime::aotCache) {
     make.arguments.insert(make.arguments.begin(), {"--archive", "--archive-argument", document.string()});
+  }
+  if (GetParam().runtime == Runtime::aotCache) {
+    const auto jdk = aotCacheJdk();
+    if (!jdk) GTEST_SKIP() << "no JDK 24 or later in /usr/lib/jvm, which makes AOT caches";
+    fs::create_directory_symlink(*jdk, temp.path() / "jvm/latest");
+    make.arguments.insert(make.arguments.begin(), {"--jvm-version", "24"});
   }
   make.arguments.insert(make.arguments.begin(), {"--output", app().string()});
   const auto made = run(kTool, make);
@@ -380,6 +391,9 @@ TEST_P(DesktopApplication, OpensTheDocumentAndClosesCleanly) {
   EXPECT_EQ(alarmingLines(made.err), "") << made.err;
   if (GetParam().runtime == Runtime::startupArchive) {
     EXPECT_TRUE(fs::is_regular_file(app() / "Contents/Resources/app.jsa"));
+  }
+  if (GetParam().runtime == Runtime::aotCache) {
+    EXPECT_TRUE(fs::is_regular_file(app() / "Contents/Resources/app.aot"));
   }
 
   RunOptions launch = options(display.name());
