@@ -128,8 +128,8 @@ jdk_major() {
 progress "Hello world: launcher, plain java, jpackage ..."
 mkdir -p "$work/hello-input"
 cp "$build/bench/hello.jar" "$work/hello-input/"
-"$make_bundle" --main-class Hello --runtime-copy "$jdk" -o "$work/HelloCopy.app" "$build/bench/hello.jar"
-"$make_bundle" --main-class Hello --jvm-version "$(jdk_major "$jdk")" -o "$work/HelloFound.app" \
+"$make_bundle" --quiet --main-class Hello --runtime-copy "$jdk" -o "$work/HelloCopy.app" "$build/bench/hello.jar"
+"$make_bundle" --quiet --main-class Hello --jvm-version "$(jdk_major "$jdk")" -o "$work/HelloFound.app" \
   "$build/bench/hello.jar"
 "$jdk/bin/jpackage" --type app-image --dest "$work/jpackage" --name HelloImage --input "$work/hello-input" \
   --main-jar hello.jar --main-class Hello --runtime-image "$jdk"
@@ -225,12 +225,12 @@ swing_rows() {
   local major=$1 home=$2 scan
   scan=$(scan_folder "$major" "$home")
   local common=(--main-jar "$swing_jar" --jvm-version "$major" --argument --exit-on-shown)
-  "$make_bundle" "${common[@]}" -o "$work/Swing$major.app" "$bridge_jar"
+  "$make_bundle" --quiet "${common[@]}" -o "$work/Swing$major.app" "$bridge_jar"
   local commands=(
     "swing$major-java=$home/bin/java -jar $work/Swing$major.app/Contents/Java/swing-demo.jar --exit-on-shown"
     "swing$major-launcher=$work/Swing$major.app/Contents/MacOS/launcher")
   if [ "$archive" = yes ]; then
-    JAVA_HOME=$home JAVA_HOME_SCAN_DIRS=$scan "$make_bundle" "${common[@]}" --archive \
+    JAVA_HOME=$home JAVA_HOME_SCAN_DIRS=$scan "$make_bundle" --quiet "${common[@]}" --archive \
       -o "$work/SwingArchive$major.app" "$bridge_jar"
     commands+=("swing$major-archive=$work/SwingArchive$major.app/Contents/MacOS/launcher")
   fi
@@ -306,11 +306,11 @@ server=""
 # The tool itself on the Swing demo, without a runtime: against copying the
 # bundle it makes, the least any tool must do.
 progress "make-bundle ..."
-"$make_bundle" --main-jar "$swing_jar" -o "$work/Made.app" "$bridge_jar"
+"$make_bundle" --quiet --main-jar "$swing_jar" -o "$work/Made.app" "$bridge_jar"
 # Each run makes a new bundle, not one replacing the last.
 prepare="rm -rf $work/Timed.app"
 time_in_turns 4 1 \
-  "make-bundle=$make_bundle --main-jar $swing_jar -o $work/Timed.app $bridge_jar" \
+  "make-bundle=$make_bundle --quiet --main-jar $swing_jar -o $work/Timed.app $bridge_jar" \
   "copy=cp -R $work/Made.app $work/Timed.app"
 prepare=""
 row "make-bundle of the Swing demo (no runtime)" make-bundle "cp -R of the bundle it makes" copy ms "< 1 s"
@@ -319,7 +319,7 @@ row "make-bundle of the Swing demo (no runtime)" make-bundle "cp -R of the bundl
 # against jpackage's image of the same jars and library, with jpackage's own
 # choice of modules and with the same modules.
 progress "Bundle sizes ..."
-"$make_bundle" --main-jar "$swing_jar" --jlink --jdk "$jdk" -o "$work/Linked.app" "$bridge_jar"
+"$make_bundle" --quiet --main-jar "$swing_jar" --jlink --jdk "$jdk" -o "$work/Linked.app" "$bridge_jar"
 mkdir -p "$work/swing-input"
 cp "$swing_jar" "$bridge_jar" "$prefix/lib/libhostbridge.so" "$work/swing-input/"
 "$jdk/bin/jpackage" --type app-image --dest "$work/jpackage" --name SwingDefault --input "$work/swing-input" \

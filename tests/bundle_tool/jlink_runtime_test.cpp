@@ -72,7 +72,7 @@ TEST_F(LinkedRuntime, HoldsTheModulesOfEveryEvidenceAndNoOthersAndStarts) {
                           "--add-exports=java.naming/com.sun.jndi.ldap=ALL-UNNAMED", "--jvm-option",
                           "-Dprobe.factory=javax.management.ObjectName"});
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(made.out + made.err, "");
+  EXPECT_EQ(made.err, "");
 
   struct Evidence {
     const char* what;

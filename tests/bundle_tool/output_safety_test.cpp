@@ -344,9 +344,10 @@ TEST_F(OutputSafety, AnEntryThatCannotBePlacedTakesTheBundleBack) {
 // and goes with it.
 TEST_F(OutputSafety, AnEntryThatCannotBePlacedTakesTheMimePackageBack) {
   const fs::path entry = applications() / "com.example.Probe.desktop";
-  auto tool = start({"--main-class", "probe.Probe", "--archive", "--archive-argument", "--wait", "--archive-time", "20",
-                     "--jvm-option", "-XX:-UsePerfData", "--identifier", "com.example.Probe", "--install",
-                     "--document-type", "Circuit:circ", "-o", app().string(), javaFixture("probe.jar").string()});
+  auto tool =
+      start({"--quiet", "--main-class", "probe.Probe", "--archive", "--archive-argument", "--wait", "--archive-time",
+             "20", "--jvm-option", "-XX:-UsePerfData", "--identifier", "com.example.Probe", "--install",
+             "--document-type", "Circuit:circ", "-o", app().string(), javaFixture("probe.jar").string()});
   ASSERT_TRUE(trainingUnderway());
   writeBytes(entry, "the user's own\n");
   EXPECT_EQ(tool->wait(), 1);

@@ -47,9 +47,10 @@ public final class SwingDemoTest {
             String window = Desktop.focus("^Swing Demo$");
             Desktop.click(window, BUTTON_X, MIDDLE_Y);
             // The dialog carries the bundle's name, its window's title too: the instance name
-            // in its WM_CLASS tells it apart. The jar names no main class for the second part.
+            // in its WM_CLASS tells it apart. Its class is the one AWT gives the application's
+            // windows, from the main class the bundle names.
             String dialog = Desktop.focusInstance("^Swing Demo$");
-            check.equal("WM_CLASS(STRING) = \"Swing Demo\", \"Swing Demo\"\n"
+            check.equal("WM_CLASS(STRING) = \"Swing Demo\", \"swingdemo-SwingDemo\"\n"
                     + "_NET_WM_NAME(UTF8_STRING) = \"Swing Demo\"", Desktop.names(dialog),
                     "the dialog's window class and title");
             Desktop.pause(500);
