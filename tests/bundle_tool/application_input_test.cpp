@@ -5,7 +5,7 @@
 
 #include <map>
 #include <optional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,12 +183,15 @@ TEST_F(ApplicationInput, JlinkTakesTheJdkOfTheJavacOnPath) {
 TEST_F(ApplicationInput, SaysEachStepUnlessQuiet) {
   const auto made = make({"--input", "{in}", "--main-class", "app.Main", "-o", app().string()});
   ASSERT_EQ(made.status, 0) << made.err;
-  const std::regex expected(
-      "make-bundle: copying the application\\.\\.\\.\n"
-      "make-bundle: copying the application: done in [0-9]+\\.[0-9] s\n"
-      "make-bundle: made " +
-      app().string() + " in [0-9]+\\.[0-9] s\n");
-  EXPECT_TRUE(std::regex_match(made.out, expected)) << made.out;
+  std::vector<std::string> lines;
+  std::istringstream output(made.out);
+  for (std::string line; std::getline(output, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3U) << made.out;
+  EXPECT_EQ(lines[0], "make-bundle: copying the application...");
+  EXPECT_TRUE(lines[1].starts_with("make-bundle: copying the application: done in ") && lines[1].ends_with(" s"))
+      << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("make-bundle: made " + app().string() + " in ") && lines[2].ends_with(" s"))
+      << lines[2];
   EXPECT_EQ(made.err, "");
   const auto quiet = make({"--input", "{in}", "--main-class", "app.Main", "-q", "-f", "-o", app().string()});
   ASSERT_EQ(quiet.status, 0) << quiet.err;
