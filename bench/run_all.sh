@@ -263,6 +263,43 @@ if [ -n "$newest" ]; then
 else
   skip_row "Swing demo, --archive (AOT cache): no JDK 24 or later in /usr/lib/jvm" "java -jar" "<= 0.6"
 fi
+
+# A real application to its first window: Debian's Jmol showing a molecule,
+# started as Debian's wrapper starts it (java -Xmx512m -jar Jmol.jar FILE),
+# against its bundles. It cannot end itself once shown: first_window.sh
+# kills it there. Its settings go to a folder of the run's, both ways.
+jmol_jar=/usr/share/java/Jmol.jar
+jmol_rows() {
+  local major=$1 home=$2 scan
+  scan=$(scan_folder "$major" "$home")
+  local window="sh $here/first_window.sh ^water\\.xyz"
+  local common=(--quiet --main-jar "$jmol_jar" --jvm-version "$major" --jvm-option -Xmx512m
+    --jvm-option "-Duser.home=$work/jmol-home")
+  "$make_bundle" "${common[@]}" -o "$work/Jmol$major.app"
+  JAVA_HOME=$home JAVA_HOME_SCAN_DIRS=$scan "$make_bundle" "${common[@]}" --archive \
+    --archive-argument "$work/water.xyz" -o "$work/JmolArchive$major.app"
+  JAVA_HOME_SCAN_DIRS=$scan time_in_turns 4 1 \
+    "jmol$major-java=$window $home/bin/java -Xmx512m -Duser.home=$work/jmol-home -jar $jmol_jar $work/water.xyz" \
+    "jmol$major-launcher=$window $work/Jmol$major.app/Contents/MacOS/launcher $work/water.xyz" \
+    "jmol$major-archive=$window $work/JmolArchive$major.app/Contents/MacOS/launcher $work/water.xyz"
+  local peer="java -Xmx512m -jar Jmol.jar (JDK $major)" kind goal
+  if [ "$major" -ge 24 ]; then kind="AOT cache" goal=""; else kind="CDS archive" goal="<= 0.75"; fi
+  row "Jmol to its window showing a molecule, launcher (JDK $major)" "jmol$major-launcher" "$peer" \
+    "jmol$major-java" ms ""
+  row "Jmol to its window showing a molecule, launcher, --archive ($kind, JDK $major)" "jmol$major-archive" \
+    "$peer" "jmol$major-java" ms "$goal"
+}
+if [ ! -f "$jmol_jar" ]; then
+  skip_row "Jmol to its first window: Jmol is not installed (apt-get install jmol)" "java -jar Jmol.jar" "<= 0.75"
+elif [ "$archive" = no ]; then
+  skip_row "Jmol to its first window: make-bundle has no --archive" "java -jar Jmol.jar" "<= 0.75"
+else
+  progress "Jmol to its first window ..."
+  printf '3\nwater\nO 0.000 0.000 0.117\nH 0.000 0.757 -0.467\nH 0.000 -0.757 -0.467\n' >"$work/water.xyz"
+  mkdir -p "$work/jmol-home"
+  jmol_rows "$(jdk_major "$jdk")" "$jdk"
+  if [ -n "$newest" ]; then jmol_rows "$(jdk_major "$newest")" "$newest"; fi
+fi
 kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
 server=""
 
