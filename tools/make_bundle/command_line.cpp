@@ -72,7 +72,8 @@ std::optional<unsigned> wholeNumber(std::string_view text) {
 // the 7 it raises a lower version to.
 unsigned lowestJavaVersion(const std::optional<std::string>& jvmVersion) {
   constexpr unsigned kLauncherMinimum = 7;
-  std::string_view text(jvmVersion.value_or(""));
+  const std::string version = jvmVersion.value_or("");
+  std::string_view text(version);
   if (text.starts_with("1.")) text.remove_prefix(2);
   unsigned major = 0;
   std::from_chars(text.data(), text.data() + text.size(), major);
