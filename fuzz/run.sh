@@ -39,6 +39,7 @@ dictionaries() {
     heap_percentage | psn_filter) echo launcher_arguments ;;
     command_line) echo make_bundle ;;
     jar_reader) echo zip ;;
+    class_constants) echo class_file ;;
     icon) echo icon ;;
     desktop_entry) echo desktop_entry ;;
   esac
