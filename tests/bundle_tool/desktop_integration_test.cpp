@@ -52,15 +52,6 @@ class Desktop : public testing::Test {
     return run(kTool, options(arguments, env));
   }
 
-  // What a folder holds; nothing when it is missing.
-  static std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   TempDir temp;
 };
 

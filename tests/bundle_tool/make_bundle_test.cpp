@@ -100,15 +100,6 @@ class MakeBundle : public testing::Test {
     return run(app() / "Contents/MacOS" / executable, launchOptions());
   }
 
-  // What a folder holds, hidden entries included; nothing when it is missing.
-  [[nodiscard]] static std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   TempDir temp;
 };
 

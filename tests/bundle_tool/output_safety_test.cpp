@@ -83,15 +83,6 @@ class OutputSafety : public testing::Test {
             "-o",         app().string(), javaFixture("probe.jar").string()};
   }
 
-  // What a folder holds, hidden entries included; nothing when it is missing.
-  static std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   // Every file and folder under the folder with what the files hold, the
   // size only of a large one.
   static std::map<std::string, std::string> tree(const fs::path& folder) {

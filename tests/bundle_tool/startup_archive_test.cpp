@@ -227,13 +227,6 @@ class TrainingRun : public testing::TestWithParam<TrainingCase> {
     return options;
   }
 
-  [[nodiscard]] std::vector<std::string> entries(const fs::path& folder) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   TempDir temp;
 };
 

@@ -111,6 +111,14 @@ fs::path standInJdk(const fs::path& folder) {
   return jdk;
 }
 
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  if (!fs::exists(folder)) return names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::map<pid_t, std::string> programsNaming(const fs::path& folder) {
   std::map<pid_t, std::string> programs;
   std::error_code error;

@@ -41,6 +41,10 @@ class Started {
 // The newest installed JDK of Java 24 or later, which makes an AOT cache.
 std::optional<std::filesystem::path> aotCacheJdk();
 
+// The names of what a folder holds, hidden entries included, sorted;
+// nothing when it is missing.
+std::vector<std::string> entries(const std::filesystem::path& folder);
+
 // Writes the bytes to the file, making its folders.
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 

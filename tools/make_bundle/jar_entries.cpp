@@ -205,10 +205,10 @@ std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, con
 
 void visitJarEntries(const std::filesystem::path& jar, const std::function<bool(const std::string&)>& wanted,
                      const std::function<void(const std::string&, const std::string&)>& visit) {
-  const InputFile file(jar, "the jar");
-  for (const auto& entry : centralDirectory(jar, file)) {
-    if (entry.size <= kLargestContent && wanted(entry.name)) visit(entry.name, unpack(jar, file, entry));
-  }
+  anyJarEntry(jar, [&](const JarEntry& entry) {
+    if (entry.size <= kLargestContent && wanted(entry.name)) visit(entry.name, *entry.content());
+    return false;
+  });
 }
 
 bool anyJarEntry(const std::filesystem::path& jar, const std::function<bool(const JarEntry&)>& test) {
