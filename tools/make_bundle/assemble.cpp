@@ -8,6 +8,7 @@
 
 #include "bundle_layout.hpp"
 #include "copy_tree.hpp"
+#include "deb_package.hpp"
 #include "desktop_install.hpp"
 #include "interruption.hpp"
 #include "leftovers.hpp"
@@ -15,6 +16,7 @@
 #include "output_lock.hpp"
 #include "output_place.hpp"
 #include "progress.hpp"
+#include "rpm_package.hpp"
 #include "runtime_image.hpp"
 #include "staged_file.hpp"
 #include "staging_folder.hpp"
@@ -130,6 +132,28 @@ void addStartupArchive(const BundlePlan& plan, const DeferredSignals& signals, c
   });
 }
 
+// Makes each package of the finished bundle under a hidden name beside its
+// place, from a hidden work folder there, which goes with the run.
+std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path& bundle, const DeferredSignals& signals,
+                                     const Progress& progress) {
+  std::vector<StagedFile> made;
+  for (const auto& package : packages.packages) {
+    const bool deb = package.format == PackageFormat::deb;
+    const Progress::Step step(progress,
+                              std::string("making the ") + (deb ? "Debian" : "RPM") + " package " + package.path.string());
+    const StagingFolder work(package.path);
+    const StagedFile& file = made.emplace_back(package.path, "");
+    signals.run([&] {
+      if (deb) {
+        makeDebPackage(packages, package, bundle, work.path(), file.path());
+      } else {
+        makeRpmPackage(packages, package, bundle, work.path(), file.path());
+      }
+    });
+  }
+  return made;
+}
+
 }  // namespace
 
 void assemble(const BundlePlan& plan) {
@@ -141,8 +165,12 @@ void assemble(const BundlePlan& plan) {
     if (!plan.replace) throw InputError(plan.destination.string() + " exists; --force replaces it");
     checkReplaceable(plan.destination);
   }
+  std::vector<PlannedOutsideFile> outside = plan.outside;
+  if (plan.package) {
+    for (const auto& package : plan.package->packages) outside.push_back({package.path, "", "package"});
+  }
   std::vector<OutputLock> entryLocks;
-  for (const auto& file : plan.outside) {
+  for (const auto& file : outside) {
     createFolder(file.path.parent_path());
     requirePlace(file, plan.replace);
     entryLocks.push_back(lockAndClear(file.path));
@@ -159,6 +187,11 @@ void assemble(const BundlePlan& plan) {
   // entry behind. Any failure puts back what was there before.
   try {
     if (plan.archive) addStartupArchive(plan, signals, progress);
+    if (plan.package) {
+      for (auto& package : makePackages(*plan.package, plan.destination, signals, progress)) {
+        entries.push_back(std::move(package));
+      }
+    }
     for (auto& entry : entries) entry.moveIntoPlace(plan.replace);
   } catch (...) {
     for (auto& entry : entries) entry.takeBack();

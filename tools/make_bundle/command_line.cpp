@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "java_version.hpp"
 #include "startup_archive.hpp"
 #include "tool_error.hpp"
 
@@ -68,18 +69,6 @@ std::optional<unsigned> wholeNumber(std::string_view text) {
   return number;
 }
 
-// The launcher's reading of a JVMVersion: "1.8+" is 8, "17" 17; never below
-// the 7 it raises a lower version to.
-unsigned lowestJavaVersion(const std::optional<std::string>& jvmVersion) {
-  constexpr unsigned kLauncherMinimum = 7;
-  const std::string version = jvmVersion.value_or("");
-  std::string_view text(version);
-  if (text.starts_with("1.")) text.remove_prefix(2);
-  unsigned major = 0;
-  std::from_chars(text.data(), text.data() + text.size(), major);
-  return std::max(major, kLauncherMinimum);
-}
-
 void chooseRuntime(BundleRequest& request, RuntimeChoice choice) {
   if (request.runtime != RuntimeChoice::installed && request.runtime != choice) {
     throw UsageError("--runtime-copy and --jlink exclude each other");
@@ -106,14 +95,23 @@ void checkCombination(const BundleRequest& request) {
   if (!request.addModules.empty() && request.runtime != RuntimeChoice::jlink) {
     throw UsageError("--add-modules needs --jlink");
   }
-  const bool desktop = request.desktopEntry || request.install;
+  const bool packaged = !request.package.formats.empty();
+  const bool desktop = request.desktopEntry || request.install || packaged;
   if (!desktop && (!request.categories.empty() || request.comment)) {
-    throw UsageError("--category and --comment need --desktop-entry or --install");
+    throw UsageError("--category and --comment need --desktop-entry, --install or --package");
   }
-  if (!desktop && request.terminal) throw UsageError("--terminal and --no-terminal need --desktop-entry or --install");
-  if (!desktop && request.terminal) throw UsageError("--terminal and --no-terminal need --desktop-entry or --install");
-  if (request.install && !isDesktopFileId(request.identifier.value_or(""))) {
-    throw UsageError("--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App");
+  if (!desktop && request.terminal) {
+    throw UsageError("--terminal and --no-terminal need --desktop-entry, --install or --package");
+  }
+  if ((request.install || packaged) && !isDesktopFileId(request.identifier.value_or(""))) {
+    throw UsageError(std::string(request.install ? "--install" : "--package") +
+                     " needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App");
+  }
+  const auto& package = request.package;
+  if (!packaged && (package.folder || package.name || package.release || package.command || package.maintainer ||
+                    package.description || package.section || package.license)) {
+    throw UsageError("--package-dir, --package-name, --package-release, --command, --maintainer, --description, "
+                     "--section and --license need --package");
   }
   if (request.jvmMaxVersion) {
     const unsigned lowest = lowestJavaVersion(request.jvmVersion);
@@ -140,6 +138,7 @@ constexpr const char* kInfo = "Info.plist:";
 constexpr const char* kRuntime = "Runtime (default: none; the launcher searches the installed JDKs):";
 constexpr const char* kDesktop = "Desktop menu:";
 constexpr const char* kArchive = "Start-up archive:";
+constexpr const char* kPackage = "Packages (installing under /opt/NAME):";
 constexpr const char* kOther = "Other:";
 
 const auto kOptionRows = std::to_array<OptionRow>({
@@ -201,8 +200,10 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string&) { l.request.jdkPreferred = true; }},
     {kInfo, "ignore-psn", '\0', nullptr, "IgnorePSN",
      [](CommandLine& l, const std::string&) { l.request.ignorePsn = true; }},
-    {kInfo, "icon", '\0', "FILE", "CFBundleIconFile: the icon, a PNG, SVG or XPM image",
-     [](CommandLine& l, const std::string& v) { l.request.icon = v; }},
+    {kInfo, "icon", '\0', "FILE",
+     "CFBundleIconFile: the icon, a PNG, SVG or XPM image;\n"
+     "given again, more sizes of it for the packages",
+     [](CommandLine& l, const std::string& v) { l.request.icons.emplace_back(v); }},
     {kInfo, "document-type", '\0', "NAME:EXTS[:MIMES[:ROLE]]",
      "an entry of CFBundleDocumentTypes, a kind of file\n"
      "the application opens (repeatable): extensions and\n"
@@ -268,6 +269,41 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string& v) { l.request.archiveArguments.push_back(v); }},
     {kArchive, "archive-time", '\0', "SECONDS", "end the training run by then if it has not settled\n(default: 60)",
      [](CommandLine& l, const std::string& v) { l.request.archiveTime = trainingTime(v); }},
+    {kPackage, "package", '\0', "deb|rpm",
+     "also make a package of the bundle for Debian (deb)\n"
+     "or RPM systems (repeatable), with its desktop entry,\n"
+     "icons and MIME types; it needs --identifier",
+     [](CommandLine& l, const std::string& v) {
+       const auto format = v == "deb"   ? std::optional(PackageFormat::deb)
+                           : v == "rpm" ? std::optional(PackageFormat::rpm)
+                                        : std::nullopt;
+       if (!format) throw UsageError("--package takes deb or rpm");
+       auto& formats = l.request.package.formats;
+       if (std::find(formats.begin(), formats.end(), *format) == formats.end()) formats.push_back(*format);
+     }},
+    {kPackage, "package-dir", '\0', "DIR", "where the packages go (default: the bundle's folder)",
+     [](CommandLine& l, const std::string& v) { l.request.package.folder = v; }},
+    {kPackage, "package-name", '\0', "NAME",
+     "the package's name (default: the last part of\n"
+     "--identifier, in lower case)",
+     [](CommandLine& l, const std::string& v) { l.request.package.name = v; }},
+    {kPackage, "package-release", '\0', "N",
+     "the packaging's own version, after --app-version\n(default: 1)",
+     [](CommandLine& l, const std::string& v) { l.request.package.release = v; }},
+    {kPackage, "command", '\0', "NAME", "a command /usr/bin/NAME that starts the application",
+     [](CommandLine& l, const std::string& v) { l.request.package.command = v; }},
+    {kPackage, "maintainer", '\0', "'NAME <ADDRESS>'",
+     "who answers for the package (default: $DEBFULLNAME\n"
+     "<$DEBEMAIL>)",
+     [](CommandLine& l, const std::string& v) { l.request.package.maintainer = v; }},
+    {kPackage, "description", '\0', "TEXT",
+     "what the application is: the first line a summary,\n"
+     "further lines a longer text (default: --comment)",
+     [](CommandLine& l, const std::string& v) { l.request.package.description = v; }},
+    {kPackage, "section", '\0', "NAME", "the Debian archive section (default: misc)",
+     [](CommandLine& l, const std::string& v) { l.request.package.section = v; }},
+    {kPackage, "license", '\0', "NAME", "the application's licence, e.g. GPL-3+ (default:\nunknown)",
+     [](CommandLine& l, const std::string& v) { l.request.package.license = v; }},
     {kOther, "output", 'o', "NAME.app", "the bundle to make",
      [](CommandLine& l, const std::string& v) { l.request.destination = v; }},
     {kOther, "force", 'f', nullptr, "replace an existing bundle once the new one is\ncomplete",

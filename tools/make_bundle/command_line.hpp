@@ -13,6 +13,21 @@ namespace make_bundle {
 
 enum class RuntimeChoice { installed, copy, jlink };
 
+enum class PackageFormat { deb, rpm };
+
+// What --package and its metadata options ask for.
+struct PackageRequest {
+  std::vector<PackageFormat> formats;
+  std::optional<std::filesystem::path> folder;  // where the packages go
+  std::optional<std::string> name;
+  std::optional<std::string> release;
+  std::optional<std::string> command;  // in /usr/bin
+  std::optional<std::string> maintainer;
+  std::optional<std::string> description;
+  std::optional<std::string> section;
+  std::optional<std::string> license;
+};
+
 struct BundleRequest {
   std::filesystem::path destination;
   std::vector<std::filesystem::path> jars;
@@ -36,7 +51,7 @@ struct BundleRequest {
   std::optional<std::string> workingDirectory;
   bool jdkPreferred = false;
   bool ignorePsn = false;
-  std::optional<std::filesystem::path> icon;
+  std::vector<std::filesystem::path> icons;  // the first is the bundle's
   std::vector<DocumentType> documentTypes;
 
   std::optional<std::filesystem::path> desktopEntry;  // a .desktop file to write
@@ -51,6 +66,8 @@ struct BundleRequest {
   std::optional<std::filesystem::path> jdk;  // jlink's and jdeps's JDK
   bool force = false;
   bool quiet = false;  // no progress lines
+
+  PackageRequest package;
 
   // A training run of the finished bundle makes its class-data archive.
   bool archive = false;

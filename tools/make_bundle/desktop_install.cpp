@@ -1,15 +1,12 @@
 #include "desktop_install.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <system_error>
 
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
+#include "program_path.hpp"
 #include "tool_error.hpp"
 
 namespace make_bundle {
@@ -18,19 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<fs::path> onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
-  std::istringstream folders(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const fs::path candidate = fs::path(folder.empty() ? "." : folder) / program;
-    std::error_code error;
-    if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate, error)) return candidate;
-  }
-  return std::nullopt;
-}
-
 void runUpdate(const std::string& program, const char* package, const fs::path& folder) {
-  const auto found = onPath(program);
+  const auto found = findOnPath(program);
   if (!found) {
     std::fprintf(stderr,
                  "make-bundle: %s is not installed (Debian: %s), so the caches in %s are not brought up to date\n",

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <pugixml.hpp>
@@ -52,7 +53,7 @@ bool validDepth(unsigned colourType, unsigned depth) {
 }
 
 // The signature, then an IHDR chunk first, with sound values and checksum.
-void checkPng(const std::filesystem::path& icon, std::string_view bytes) {
+IconImage checkPng(const std::filesystem::path& icon, std::string_view bytes) {
   constexpr std::size_t kChunkStart = kPngSignature.size();
   constexpr std::size_t kData = kChunkStart + 8;
   if (bytes.size() < kData + kIhdrLength + 4 || bigEndian(bytes, kChunkStart) != kIhdrLength ||
@@ -71,10 +72,11 @@ void checkPng(const std::filesystem::path& icon, std::string_view bytes) {
       checksum != bigEndian(bytes, kData + kIhdrLength)) {
     notAnImage(icon, "its PNG header is cut short or damaged");
   }
+  return {"png", width, height};
 }
 
 // The first string of the array holds "width height colours characters".
-void checkXpm(const std::filesystem::path& icon, std::string_view bytes) {
+IconImage checkXpm(const std::filesystem::path& icon, std::string_view bytes) {
   const auto open = bytes.find('{');
   const auto quote = open == std::string_view::npos ? open : bytes.find('"', open);
   std::istringstream values(std::string(quote == std::string_view::npos ? "" : bytes.substr(quote + 1, 80)));
@@ -83,6 +85,9 @@ void checkXpm(const std::filesystem::path& icon, std::string_view bytes) {
   if (!values || numbers[0] <= 0 || numbers[1] <= 0 || numbers[2] <= 0 || numbers[3] <= 0) {
     notAnImage(icon, "its XPM values line is missing or damaged");
   }
+  constexpr long kLargest = kLargestDimension;
+  return {"xpm", static_cast<std::uint32_t>(std::min(numbers[0], kLargest)),
+          static_cast<std::uint32_t>(std::min(numbers[1], kLargest))};
 }
 
 // Well-formed XML whose root element is svg, with or without a prefix.
@@ -95,20 +100,16 @@ void checkSvg(const std::filesystem::path& icon, std::string_view bytes) {
 
 }  // namespace
 
-std::string iconExtension(const std::filesystem::path& icon) {
+IconImage readIcon(const std::filesystem::path& icon) {
   const InputFile file(icon, "the icon");
   const std::string head = file.read(0, kHeadSize);
-  if (head.starts_with(kPngSignature)) {
-    checkPng(icon, head);
-    return "png";
-  }
-  if (head.starts_with(kXpmComment)) {
-    checkXpm(icon, head);
-    return "xpm";
-  }
+  if (head.starts_with(kPngSignature)) return checkPng(icon, head);
+  if (head.starts_with(kXpmComment)) return checkXpm(icon, head);
   if (file.size() > kLargestSvg) notAnImage(icon, "it is not a PNG or XPM image, and too large for an SVG icon");
   checkSvg(icon, file.read(0, static_cast<std::size_t>(file.size())));
-  return "svg";
+  return {"svg"};
 }
+
+std::string iconExtension(const std::filesystem::path& icon) { return readIcon(icon).extension; }
 
 }  // namespace make_bundle

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -12,5 +13,15 @@ namespace make_bundle {
 // image library. Throws InputError naming the file otherwise, and for a FIFO,
 // device or socket.
 std::string iconExtension(const std::filesystem::path& icon);
+
+struct IconImage {
+  std::string extension;  // as iconExtension gives it
+  // In pixels, from a PNG's header or an XPM's values line; 0 for an SVG.
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The icon's format and size, with the checks of iconExtension.
+IconImage readIcon(const std::filesystem::path& icon);
 
 }  // namespace make_bundle

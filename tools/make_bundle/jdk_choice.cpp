@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <system_error>
 
 #include "jvm_catalog.hpp"
+#include "program_path.hpp"
 #include "tool_error.hpp"
 
 namespace make_bundle {
@@ -29,21 +29,12 @@ std::optional<fs::path> javaHome() {
 // javac is in a JDK's bin folder, usually behind links such as Debian's
 // alternatives.
 std::optional<fs::path> jdkOfJavacOnPath() {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::nullopt;
-  std::string_view folders = path;
-  while (!folders.empty()) {
-    const auto end = std::min(folders.find(':'), folders.size());
-    const fs::path folder(folders.substr(0, end));
-    folders.remove_prefix(std::min(end + 1, folders.size()));
-    if (folder.empty() || folder.is_relative()) continue;
-    std::error_code error;
-    const fs::path javac = fs::canonical(folder / "javac", error);
-    if (error) continue;
-    const fs::path jdk = javac.parent_path().parent_path();
-    if (hasJlink(jdk)) return jdk;
-  }
-  return std::nullopt;
+  const auto javac = findOnPath("javac");
+  if (!javac) return std::nullopt;
+  std::error_code error;
+  const fs::path jdk = fs::canonical(*javac, error).parent_path().parent_path();
+  if (error || !hasJlink(jdk)) return std::nullopt;
+  return jdk;
 }
 
 std::optional<fs::path> newestInstalledJdk() {

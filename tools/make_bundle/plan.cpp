@@ -15,6 +15,8 @@
 #include "launch_texts.hpp"
 #include "mime_types.hpp"
 #include "output_place.hpp"
+#include "package_metadata.hpp"
+#include "package_plan.hpp"
 #include "runtime_image.hpp"
 #include "startup_archive.hpp"
 #include "tool_error.hpp"
@@ -189,23 +191,18 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
   return entries;
 }
 
-std::string desktopEntryFor(const BundleRequest& request, const BundlePlan& plan,
-                            const std::optional<std::string>& iconFile, const std::vector<ApplicationJar>& jars,
-                            const BundleMimeTypes& mime) {
-  // The bundle's own path, not where a link to it would lead.
-  const fs::path bundle =
-      fs::weakly_canonical(fs::absolute(request.destination).parent_path()) / request.destination.filename();
-  std::vector<fs::path> sources;
-  for (const auto& jar : jars) sources.push_back(jar.source);
+// The entry of the bundle at its place: the user's, or the package's, which
+// names the icon by its theme name.
+std::string desktopEntryFor(const BundleRequest& request, const BundlePlan& plan, const fs::path& bundle,
+                            const std::optional<fs::path>& icon, bool terminal, const BundleMimeTypes& mime) {
   DesktopEntry entry{.name = plan.name,
                      .comment = request.comment,
                      .executable = bundle / bundle_layout::kExecutableFolder / plan.executable,
-                     .icon = std::nullopt,
+                     .icon = icon,
                      .mimeTypes = mime.desktopTypes,
                      .categories = request.categories,
                      .mainClass = plan.mainClass,
-                     .terminal = request.terminal.value_or(!usesWindowingToolkit(sources))};
-  if (iconFile) entry.icon = bundle / bundle_layout::kResourcesFolder / *iconFile;
+                     .terminal = terminal};
   return desktopEntryText(entry);
 }
 
@@ -216,6 +213,25 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
   const BundleMimeTypes mime =
       bundleMimeTypes(request.documentTypes, request.identifier.value_or(plan.name), systemMimeDatabase());
   if (!mime.declared.empty()) plan.mimePackage = mimePackageXml(mime.declared);
+  auto terminal = [&, known = std::optional<bool>(request.terminal)]() mutable {
+    if (!known) {
+      std::vector<fs::path> sources;
+      for (const auto& jar : jars) sources.push_back(jar.source);
+      known = !usesWindowingToolkit(sources);
+    }
+    return *known;
+  };
+  if (!request.package.formats.empty()) {
+    PackageMetadata metadata = packageMetadata(request, plan.name);
+    const fs::path installed = installedBundle(metadata, request.destination);
+    const std::optional<fs::path> icon =
+        request.icons.empty() ? std::nullopt : std::optional<fs::path>(*request.identifier);
+    PackageInputs inputs{.desktopEntry = desktopEntryFor(request, plan, installed, icon, terminal(), mime),
+                         .mimePackage = plan.mimePackage,
+                         .executable = installed / bundle_layout::kExecutableFolder / plan.executable,
+                         .console = terminal()};
+    plan.package = planPackages(request, std::move(metadata), inputs);
+  }
   std::optional<fs::path> installedPackage;
   if (request.install && !mime.declared.empty()) {
     installedPackage = installedMimePackagePath(*request.identifier);
@@ -225,7 +241,12 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
   if (request.desktopEntry) entries.push_back(*request.desktopEntry);
   if (request.install) entries.push_back(installedEntryPath(*request.identifier));
   if (entries.empty()) return;
-  const std::string text = desktopEntryFor(request, plan, iconFile, jars, mime);
+  // The bundle's own path, not where a link to it would lead.
+  const fs::path bundle =
+      fs::weakly_canonical(fs::absolute(request.destination).parent_path()) / request.destination.filename();
+  std::optional<fs::path> icon;
+  if (iconFile) icon = bundle / bundle_layout::kResourcesFolder / *iconFile;
+  const std::string text = desktopEntryFor(request, plan, bundle, icon, terminal(), mime);
   for (const auto& entry : entries) plan.outside.push_back({entry, text, "desktop entry"});
   if (request.install) {
     plan.caches = DesktopCaches{installedEntryPath(*request.identifier), !mime.desktopTypes.empty(), installedPackage};
@@ -287,9 +308,10 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
     for (const auto& jar : jars) plan.files.push_back({jar.source, java / jar.inJavaFolder});
   }
   std::optional<std::string> iconFile;
-  if (request.icon) {
-    iconFile = request.destination.stem().string() + "." + iconExtension(*request.icon);
-    plan.files.push_back({*request.icon, fs::path(bundle_layout::kResourcesFolder) / *iconFile});
+  if (!request.icons.empty()) {
+    const fs::path& icon = request.icons.front();
+    iconFile = request.destination.stem().string() + "." + iconExtension(icon);
+    plan.files.push_back({icon, fs::path(bundle_layout::kResourcesFolder) / *iconFile});
   }
 
   plan.runtime.choice = request.runtime;

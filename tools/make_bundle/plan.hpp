@@ -10,6 +10,7 @@
 #include "command_line.hpp"
 #include "info_plist.hpp"
 #include "linked_runtime.hpp"
+#include "package_plan.hpp"
 
 namespace make_bundle {
 
@@ -65,6 +66,7 @@ struct BundlePlan {
   // After --install, the desktop's caches of the installed entry and types.
   std::optional<DesktopCaches> caches;
   std::optional<PlannedArchive> archive;
+  std::optional<PackagePlan> package;  // made of the finished bundle
 };
 
 // Reads the request's jars, manifests and icon and decides what goes where.

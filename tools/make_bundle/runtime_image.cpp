@@ -27,6 +27,8 @@ constexpr platform::ProcessLimits kToolLimits{.total = std::chrono::minutes(10)}
 
 // The first jlink with the plug-in that makes the image's class-data archive.
 constexpr int kFirstArchivingJlink = 17;
+// The first jlink whose --compress takes only zip levels.
+constexpr int kFirstZipOnlyJlink = 21;
 
 std::string joined(const std::vector<std::string>& items, char separator) {
   std::string text;
@@ -120,9 +122,12 @@ void linkRuntime(const fs::path& jdk, const std::vector<std::string>& modules, c
   const fs::path scratch = home.parent_path() / (home.filename().string() + ".jlink");
   fs::create_directory(scratch, error);
   if (error) throw InputError("cannot write " + scratch.string() + ": " + error.message());
-  // No --compress: an image that unpacks its classes starts slower. An image
-  // without a class-data archive starts slower than the JDK it came from,
-  // and the bundle's own archive needs it as its base.
+  // No zip compression: an image that unpacks its classes starts slower,
+  // and a package's compression does better on the plain image. Sharing
+  // the class files' strings (--compress=1, gone from jlink 21) costs nothing
+  // at start and makes the image a third smaller. An image without a
+  // class-data archive starts slower than the JDK it came from, and the
+  // bundle's own archive needs it as its base.
   std::vector<std::string> arguments{"-J-Djava.io.tmpdir=" + scratch.string(),
                                      "--module-path",
                                      (jdk / "jmods").string(),
@@ -133,7 +138,9 @@ void linkRuntime(const fs::path& jdk, const std::vector<std::string>& modules, c
                                      "--strip-debug",
                                      "--no-header-files",
                                      "--no-man-pages"};
-  if (featureRelease(jdk).value_or(0) >= kFirstArchivingJlink) arguments.emplace_back("--generate-cds-archive");
+  const int release = featureRelease(jdk).value_or(0);
+  if (release < kFirstZipOnlyJlink) arguments.emplace_back("--compress=1");
+  if (release >= kFirstArchivingJlink) arguments.emplace_back("--generate-cds-archive");
   try {
     runJdkTool(jdk, "jlink", arguments);
   } catch (...) {
@@ -142,6 +149,10 @@ void linkRuntime(const fs::path& jdk, const std::vector<std::string>& modules, c
   }
   fs::remove_all(scratch, error);
   if (error) throw InputError("cannot remove " + scratch.string() + ": " + error.message());
+  // The archive for heaps past 32 GB, which start without compressed
+  // pointers: 10 MB for a case a desktop application does not meet, and
+  // then the JVM merely starts without an archive.
+  fs::remove(home / "lib/server/classes_nocoops.jsa", error);
 }
 
 }  // namespace make_bundle

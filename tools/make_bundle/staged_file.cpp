@@ -66,7 +66,7 @@ void StagedFile::moveIntoPlace(bool replace) {
   // folder would be swapped away whole, so it is refused.
   struct stat old {};
   if (::lstat(destination_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
-    throw InputError(destination_.string() + " is a folder, not a desktop entry");
+    throw InputError(destination_.string() + " is a folder, not a file");
   }
   if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE) != 0) {
     throw InputError("cannot move a file to " + destination_.string() + ": " + std::strerror(errno));

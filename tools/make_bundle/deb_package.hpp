@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+
+#include "package_plan.hpp"
+
+namespace make_bundle {
+
+// Makes the Debian package of the finished bundle with dpkg-deb: its
+// dependencies from dpkg-shlibdeps (and an installed Java when the bundle
+// has none), the documents Debian's policy asks for, and overrides for the
+// lintian tags that do not apply to an add-on application in /opt. Works in
+// work, writes output. Throws InputError when a tool fails.
+void makeDebPackage(const PackagePlan& plan, const PlannedPackage& package, const std::filesystem::path& bundle,
+                    const std::filesystem::path& work, const std::filesystem::path& output);
+
+}  // namespace make_bundle

@@ -1,0 +1,174 @@
+#include "package_plan.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+#include "bundle_layout.hpp"
+#include "icon.hpp"
+#include "java_version.hpp"
+#include "platform/exception.hpp"
+#include "platform/process.hpp"
+#include "program_path.hpp"
+#include "tool_error.hpp"
+
+namespace make_bundle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The hicolor theme's folders for application icons.
+constexpr auto kIconSizes = std::to_array<std::uint32_t>({16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256, 512});
+
+std::string sizeList() {
+  std::string list;
+  for (const auto size : kIconSizes) list += (list.empty() ? "" : ", ") + std::to_string(size);
+  return list;
+}
+
+// Where the desktop looks for the icon named identifier.
+fs::path iconTarget(const fs::path& icon, const std::string& identifier) {
+  const IconImage image = readIcon(icon);
+  if (image.extension == "svg") return "/usr/share/icons/hicolor/scalable/apps/" + identifier + ".svg";
+  if (image.extension == "xpm") return "/usr/share/pixmaps/" + identifier + ".xpm";
+  const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
+  if (image.width != image.height ||
+      std::find(kIconSizes.begin(), kIconSizes.end(), image.width) == kIconSizes.end()) {
+    throw InputError("the icon " + icon.string() + " is " + size +
+                     " pixels, a size the icon theme has no folder for: give a square PNG of " + sizeList() +
+                     " pixels, or an SVG");
+  }
+  return "/usr/share/icons/hicolor/" + size + "/apps/" + identifier + ".png";
+}
+
+std::string toolOutput(const std::string& program, const std::vector<std::string>& arguments) {
+  try {
+    auto result = platform::runProcess(program, arguments);
+    if (result.exitStatus == 0) {
+      while (!result.standardOutput.empty() && result.standardOutput.back() == '\n') result.standardOutput.pop_back();
+      if (!result.standardOutput.empty()) return result.standardOutput;
+    }
+  } catch (const platform::Exception&) {
+  }
+  throw InputError(program + " could not tell the machine's architecture");
+}
+
+std::string packageArchitecture(PackageFormat format) {
+  if (format == PackageFormat::deb) {
+    requireOnPath("dpkg-deb", "dpkg");
+    requireOnPath("dpkg-shlibdeps", "dpkg-dev");
+    return toolOutput(requireOnPath("dpkg", "dpkg").string(), {"--print-architecture"});
+  }
+  return toolOutput(requireOnPath("rpmbuild", "rpm").string(), {"--eval", "%{_arch}"});
+}
+
+std::string packageFileName(const PackageMetadata& metadata, PackageFormat format, const std::string& architecture) {
+  const std::string version = metadata.version + "-" + metadata.release;
+  return format == PackageFormat::deb ? metadata.name + "_" + version + "_" + architecture + ".deb"
+                                      : metadata.name + "-" + version + "." + architecture + ".rpm";
+}
+
+std::time_t packageTime() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
+  if (epoch != nullptr) {
+    long long seconds = 0;
+    const char* end = epoch + std::string_view(epoch).size();
+    const auto [stop, error] = std::from_chars(epoch, end, seconds);
+    if (error == std::errc() && stop == end && seconds >= 0) return static_cast<std::time_t>(seconds);
+  }
+  return std::time(nullptr);
+}
+
+// A line of text as troff shows it: backslashes escaped, and a leading '.'
+// or '\'' kept from being read as a request.
+std::string troffText(const std::string& line) {
+  std::string out = line.starts_with('.') || line.starts_with('\'') ? "\\&" : "";
+  for (const char c : line) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string manualPage(const PackageMetadata& metadata, const std::string& command) {
+  std::string page = ".TH \"" + troffText(command) + "\" 1 \"\" \"" + troffText(metadata.version) + "\"\n";
+  page += ".SH NAME\n" + troffText(command) + " \\- " + troffText(metadata.summary) + "\n";
+  page += ".SH SYNOPSIS\n.B " + troffText(command) + "\n[\\fIFILE\\fR]...\n";
+  page += ".SH DESCRIPTION\n";
+  for (const auto& line : metadata.details) page += line.empty() ? ".PP\n" : troffText(line) + "\n";
+  if (!metadata.details.empty()) page += ".PP\n";
+  page += "Starts the application, which opens the files given.\n";
+  return page;
+}
+
+std::string copyrightText(const PackageMetadata& metadata, std::time_t made) {
+  std::tm utc{};
+  ::gmtime_r(&made, &utc);
+  constexpr int kEpochYear = 1900;
+  const std::string holder = metadata.maintainer.substr(0, metadata.maintainer.find(" <"));
+  return metadata.summary + "\n\nCopyright " + std::to_string(utc.tm_year + kEpochYear) + " " + holder +
+         "\n\nLicense: " + metadata.license + "\n";
+}
+
+}  // namespace
+
+PackageFile textFile(fs::path target, std::string text, bool compressed) {
+  return {std::move(target), std::nullopt, std::nullopt, std::move(text), compressed};
+}
+
+PackageFile copiedFile(fs::path target, fs::path source) {
+  return {std::move(target), std::move(source), std::nullopt, "", false};
+}
+
+PackageFile linkFile(fs::path target, fs::path to) { return {std::move(target), std::nullopt, std::move(to), "", false}; }
+
+fs::path installedBundle(const PackageMetadata& metadata, const fs::path& destination) {
+  return fs::path("/opt") / metadata.name / destination.filename();
+}
+
+PackagePlan planPackages(const BundleRequest& request, PackageMetadata metadata, const PackageInputs& inputs) {
+  PackagePlan plan;
+  plan.metadata = std::move(metadata);
+  const PackageMetadata& meta = plan.metadata;
+  plan.bundle = installedBundle(meta, request.destination);
+  plan.made = packageTime();
+  plan.console = inputs.console;
+  if (request.runtime == RuntimeChoice::installed) plan.installedJava = lowestJavaVersion(request.jvmVersion);
+
+  const std::string& identifier = *request.identifier;
+  plan.files.push_back(textFile("/usr/share/applications/" + identifier + ".desktop", inputs.desktopEntry));
+  for (const auto& icon : request.icons) {
+    PackageFile file = copiedFile(iconTarget(icon, identifier), icon);
+    const bool taken = std::any_of(plan.files.begin(), plan.files.end(),
+                                   [&](const PackageFile& other) { return other.target == file.target; });
+    if (taken) throw InputError("two icons go to " + file.target.string() + ": give one icon of each size");
+    plan.files.push_back(std::move(file));
+  }
+  if (!inputs.mimePackage.empty()) {
+    plan.files.push_back(textFile("/usr/share/mime/packages/" + identifier + ".xml", inputs.mimePackage));
+  }
+  const fs::path documents = fs::path("/usr/share/doc") / meta.name;
+  plan.files.push_back(textFile(documents / "copyright", copyrightText(meta, plan.made)));
+  if (meta.command) {
+    plan.files.push_back(linkFile("/usr/bin/" + *meta.command, inputs.executable));
+    plan.files.push_back(textFile("/usr/share/man/man1/" + *meta.command + ".1.gz", manualPage(meta, *meta.command), true));
+  }
+
+  const fs::path folder = request.package.folder.value_or(request.destination.parent_path());
+  for (const auto format : request.package.formats) {
+    const std::string architecture = packageArchitecture(format);
+    plan.packages.push_back(
+        {format, architecture, (folder.empty() ? fs::path(".") : folder) / packageFileName(meta, format, architecture)});
+  }
+  return plan;
+}
+
+}  // namespace make_bundle

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_line.hpp"
+#include "package_metadata.hpp"
+
+namespace make_bundle {
+
+// A file a package installs beside the bundle.
+struct PackageFile {
+  std::filesystem::path target;                 // absolute, in the installed system
+  std::optional<std::filesystem::path> source;  // copied from here,
+  std::optional<std::filesystem::path> linkTo;  // or a symbolic link to here,
+  std::string text;                             // or this text
+  bool compressed = false;                      // gzip'd, as manual pages are
+};
+
+PackageFile textFile(std::filesystem::path target, std::string text, bool compressed = false);
+PackageFile copiedFile(std::filesystem::path target, std::filesystem::path source);
+PackageFile linkFile(std::filesystem::path target, std::filesystem::path to);
+
+struct PlannedPackage {
+  PackageFormat format;
+  std::string architecture;    // as the format names the machine's
+  std::filesystem::path path;  // the package file to write
+};
+
+// What the packages of a bundle hold and where they go.
+struct PackagePlan {
+  PackageMetadata metadata;
+  std::filesystem::path bundle;     // where it is installed: /opt/NAME/X.app
+  std::vector<PackageFile> files;   // beside it: desktop entry, icons, MIME types, command, documents
+  std::vector<PlannedPackage> packages;
+  // Set when the bundle has no runtime of its own: the lowest Java major
+  // version an installed one must have.
+  std::optional<unsigned> installedJava;
+  bool console = false;  // needs no Java desktop: a headless runtime does
+  std::time_t made = 0;  // $SOURCE_DATE_EPOCH, else now: for dated documents
+};
+
+// Where the package installs a bundle: /opt/NAME/ and the bundle's own name.
+std::filesystem::path installedBundle(const PackageMetadata& metadata, const std::filesystem::path& destination);
+
+struct PackageInputs {
+  std::string desktopEntry;  // naming the installed bundle and the icons' theme name
+  std::string mimePackage;   // empty when the bundle declares no MIME types
+  std::filesystem::path executable;  // the launcher in the installed bundle
+  bool console = false;
+};
+
+// Checks the icons against the icon theme's sizes and lays out the files;
+// writes nothing. Throws InputError for an icon the theme has no place for or
+// a package tool that is not installed.
+PackagePlan planPackages(const BundleRequest& request, PackageMetadata metadata, const PackageInputs& inputs);
+
+}  // namespace make_bundle

@@ -1,0 +1,144 @@
+#include "package_tree.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <system_error>
+
+#include "copy_tree.hpp"
+#include "tool_error.hpp"
+#include "write_file.hpp"
+
+namespace make_bundle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void cannotWrite(const fs::path& path, const std::error_code& error) {
+  throw InputError("cannot write " + path.string() + " for the package: " + error.message());
+}
+
+void createFolders(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) cannotWrite(folder, error);
+}
+
+bool isSharedLibrary(const fs::path& file) {
+  const std::string name = file.filename().string();
+  return name.ends_with(".so") || name.find(".so.") != std::string::npos;
+}
+
+void setPermissions(const fs::path& path, fs::perms perms) {
+  std::error_code error;
+  fs::permissions(path, perms, error);
+  if (error) cannotWrite(path, error);
+}
+
+// A package's files belong to root and are read by all; only folders and
+// programs are executable.
+void normalisePermissions(const fs::path& root) {
+  std::error_code error;
+  setPermissions(root, kPackageProgram);
+  for (auto entry = fs::recursive_directory_iterator(root, error); !error && entry != fs::end(entry);
+       entry.increment(error)) {
+    const auto status = entry->symlink_status(error);
+    if (error) break;
+    if (fs::is_directory(status)) {
+      setPermissions(entry->path(), kPackageProgram);
+    } else if (fs::is_regular_file(status)) {
+      const bool executable = (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
+      setPermissions(entry->path(), executable && !isSharedLibrary(entry->path()) ? kPackageProgram : kPackageData);
+    }
+  }
+  if (error) cannotWrite(root, error);
+}
+
+fs::path under(const fs::path& root, const fs::path& target) { return root / target.relative_path(); }
+
+}  // namespace
+
+std::string gzipped(std::string_view bytes) {
+  z_stream stream{};
+  constexpr int kGzipWindow = 15 + 16;  // zlib's way of asking for a gzip header
+  constexpr int kMemoryLevel = 8;
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw InputError("zlib could not start compressing");
+  }
+  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw InputError("zlib could not compress a file of the package");
+  return out;
+}
+
+namespace {
+
+void addPackageFile(const PackageFile& file, const fs::path& root) {
+  const fs::path path = under(root, file.target);
+  createFolders(path.parent_path());
+  std::error_code error;
+  if (file.linkTo) {
+    fs::create_symlink(*file.linkTo, path, error);
+    if (error) cannotWrite(path, error);
+  } else if (file.source) {
+    copyFile(*file.source, path, error);
+    if (error) throw InputError("cannot copy " + file.source->string() + " into the package: " + error.message());
+  } else {
+    writeFile(path, file.compressed ? gzipped(file.text) : file.text);
+  }
+}
+
+}  // namespace
+
+void stagePackageTree(const PackagePlan& plan, const std::vector<PackageFile>& formatFiles, const fs::path& bundle,
+                      const fs::path& root) {
+  const fs::path installed = under(root, plan.bundle);
+  createFolders(installed.parent_path());
+  copyFolder(bundle, installed, "the bundle");
+  for (const auto& file : plan.files) addPackageFile(file, root);
+  for (const auto& file : formatFiles) addPackageFile(file, root);
+  normalisePermissions(root);
+}
+
+std::vector<fs::path> elfFiles(const fs::path& root) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(root, error); !error && entry != fs::end(entry);
+       entry.increment(error)) {
+    if (!entry->is_regular_file(error) || entry->is_symlink(error)) continue;
+    std::ifstream file(entry->path(), std::ios::binary);
+    std::array<char, 4> magic{};
+    if (file.read(magic.data(), magic.size()) && std::string_view(magic.data(), magic.size()) == "\x7f" "ELF") {
+      found.push_back(entry->path());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::uint64_t installedKibibytes(const fs::path& root) {
+  constexpr std::uint64_t kKibibyte = 1024;
+  std::uint64_t total = 0;
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(root, error); !error && entry != fs::end(entry);
+       entry.increment(error)) {
+    const auto status = entry->symlink_status(error);
+    if (fs::is_regular_file(status)) {
+      total += (fs::file_size(entry->path(), error) + kKibibyte - 1) / kKibibyte;
+    } else {
+      ++total;
+    }
+  }
+  return total;
+}
+
+}  // namespace make_bundle
