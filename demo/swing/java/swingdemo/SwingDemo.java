@@ -27,7 +27,9 @@ import javax.swing.WindowConstants;
  * The Swing demo bundle's application: a window whose "Open…" button (Alt+O) asks for a text
  * file through the bridge library's file dialog, shows the chosen path and prints it as
  * "Chosen: PATH". Ctrl+Q closes it. A folder among the arguments is where the dialog opens
- * first (default: the user's home). With --exit-on-shown it ends as soon as its window is on
+ * first (default: the user's home); a file among them is opened as a document is, from a file
+ * manager or the command line: its path is shown and printed as "Opened: PATH". With
+ * --exit-on-shown it ends as soon as its window is on
  * the screen, for timing the start-up.
  */
 public final class SwingDemo {
@@ -71,7 +73,7 @@ public final class SwingDemo {
         }
     }
 
-    private SwingDemo(File folder, boolean exitOnShown) {
+    private SwingDemo(File folder, List<File> documents, boolean exitOnShown) {
         this.folder = folder;
         JButton open = new JButton("Open…");
         open.setMnemonic(KeyEvent.VK_O);
@@ -94,9 +96,14 @@ public final class SwingDemo {
             }
         });
 
+        for (File document : documents) {
+            chosen.setText(document.getPath());
+            System.out.println("Opened: " + document.getPath());
+        }
+
         frame.setContentPane(content);
         frame.setDefaultCloseOperation(WindowConstants.EXIT_ON_CLOSE);
-        frame.setSize(560, 120);
+        frame.setSize(Math.max(560, frame.getPreferredSize().width), 120);
         frame.setLocationRelativeTo(null);
     }
 
@@ -124,6 +131,7 @@ public final class SwingDemo {
         File folder = Stream.of(args).map(File::new).filter(File::isDirectory)
                 .reduce((first, last) -> last)
                 .orElse(new File(System.getProperty("user.home")));
-        EventQueue.invokeLater(() -> new SwingDemo(folder, exitOnShown).frame.setVisible(true));
+        List<File> documents = Stream.of(args).map(File::new).filter(File::isFile).toList();
+        EventQueue.invokeLater(() -> new SwingDemo(folder, documents, exitOnShown).frame.setVisible(true));
     }
 }
