@@ -134,13 +134,13 @@ void addStartupArchive(const BundlePlan& plan, const DeferredSignals& signals, c
 
 // Makes each package of the finished bundle under a hidden name beside its
 // place, from a hidden work folder there, which goes with the run.
-std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path& bundle, const DeferredSignals& signals,
-                                     const Progress& progress) {
+std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path& bundle,
+                                     const DeferredSignals& signals, const Progress& progress) {
   std::vector<StagedFile> made;
   for (const auto& package : packages.packages) {
     const bool deb = package.format == PackageFormat::deb;
-    const Progress::Step step(progress,
-                              std::string("making the ") + (deb ? "Debian" : "RPM") + " package " + package.path.string());
+    const Progress::Step step(
+        progress, std::string("making the ") + (deb ? "Debian" : "RPM") + " package " + package.path.string());
     const StagingFolder work(package.path);
     const StagedFile& file = made.emplace_back(package.path, "");
     signals.run([&] {

@@ -110,8 +110,9 @@ void checkCombination(const BundleRequest& request) {
   const auto& package = request.package;
   if (!packaged && (package.folder || package.name || package.release || package.command || package.maintainer ||
                     package.description || package.section || package.license)) {
-    throw UsageError("--package-dir, --package-name, --package-release, --command, --maintainer, --description, "
-                     "--section and --license need --package");
+    throw UsageError(
+        "--package-dir, --package-name, --package-release, --command, --maintainer, --description, "
+        "--section and --license need --package");
   }
   if (request.jvmMaxVersion) {
     const unsigned lowest = lowestJavaVersion(request.jvmVersion);
@@ -287,8 +288,7 @@ const auto kOptionRows = std::to_array<OptionRow>({
      "the package's name (default: the last part of\n"
      "--identifier, in lower case)",
      [](CommandLine& l, const std::string& v) { l.request.package.name = v; }},
-    {kPackage, "package-release", '\0', "N",
-     "the packaging's own version, after --app-version\n(default: 1)",
+    {kPackage, "package-release", '\0', "N", "the packaging's own version, after --app-version\n(default: 1)",
      [](CommandLine& l, const std::string& v) { l.request.package.release = v; }},
     {kPackage, "command", '\0', "NAME", "a command /usr/bin/NAME that starts the application",
      [](CommandLine& l, const std::string& v) { l.request.package.command = v; }},

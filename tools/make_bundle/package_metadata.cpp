@@ -27,9 +27,8 @@ bool isPackageName(std::string_view name) {
 // What both a Debian upstream version and an RPM Version take: '-' would
 // split off the release, ':' start an epoch.
 bool isVersionText(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return isAsciiAlnum(c) || c == '.' || c == '+' || c == '~';
-  });
+  return !text.empty() && std::all_of(text.begin(), text.end(),
+                                      [](char c) { return isAsciiAlnum(c) || c == '.' || c == '+' || c == '~'; });
 }
 
 std::string checkedName(const BundleRequest& request) {

@@ -12,6 +12,7 @@
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
 #include "program_path.hpp"
+#include "rpm_package.hpp"
 #include "tool_error.hpp"
 
 namespace make_bundle {
@@ -35,8 +36,7 @@ fs::path iconTarget(const fs::path& icon, const std::string& identifier) {
   if (image.extension == "svg") return "/usr/share/icons/hicolor/scalable/apps/" + identifier + ".svg";
   if (image.extension == "xpm") return "/usr/share/pixmaps/" + identifier + ".xpm";
   const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
-  if (image.width != image.height ||
-      std::find(kIconSizes.begin(), kIconSizes.end(), image.width) == kIconSizes.end()) {
+  if (image.width != image.height || std::find(kIconSizes.begin(), kIconSizes.end(), image.width) == kIconSizes.end()) {
     throw InputError("the icon " + icon.string() + " is " + size +
                      " pixels, a size the icon theme has no folder for: give a square PNG of " + sizeList() +
                      " pixels, or an SVG");
@@ -128,7 +128,9 @@ PackageFile copiedFile(fs::path target, fs::path source) {
   return {std::move(target), std::move(source), std::nullopt, "", false};
 }
 
-PackageFile linkFile(fs::path target, fs::path to) { return {std::move(target), std::nullopt, std::move(to), "", false}; }
+PackageFile linkFile(fs::path target, fs::path to) {
+  return {std::move(target), std::nullopt, std::move(to), "", false};
+}
 
 fs::path installedBundle(const PackageMetadata& metadata, const fs::path& destination) {
   return fs::path("/opt") / metadata.name / destination.filename();
@@ -159,14 +161,16 @@ PackagePlan planPackages(const BundleRequest& request, PackageMetadata metadata,
   plan.files.push_back(textFile(documents / "copyright", copyrightText(meta, plan.made)));
   if (meta.command) {
     plan.files.push_back(linkFile("/usr/bin/" + *meta.command, inputs.executable));
-    plan.files.push_back(textFile("/usr/share/man/man1/" + *meta.command + ".1.gz", manualPage(meta, *meta.command), true));
+    plan.files.push_back(
+        textFile("/usr/share/man/man1/" + *meta.command + ".1.gz", manualPage(meta, *meta.command), true));
   }
 
   const fs::path folder = request.package.folder.value_or(request.destination.parent_path());
   for (const auto format : request.package.formats) {
+    if (format == PackageFormat::rpm) requireRpmbuildFolder(folder.empty() ? fs::path(".") : folder);
     const std::string architecture = packageArchitecture(format);
-    plan.packages.push_back(
-        {format, architecture, (folder.empty() ? fs::path(".") : folder) / packageFileName(meta, format, architecture)});
+    plan.packages.push_back({format, architecture,
+                             (folder.empty() ? fs::path(".") : folder) / packageFileName(meta, format, architecture)});
   }
   return plan;
 }

@@ -33,8 +33,8 @@ struct PlannedPackage {
 // What the packages of a bundle hold and where they go.
 struct PackagePlan {
   PackageMetadata metadata;
-  std::filesystem::path bundle;     // where it is installed: /opt/NAME/X.app
-  std::vector<PackageFile> files;   // beside it: desktop entry, icons, MIME types, command, documents
+  std::filesystem::path bundle;    // where it is installed: /opt/NAME/X.app
+  std::vector<PackageFile> files;  // beside it: desktop entry, icons, MIME types, command, documents
   std::vector<PlannedPackage> packages;
   // Set when the bundle has no runtime of its own: the lowest Java major
   // version an installed one must have.
@@ -47,8 +47,8 @@ struct PackagePlan {
 std::filesystem::path installedBundle(const PackageMetadata& metadata, const std::filesystem::path& destination);
 
 struct PackageInputs {
-  std::string desktopEntry;  // naming the installed bundle and the icons' theme name
-  std::string mimePackage;   // empty when the bundle declares no MIME types
+  std::string desktopEntry;          // naming the installed bundle and the icons' theme name
+  std::string mimePackage;           // empty when the bundle declares no MIME types
   std::filesystem::path executable;  // the launcher in the installed bundle
   bool console = false;
 };

@@ -117,7 +117,9 @@ std::vector<fs::path> elfFiles(const fs::path& root) {
     if (!entry->is_regular_file(error) || entry->is_symlink(error)) continue;
     std::ifstream file(entry->path(), std::ios::binary);
     std::array<char, 4> magic{};
-    if (file.read(magic.data(), magic.size()) && std::string_view(magic.data(), magic.size()) == "\x7f" "ELF") {
+    if (file.read(magic.data(), magic.size()) && std::string_view(magic.data(), magic.size()) ==
+                                                     "\x7f"
+                                                     "ELF") {
       found.push_back(entry->path());
     }
   }

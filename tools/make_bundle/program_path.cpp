@@ -41,7 +41,8 @@ std::string runTool(const fs::path& program, const std::vector<std::string>& arg
   constexpr std::chrono::minutes kLongest{30};
   platform::ProcessOutput result;
   try {
-    result = platform::runProcess(program.string(), arguments, {.streamBytes = std::size_t{16} << 20U, .total = kLongest});
+    result =
+        platform::runProcess(program.string(), arguments, {.streamBytes = std::size_t{16} << 20U, .total = kLongest});
   } catch (const platform::Exception& e) {
     throw InputError(program.filename().string() + " failed " + doing + ": " + e.reason());
   }

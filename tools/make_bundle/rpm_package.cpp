@@ -16,16 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Characters neither rpm's macro expansion ('%') nor the shell scripts it
-// writes (quotes, '$', '`', '\', blanks) give a meaning.
-bool isPlainPath(const std::string& path) {
-  return std::all_of(path.begin(), path.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
-           c == '_' || c == '+' || c == '-' || c == ',' || c == '=' || c == '@' ||
-           static_cast<unsigned char>(c) >= 0x80;
-  });
-}
-
 // A value as the spec file's header carries it: '%' stands for itself.
 std::string specText(const std::string& text) {
   std::string out;
@@ -51,8 +41,7 @@ std::string privateLibraries(const fs::path& root) {
   std::vector<std::string> names;
   for (const auto& file : elfFiles(root)) {
     const std::string name = file.filename().string();
-    if (name.find(".so") != std::string::npos &&
-        std::find(names.begin(), names.end(), name) == names.end()) {
+    if (name.find(".so") != std::string::npos && std::find(names.begin(), names.end(), name) == names.end()) {
       names.push_back(name);
     }
   }
@@ -75,6 +64,9 @@ std::string specFile(const PackagePlan& plan, const fs::path& root) {
   // The bundle is complete as it is: no debug package, no stripping or
   // compressing of its files.
   spec += "%global debug_package %{nil}\n%global __os_install_post %{nil}\n%global _build_id_links none\n";
+  // xz, as the Debian package has it, in threads: gzip, rpm's default, makes
+  // a runtime's package half as large again.
+  spec += "%global _binary_payload w6T.xzdio\n";
   spec += "%global __provides_exclude_from ^/opt/" + regexEscaped(meta.name) + "/.*$\n";
   const std::string privates = privateLibraries(root);
   if (!privates.empty()) spec += "%global __requires_exclude ^(" + privates + ")(\\(.*\\))?$\n";
@@ -83,7 +75,6 @@ std::string specFile(const PackagePlan& plan, const fs::path& root) {
           "\nPackager: " + specText(meta.maintainer) + "\n";
   if (plan.installedJava) spec += "Requires: " + javaRequirement(*plan.installedJava, plan.console) + "\n";
   spec += "\n%description\n";
-  if (meta.details.empty()) spec += specText(meta.summary) + "\n";
   for (const auto& line : meta.details) spec += specText(line) + "\n";
   spec += "\n%install\ncp -a '" + root.string() + "'/. \"%{buildroot}\"/\n";
   spec += "\n%files\n%defattr(-,root,root,-)\n/opt/" + meta.name + "\n";
@@ -93,22 +84,35 @@ std::string specFile(const PackagePlan& plan, const fs::path& root) {
 
 }  // namespace
 
+// Characters neither rpm's macro expansion ('%') nor the shell scripts it
+// writes and runs give a meaning: no blanks (it runs them by an unquoted
+// path), quotes, '$', '`' or '\'.
+void requireRpmbuildFolder(const fs::path& folder) {
+  const std::string path = fs::absolute(folder).string();
+  const bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+           c == '_' || c == '+' || c == '-' || c == ',' || c == '=' || c == '@' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  });
+  if (!plain) {
+    throw InputError("rpmbuild cannot work in " + path +
+                     ": its scripts would read the path's blanks, quotes, '$', '`', '\\\\' or '%'; choose a "
+                     "--package-dir without them");
+  }
+}
+
 void makeRpmPackage(const PackagePlan& plan, const PlannedPackage& package, const fs::path& bundle,
                     const fs::path& work, const fs::path& output) {
   const fs::path top = fs::absolute(work);
-  if (!isPlainPath(top.string())) {
-    throw InputError("rpmbuild cannot work in " + top.parent_path().string() +
-                     ": its scripts would read the path's quotes, blanks, '$' or '%'; choose a --package-dir "
-                     "without them");
-  }
+  requireRpmbuildFolder(top);
   const fs::path root = top / "root";
   stagePackageTree(plan, {}, bundle, root);
   const fs::path spec = top / (plan.metadata.name + ".spec");
   writeFile(spec, specFile(plan, root));
   runTool(requireOnPath("rpmbuild", "rpm"),
           {"-bb", "--quiet", "--define", "_topdir " + top.string(), "--define", "_tmppath " + (top / "tmp").string(),
-           "--define", "_rpmdir " + (top / "rpms").string(), "--define", "_build_name_fmt package.rpm",
-           "--nodeps", spec.string()},
+           "--define", "_rpmdir " + (top / "rpms").string(), "--define", "_build_name_fmt package.rpm", "--nodeps",
+           spec.string()},
           "writing " + package.path.string());
   std::error_code error;
   fs::rename(top / "rpms" / "package.rpm", output, error);

@@ -1,0 +1,256 @@
+// What goes into a package: the defaults taken from the bundle, the
+// values dpkg and rpm would refuse or misread refused before anything is
+// written, and text that reaches the control file and the spec file as text.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+#include "tool_process.hpp"
+
+namespace e2e {
+namespace {
+
+const fs::path kTool = MAKE_BUNDLE_BINARY;
+
+std::uint32_t crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFU;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1U) ^ (0xEDB88320U & (0U - (crc & 1U)));
+  }
+  return ~crc;
+}
+
+std::string bigEndian(std::uint32_t value) {
+  return {static_cast<char>(value >> 24U), static_cast<char>(value >> 16U), static_cast<char>(value >> 8U),
+          static_cast<char>(value)};
+}
+
+// The signature and header of a PNG of that size: as much as the tool reads.
+std::string pngHeader(std::uint32_t width, std::uint32_t height) {
+  const std::string chunk = "IHDR" + bigEndian(width) + bigEndian(height) + std::string("\x08\x06\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian(13) + chunk + bigEndian(crc32(chunk));
+}
+
+class PackageInput : public testing::Test {
+ protected:
+  PackageInput() {
+    fs::create_directories(temp.path() / "home");
+    fs::create_directories(out());
+    writeBytes(icon(48, 48), pngHeader(48, 48));
+    writeBytes(icon(50, 50), pngHeader(50, 50));
+    writeBytes(icon(48, 32), pngHeader(48, 32));
+  }
+
+  [[nodiscard]] fs::path out() const { return temp.path() / "out"; }
+  [[nodiscard]] fs::path icon(int width, int height) const {
+    return temp.path() / ("icon" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+  }
+
+  // The probe as a package of com.example.Probe; {out} and {temp} stand for
+  // the folders.
+  RunResult make(const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::optional<std::string>>& env = {}) {
+    RunOptions options;
+    options.arguments = {"--quiet",
+                         "--main-class",
+                         "probe.Probe",
+                         "-o",
+                         (out() / "Probe.app").string(),
+                         javaFixture("probe.jar").string()};
+    for (auto argument : arguments) {
+      for (const auto& [name, value] :
+           {std::pair{std::string("{out}"), out().string()}, std::pair{std::string("{temp}"), temp.path().string()}}) {
+        for (auto at = argument.find(name); at != std::string::npos; at = argument.find(name)) {
+          argument.replace(at, name.size(), value);
+        }
+      }
+      options.arguments.push_back(argument);
+    }
+    options.env = {
+        {"HOME", (temp.path() / "home").string()}, {"DEBFULLNAME", "Jane Doe"}, {"DEBEMAIL", "jane@example.com"}};
+    for (const auto& [name, value] : env) options.env[name] = value;
+    options.timeoutSeconds = 120;
+    return run(kTool, options);
+  }
+
+  static RunResult tool(const fs::path& program, const std::vector<std::string>& arguments) {
+    RunOptions options;
+    options.arguments = arguments;
+    return run(program, options);
+  }
+
+  TempDir temp;
+};
+
+struct RefusedCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::map<std::string, std::optional<std::string>> env;
+  int status;
+  const char* message;  // in the error output
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class Refused : public PackageInput, public testing::WithParamInterface<RefusedCase> {};
+
+// Refused before anything is written: no bundle, no package, no work folder.
+TEST_P(Refused, BeforeAnythingIsWritten) {
+  const auto& c = GetParam();
+  const auto made = make(c.arguments, c.env);
+  EXPECT_EQ(made.status, c.status) << made.err;
+  EXPECT_NE(made.err.find(c.message), std::string::npos) << made.err;
+  EXPECT_EQ(entries(out()), std::vector<std::string>{});
+}
+
+const std::vector<std::string> kDeb{"--identifier", "com.example.Probe", "--package", "deb"};
+
+std::vector<std::string> deb(std::vector<std::string> more) {
+  more.insert(more.begin(), kDeb.begin(), kDeb.end());
+  return more;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Refused,
+    testing::Values(
+        RefusedCase{"VersionWithADash",
+                    deb({"--app-version", "1.0-beta"}),
+                    {},
+                    1,
+                    "the version 1.0-beta is not one dpkg and rpm take"},
+        RefusedCase{"VersionStartingWithALetter",
+                    deb({"--app-version", "v2"}),
+                    {},
+                    1,
+                    "the version v2 is not one dpkg and rpm take: it must start with a digit"},
+        RefusedCase{"VersionWithAnEpoch", deb({"--app-version", "1:2.0"}), {}, 1, "the version 1:2.0 is not one"},
+        RefusedCase{"ReleaseWithADash", deb({"--package-release", "1-2"}), {}, 1, "--package-release 1-2 is not one"},
+        RefusedCase{"NameInCapitals",
+                    deb({"--package-name", "Probe"}),
+                    {},
+                    1,
+                    "the package name Probe is not one dpkg and rpm take"},
+        RefusedCase{
+            "NameWithAnUnderscore", deb({"--package-name", "my_probe"}), {}, 1, "the package name my_probe is not one"},
+        RefusedCase{"NameOfOneLetter", deb({"--package-name", "p"}), {}, 1, "the package name p is not one"},
+        RefusedCase{"IdentifierGivingNoName",
+                    {"--identifier", "com.example.P", "--package", "deb"},
+                    {},
+                    1,
+                    "the identifier com.example.P gives no package name dpkg and rpm take; give --package-name"},
+        RefusedCase{"IconOfASizeTheThemeLacks",
+                    deb({"--icon", "{temp}/icon50x50.png"}),
+                    {},
+                    1,
+                    "is 50x50 pixels, a size the icon theme has no folder for"},
+        RefusedCase{"IconNotSquare",
+                    deb({"--icon", "{temp}/icon48x48.png", "--icon", "{temp}/icon48x32.png"}),
+                    {},
+                    1,
+                    "is 48x32 pixels"},
+        RefusedCase{"TwoIconsOfOneSize",
+                    deb({"--icon", "{temp}/icon48x48.png", "--icon", "{temp}/icon48x48.png"}),
+                    {},
+                    1,
+                    "two icons go to /usr/share/icons/hicolor/48x48/apps/com.example.Probe.png"},
+        RefusedCase{"NoMaintainer",
+                    deb({}),
+                    {{"DEBFULLNAME", std::nullopt}, {"DEBEMAIL", std::nullopt}},
+                    1,
+                    "a package needs a --maintainer 'NAME <ADDRESS>'"},
+        RefusedCase{"MaintainerWithoutAddress",
+                    deb({"--maintainer", "Jane"}),
+                    {},
+                    1,
+                    "--maintainer takes a name and an e-mail address"},
+        RefusedCase{
+            "LicenseOfTwoLines", deb({"--license", "MIT\nRequires: evil"}), {}, 1, "--license must be one line"},
+        RefusedCase{"DescriptionWithAControlCharacter",
+                    deb({"--description", "Probe\x1b[31m"}),
+                    {},
+                    1,
+                    "each line of --description must be one line of UTF-8 text"},
+        RefusedCase{"CommandWithASlash", deb({"--command", "../probe"}), {}, 1, "--command takes a command's name"},
+        RefusedCase{"RpmInAFolderWithABlank",
+                    {"--identifier", "com.example.Probe", "--package", "rpm", "--package-dir", "{out}/with blank"},
+                    {},
+                    1,
+                    "rpmbuild cannot work in"},
+        RefusedCase{"UnknownFormat",
+                    {"--identifier", "com.example.Probe", "--package", "zip"},
+                    {},
+                    2,
+                    "--package takes deb or rpm"},
+        RefusedCase{"WithoutIdentifier", {"--package", "deb"}, {}, 2, "--package needs an --identifier"},
+        RefusedCase{"MetadataWithoutPackage", {"--command", "probe"}, {}, 2, "need --package"}),
+    [](const testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.name); });
+
+// Unless told otherwise, the package takes its name from the identifier, its
+// maintainer from Debian's variables, and an installed Java of the version
+// the bundle asks for, without a desktop for a console application.
+TEST_F(PackageInput, DefaultsComeFromTheBundle) {
+  const auto made = make(deb({"--jvm-version", "17+", "--command", "probe"}));
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string architecture = tool("/usr/bin/dpkg", {"--print-architecture"}).out;
+  const fs::path package = out() / ("probe_1.0-1_" + architecture.substr(0, architecture.find('\n')) + ".deb");
+  ASSERT_TRUE(fs::is_regular_file(package)) << testing::PrintToString(entries(out()));
+  const std::map<std::string, std::string> expected{
+      {"Package", "probe"},
+      {"Version", "1.0-1"},
+      {"Maintainer", "Jane Doe <jane@example.com>"},
+      {"Section", "misc"},
+  };
+  for (const auto& [field, value] : expected) {
+    const auto read = tool("/usr/bin/dpkg-deb", {"--field", package.string(), field});
+    EXPECT_EQ(read.out, value + "\n") << field;
+  }
+  const auto depends = tool("/usr/bin/dpkg-deb", {"--field", package.string(), "Depends"}).out;
+  EXPECT_NE(depends.find("openjdk-17-jre-headless | java17-runtime-headless"), std::string::npos) << depends;
+  EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
+  const auto listing = tool("/usr/bin/dpkg-deb", {"--contents", package.string()}).out;
+  for (const char* path :
+       {"./opt/probe/Probe.app/Contents/MacOS/launcher", "./usr/share/applications/com.example.Probe.desktop",
+        "./usr/bin/probe -> /opt/probe/Probe.app/Contents/MacOS/launcher", "./usr/share/man/man1/probe.1.gz",
+        "./usr/share/doc/probe/copyright"}) {
+    EXPECT_NE(listing.find(path), std::string::npos) << path << "\n" << listing;
+  }
+}
+
+// Text from the command line reaches the packages as text: a description
+// keeps its lines and blank lines, and rpm expands no macro of a licence or a
+// summary (%(…) would run a command while the package is built).
+TEST_F(PackageInput, TextStaysText) {
+  if (!fs::exists("/usr/bin/rpmbuild")) GTEST_SKIP() << "rpmbuild is not installed (Debian: rpm)";
+  const std::string description = "Probe 100% of it\n\nSecond paragraph: %{_topdir} %(touch " +
+                                  (temp.path() / "ran-from-description").string() + ")";
+  const std::string license = "GPL %(touch " + (temp.path() / "ran-from-license").string() + ")";
+  const auto made = make(deb({"--package", "rpm", "--description", description, "--license", license}));
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_FALSE(fs::exists(temp.path() / "ran-from-description"));
+  EXPECT_FALSE(fs::exists(temp.path() / "ran-from-license"));
+
+  std::vector<std::string> debs;
+  std::vector<std::string> rpms;
+  for (const auto& name : entries(out())) {
+    if (name.ends_with(".deb")) debs.push_back(name);
+    if (name.ends_with(".rpm")) rpms.push_back(name);
+  }
+  ASSERT_EQ(debs.size(), 1U) << testing::PrintToString(entries(out()));
+  ASSERT_EQ(rpms.size(), 1U) << testing::PrintToString(entries(out()));
+  EXPECT_EQ(tool("/usr/bin/dpkg-deb", {"--field", (out() / debs[0]).string(), "Description"}).out,
+            "Probe 100% of it\n .\n Second paragraph: %{_topdir} %(touch " +
+                (temp.path() / "ran-from-description").string() + ")\n");
+  const auto query =
+      tool("/usr/bin/rpm", {"-qp", "--queryformat", "%{SUMMARY}|%{LICENSE}", (out() / rpms[0]).string()});
+  EXPECT_EQ(query.out, "Probe 100% of it|" + license) << query.err;
+}
+
+}  // namespace
+}  // namespace e2e
