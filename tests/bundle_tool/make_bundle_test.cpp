@@ -497,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"TerminalWithoutDesktopEntry",
                      {"--main-class", "probe.Probe", "--terminal", "-o", "{out}/Probe.app", "{jar}"},
                      2,
-                     "--terminal and --no-terminal need --desktop-entry or --install"},
+                     "--terminal and --no-terminal need --desktop-entry, --install or --package"},
         BadInputCase{"InstallWithoutIdentifier",
                      {"--main-class", "probe.Probe", "--install", "-o", "{out}/Probe.app", "{jar}"},
                      2,
