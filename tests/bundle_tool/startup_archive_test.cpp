@@ -68,12 +68,13 @@ class DamagedArchive : public testing::TestWithParam<RuntimeCase> {
   }
 
   // The runtime's folder, once the bundle is made.
-  std::optional<fs::path> makeBundle() {
+  std::optional<fs::path> makeBundle(const std::vector<std::string>& more = {}) {
     // Kept open, as a window would keep it: a probe that ended by itself
     // would train too little to keep.
     std::vector<std::string> arguments{
         "--main-class", "probe.Probe", "--archive",    "--archive-argument",
         "--wait",       "-o",          app().string(), javaFixture("probe.jar").string()};
+    arguments.insert(arguments.end(), more.begin(), more.end());
     fs::path runtime = jdkHome();
     if (GetParam().aotCache) {
       const auto jdk = aotCacheJdk();
@@ -86,18 +87,19 @@ class DamagedArchive : public testing::TestWithParam<RuntimeCase> {
     options.arguments = arguments;
     const auto made = run(kTool, options);
     EXPECT_EQ(made.status, 0) << made.err;
+    madeOutput = made.err;
     return runtime;
   }
 
   // Launches the bundle with the runtime's class loading logged to a file,
   // and tells where the probe's class came from.
-  std::string launchedProbeSource() {
+  std::string launchedProbeSource(const std::optional<fs::path>& bundle = std::nullopt) {
     RunOptions options = launchOptions();
     const std::string tool = "-Xlog:class+load:file=" + classLog().string();
     options.env.emplace("JAVA_TOOL_OPTIONS", tool);
     options.timeoutSeconds = 60;
     const auto started = std::chrono::steady_clock::now();
-    const auto result = run(app() / "Contents/MacOS/launcher", options);
+    const auto result = run(bundle.value_or(app()) / "Contents/MacOS/launcher", options);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(45));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "Picked up JAVA_TOOL_OPTIONS: " + tool + "\n");
@@ -116,6 +118,7 @@ class DamagedArchive : public testing::TestWithParam<RuntimeCase> {
   }
 
   TempDir temp;
+  std::string madeOutput;  // the tool's standard error
 };
 
 void invert(const fs::path& file, std::uint64_t offset, std::size_t count) {
@@ -184,6 +187,31 @@ TEST_P(DamagedArchive, NeverStopsCrashesOrStallsTheApplication) {
     EXPECT_EQ(crashReports(temp.path(), true), std::set<fs::path>{});
     EXPECT_EQ(crashReports("/tmp", false), reportsBefore);
   }
+}
+
+// A package keeps modification times in whole seconds, which both the
+// runtime and the launcher compare with the jars' times when the archive was
+// made: unpacked elsewhere as dpkg unpacks it, the bundle still starts from
+// its AOT cache. Java 17's archive holds the jars' absolute paths, so the
+// tool warns that the installed bundle starts without it.
+TEST_P(DamagedArchive, NotByBeingPackagedAndUnpackedElsewhere) {
+  const bool aotCache = GetParam().aotCache;
+  std::vector<std::string> arguments{
+      "--identifier", "com.example.Probe",         "--package",     "deb",
+      "--maintainer", "Tests <tests@example.com>", "--package-dir", (temp.path() / "packages").string()};
+  const auto runtime = makeBundle(arguments);
+  if (!runtime) GTEST_SKIP() << "no JDK of Java 24 or later in /usr/lib/jvm";
+  const auto packages = entries(temp.path() / "packages");
+  ASSERT_EQ(packages.size(), 1U) << testing::PrintToString(packages);
+  RunOptions unpack;
+  unpack.arguments = {"--extract", (temp.path() / "packages" / packages[0]).string(), (temp.path() / "root").string()};
+  ASSERT_EQ(run("/usr/bin/dpkg-deb", unpack).status, 0);
+  const std::string source = launchedProbeSource(temp.path() / "root/opt/probe/Probe.app");
+  EXPECT_EQ(source == "shared objects file", aotCache) << source;
+  EXPECT_EQ(madeOutput.find("installed from the package in /opt/probe/Probe.app, the bundle starts without it") !=
+                std::string::npos,
+            !aotCache)
+      << madeOutput;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedArchive,

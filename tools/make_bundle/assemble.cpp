@@ -188,6 +188,13 @@ void assemble(const BundlePlan& plan) {
   try {
     if (plan.archive) addStartupArchive(plan, signals, progress);
     if (plan.package) {
+      if (plan.archive && archiveBoundToPlace(plan.destination)) {
+        std::fprintf(stderr,
+                     "make-bundle: warning: the runtime's class-data archive names the jars where the bundle is "
+                     "now; installed from the package in %s, the bundle starts without it (an AOT cache, made "
+                     "by Java 24 or later, moves with the bundle)\n",
+                     plan.package->bundle.c_str());
+      }
       for (auto& package : makePackages(*plan.package, plan.destination, signals, progress)) {
         entries.push_back(std::move(package));
       }

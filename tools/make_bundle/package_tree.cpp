@@ -59,6 +59,20 @@ void normalisePermissions(const fs::path& root) {
 
 fs::path under(const fs::path& root, const fs::path& target) { return root / target.relative_path(); }
 
+// The copy's files get the times of the bundle's: the runtime and the
+// launcher check a start-up archive's jars by them.
+void keepTimes(const fs::path& source, const fs::path& copy) {
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(copy, error); !error && entry != fs::end(entry);
+       entry.increment(error)) {
+    if (!entry->is_regular_file(error) || entry->is_symlink(error)) continue;
+    const auto modified = fs::last_write_time(source / entry->path().lexically_relative(copy), error);
+    if (!error) fs::last_write_time(entry->path(), modified, error);
+    if (error) break;
+  }
+  if (error) cannotWrite(copy, error);
+}
+
 }  // namespace
 
 std::string gzipped(std::string_view bytes) {
@@ -104,6 +118,7 @@ void stagePackageTree(const PackagePlan& plan, const std::vector<PackageFile>& f
   const fs::path installed = under(root, plan.bundle);
   createFolders(installed.parent_path());
   copyFolder(bundle, installed, "the bundle");
+  keepTimes(bundle, installed);
   for (const auto& file : plan.files) addPackageFile(file, root);
   for (const auto& file : formatFiles) addPackageFile(file, root);
   normalisePermissions(root);

@@ -206,6 +206,37 @@ fs::path createArchive(const fs::path& launcher, const ArchiveKind& kind, const 
   return archive;
 }
 
+// The bundle's jars, by their paths in it, sorted: an application's folder
+// keeps its jars at any depth.
+std::vector<std::string> bundleJars(const fs::path& bundle) {
+  std::vector<std::string> jars;
+  std::error_code error;
+  const fs::path javaFolder = bundle / bundle_layout::kJavaFolder;
+  for (fs::recursive_directory_iterator entry(javaFolder, error); !error && entry != fs::recursive_directory_iterator();
+       entry.increment(error)) {
+    if (entry->path().extension() == ".jar" && entry->is_regular_file()) {
+      jars.push_back(std::string(bundle_layout::kJavaFolder) + "/" +
+                     entry->path().lexically_relative(javaFolder).string());
+    }
+  }
+  if (error) throw InputError("cannot list the bundle's jars: " + error.message());
+  std::sort(jars.begin(), jars.end());
+  return jars;
+}
+
+// Packages keep modification times in whole seconds, and both the runtime
+// and the launcher's record compare a jar's time with the one it had when the
+// archive was made: with the fraction gone now, a packaged bundle keeps its
+// archive once installed.
+void wholeSecondTimes(const fs::path& bundle) {
+  for (const auto& jar : bundleJars(bundle)) {
+    std::error_code error;
+    const auto modified = fs::last_write_time(bundle / jar, error);
+    if (!error) fs::last_write_time(bundle / jar, std::chrono::floor<std::chrono::seconds>(modified), error);
+    if (error) throw InputError("cannot set the time of " + (bundle / jar).string() + ": " + error.message());
+  }
+}
+
 // The archive's size and digest, and the stamp of every jar in the bundle:
 // the launcher reads the archive only while all of them are as they were.
 StringPairs archiveRecord(const fs::path& bundle, const fs::path& archive, const std::string& inBundle) {
@@ -214,23 +245,10 @@ StringPairs archiveRecord(const fs::path& bundle, const fs::path& archive, const
   StringPairs record{{startup_archive::kFileEntry, inBundle},
                      {startup_archive::kSizeEntry, std::to_string(digest->size)},
                      {startup_archive::kDigestEntry, startup_archive::digestText(digest->digest)}};
-  std::vector<std::string> jars;
-  std::error_code error;
-  // An application's folder keeps its jars at any depth.
-  const fs::path javaFolder = bundle / bundle_layout::kJavaFolder;
-  for (fs::recursive_directory_iterator entry(javaFolder, error); !error && entry != fs::recursive_directory_iterator();
-       entry.increment(error)) {
-    if (entry->path().extension() == ".jar" && entry->is_regular_file()) {
-      jars.push_back(entry->path().lexically_relative(javaFolder).string());
-    }
-  }
-  if (error) throw InputError("cannot list the bundle's jars: " + error.message());
-  std::sort(jars.begin(), jars.end());
-  for (const auto& jar : jars) {
-    const std::string jarInBundle = std::string(bundle_layout::kJavaFolder) + "/" + jar;
-    const auto stamp = platform::regularFileStamp((bundle / jarInBundle).string());
-    if (!stamp) throw InputError("cannot read " + (bundle / jarInBundle).string());
-    record.emplace_back(std::string(startup_archive::kJarPrefix) + jarInBundle, startup_archive::stampText(*stamp));
+  for (const auto& jar : bundleJars(bundle)) {
+    const auto stamp = platform::regularFileStamp((bundle / jar).string());
+    if (!stamp) throw InputError("cannot read " + (bundle / jar).string());
+    record.emplace_back(std::string(startup_archive::kJarPrefix) + jar, startup_archive::stampText(*stamp));
   }
   return record;
 }
@@ -264,6 +282,7 @@ std::optional<StartupArchive> makeStartupArchive(const fs::path& bundle, const s
   const ArchiveKind& kind = archiveKind(launcher, work);
   step.reset();
 
+  wholeSecondTimes(bundle);
   const fs::path record = work / "training.record";
   step.emplace(progress, "training the start-up archive until the application settles");
   const Training training = train(launcher, kind, record, arguments, time, work);
@@ -293,6 +312,11 @@ std::optional<StartupArchive> makeStartupArchive(const fs::path& bundle, const s
 
 fs::path trainingLogPath(const fs::path& bundle) {
   return bundle.parent_path() / (bundle.filename().string() + ".training.log");
+}
+
+bool archiveBoundToPlace(const fs::path& bundle) {
+  std::error_code error;
+  return fs::exists(bundle / bundle_layout::kResourcesFolder / kClassDataArchive.fileName, error);
 }
 
 }  // namespace make_bundle
