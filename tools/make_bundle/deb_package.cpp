@@ -78,7 +78,7 @@ std::string libraryDependencies(const fs::path& root, const fs::path& work, cons
                                      "--ignore-missing-info"};
   std::set<fs::path> libraryFolders;
   for (const auto& file : elf) {
-    if (file.filename().string().find(".so") != std::string::npos) libraryFolders.insert(file.parent_path());
+    if (isSharedLibrary(file)) libraryFolders.insert(file.parent_path());
   }
   for (const auto& folder : libraryFolders) arguments.push_back("-l" + folder.string());
   for (const auto& file : elf) arguments.push_back("-e" + file.string());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <system_error>
 
 #include "copy_tree.hpp"
@@ -27,9 +28,17 @@ void createFolders(const fs::path& folder) {
   if (error) cannotWrite(folder, error);
 }
 
-bool isSharedLibrary(const fs::path& file) {
-  const std::string name = file.filename().string();
-  return name.ends_with(".so") || name.find(".so.") != std::string::npos;
+// Calls visit with each entry below root and its status, links not
+// followed.
+void forEachEntry(const fs::path& root, const std::function<void(const fs::path&, const fs::file_status&)>& visit) {
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(root, error); !error && entry != fs::end(entry);
+       entry.increment(error)) {
+    const auto status = entry->symlink_status(error);
+    if (error) break;
+    visit(entry->path(), status);
+  }
+  if (error) throw InputError("cannot read " + root.string() + " for the package: " + error.message());
 }
 
 void setPermissions(const fs::path& path, fs::perms perms) {
@@ -41,20 +50,15 @@ void setPermissions(const fs::path& path, fs::perms perms) {
 // A package's files belong to root and are read by all; only folders and
 // programs are executable.
 void normalisePermissions(const fs::path& root) {
-  std::error_code error;
   setPermissions(root, kPackageProgram);
-  for (auto entry = fs::recursive_directory_iterator(root, error); !error && entry != fs::end(entry);
-       entry.increment(error)) {
-    const auto status = entry->symlink_status(error);
-    if (error) break;
+  forEachEntry(root, [](const fs::path& path, const fs::file_status& status) {
     if (fs::is_directory(status)) {
-      setPermissions(entry->path(), kPackageProgram);
+      setPermissions(path, kPackageProgram);
     } else if (fs::is_regular_file(status)) {
       const bool executable = (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
-      setPermissions(entry->path(), executable && !isSharedLibrary(entry->path()) ? kPackageProgram : kPackageData);
+      setPermissions(path, executable && !isSharedLibrary(path) ? kPackageProgram : kPackageData);
     }
-  }
-  if (error) cannotWrite(root, error);
+  });
 }
 
 fs::path under(const fs::path& root, const fs::path& target) { return root / target.relative_path(); }
@@ -62,15 +66,13 @@ fs::path under(const fs::path& root, const fs::path& target) { return root / tar
 // The copy's files get the times of the bundle's: the runtime and the
 // launcher check a start-up archive's jars by them.
 void keepTimes(const fs::path& source, const fs::path& copy) {
-  std::error_code error;
-  for (auto entry = fs::recursive_directory_iterator(copy, error); !error && entry != fs::end(entry);
-       entry.increment(error)) {
-    if (!entry->is_regular_file(error) || entry->is_symlink(error)) continue;
-    const auto modified = fs::last_write_time(source / entry->path().lexically_relative(copy), error);
-    if (!error) fs::last_write_time(entry->path(), modified, error);
-    if (error) break;
-  }
-  if (error) cannotWrite(copy, error);
+  forEachEntry(copy, [&](const fs::path& path, const fs::file_status& status) {
+    if (!fs::is_regular_file(status)) return;
+    std::error_code error;
+    const auto modified = fs::last_write_time(source / path.lexically_relative(copy), error);
+    if (!error) fs::last_write_time(path, modified, error);
+    if (error) cannotWrite(path, error);
+  });
 }
 
 }  // namespace
@@ -124,20 +126,23 @@ void stagePackageTree(const PackagePlan& plan, const std::vector<PackageFile>& f
   normalisePermissions(root);
 }
 
+bool isSharedLibrary(const fs::path& file) {
+  const std::string name = file.filename().string();
+  return name.ends_with(".so") || name.find(".so.") != std::string::npos;
+}
+
 std::vector<fs::path> elfFiles(const fs::path& root) {
   std::vector<fs::path> found;
-  std::error_code error;
-  for (auto entry = fs::recursive_directory_iterator(root, error); !error && entry != fs::end(entry);
-       entry.increment(error)) {
-    if (!entry->is_regular_file(error) || entry->is_symlink(error)) continue;
-    std::ifstream file(entry->path(), std::ios::binary);
+  forEachEntry(root, [&](const fs::path& path, const fs::file_status& status) {
+    if (!fs::is_regular_file(status)) return;
+    std::ifstream file(path, std::ios::binary);
     std::array<char, 4> magic{};
     if (file.read(magic.data(), magic.size()) && std::string_view(magic.data(), magic.size()) ==
                                                      "\x7f"
                                                      "ELF") {
-      found.push_back(entry->path());
+      found.push_back(path);
     }
-  }
+  });
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -145,16 +150,10 @@ std::vector<fs::path> elfFiles(const fs::path& root) {
 std::uint64_t installedKibibytes(const fs::path& root) {
   constexpr std::uint64_t kKibibyte = 1024;
   std::uint64_t total = 0;
-  std::error_code error;
-  for (auto entry = fs::recursive_directory_iterator(root, error); !error && entry != fs::end(entry);
-       entry.increment(error)) {
-    const auto status = entry->symlink_status(error);
-    if (fs::is_regular_file(status)) {
-      total += (fs::file_size(entry->path(), error) + kKibibyte - 1) / kKibibyte;
-    } else {
-      ++total;
-    }
-  }
+  forEachEntry(root, [&](const fs::path& path, const fs::file_status& status) {
+    std::error_code error;
+    total += fs::is_regular_file(status) ? (fs::file_size(path, error) + kKibibyte - 1) / kKibibyte : 1;
+  });
   return total;
 }
 

@@ -25,6 +25,9 @@ inline constexpr std::filesystem::perms kPackageData =
 void stagePackageTree(const PackagePlan& plan, const std::vector<PackageFile>& formatFiles,
                       const std::filesystem::path& bundle, const std::filesystem::path& root);
 
+// Whether the file's name is a shared library's: NAME.so or NAME.so.VERSION.
+bool isSharedLibrary(const std::filesystem::path& file);
+
 // The ELF files under root, in a stable order: what links against the
 // system's libraries.
 std::vector<std::filesystem::path> elfFiles(const std::filesystem::path& root);

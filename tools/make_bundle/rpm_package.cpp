@@ -41,7 +41,7 @@ std::string privateLibraries(const fs::path& root) {
   std::vector<std::string> names;
   for (const auto& file : elfFiles(root)) {
     const std::string name = file.filename().string();
-    if (name.find(".so") != std::string::npos && std::find(names.begin(), names.end(), name) == names.end()) {
+    if (isSharedLibrary(file) && std::find(names.begin(), names.end(), name) == names.end()) {
       names.push_back(name);
     }
   }
