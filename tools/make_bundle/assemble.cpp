@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -134,20 +135,28 @@ void addStartupArchive(const BundlePlan& plan, const DeferredSignals& signals, c
 
 // Makes each package of the finished bundle under a hidden name beside its
 // place, from a hidden work folder there, which goes with the run.
-std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path& bundle, const DeferredSignals& signals,
-                                     const Progress& progress) {
+std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path& bundle,
+                                     const DeferredSignals& signals, const Progress& progress) {
   std::vector<StagedFile> made;
   for (const auto& package : packages.packages) {
     const bool deb = package.format == PackageFormat::deb;
-    const Progress::Step step(progress,
-                              std::string("making the ") + (deb ? "Debian" : "RPM") + " package " + package.path.string());
+    const Progress::Step step(
+        progress, std::string("making the ") + (deb ? "Debian" : "RPM") + " package " + package.path.string());
     const StagingFolder work(package.path);
     const StagedFile& file = made.emplace_back(package.path, "");
     signals.run([&] {
-      if (deb) {
-        makeDebPackage(packages, package, bundle, work.path(), file.path());
-      } else {
-        makeRpmPackage(packages, package, bundle, work.path(), file.path());
+      try {
+        if (deb) {
+          makeDebPackage(packages, package, bundle, work.path(), file.path());
+        } else {
+          makeRpmPackage(packages, package, bundle, work.path(), file.path());
+        }
+      } catch (const InputError& error) {
+        // A full disk names the bundle's file being copied, not the package
+        // folder that is out of space.
+        const std::string said = error.what();
+        if (said.find(package.path.string()) != std::string::npos) throw;
+        throw InputError("cannot make " + package.path.string() + ": " + said);
       }
     });
   }
