@@ -35,8 +35,7 @@ fs::path iconTarget(const fs::path& icon, const std::string& identifier) {
   if (image.extension == "svg") return "/usr/share/icons/hicolor/scalable/apps/" + identifier + ".svg";
   if (image.extension == "xpm") return "/usr/share/pixmaps/" + identifier + ".xpm";
   const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
-  if (image.width != image.height ||
-      std::find(kIconSizes.begin(), kIconSizes.end(), image.width) == kIconSizes.end()) {
+  if (image.width != image.height || std::find(kIconSizes.begin(), kIconSizes.end(), image.width) == kIconSizes.end()) {
     throw InputError("the icon " + icon.string() + " is " + size +
                      " pixels, a size the icon theme has no folder for: give a square PNG of " + sizeList() +
                      " pixels, or an SVG");
@@ -109,13 +108,28 @@ std::string manualPage(const PackageMetadata& metadata, const std::string& comma
   return page;
 }
 
+// The licence's file among those Debian keeps in /usr/share/common-licenses,
+// which a copyright file points to rather than copies ("GPL-3+" is GPL-3
+// or later); empty for any other licence.
+std::string commonLicense(std::string_view license) {
+  constexpr auto kCommon =
+      std::to_array<std::string_view>({"Apache-2.0", "Artistic", "BSD", "CC0-1.0", "GFDL-1.2", "GFDL-1.3", "GPL-1",
+                                       "GPL-2", "GPL-3", "LGPL-2", "LGPL-2.1", "LGPL-3", "MPL-1.1", "MPL-2.0"});
+  if (license.ends_with('+')) license.remove_suffix(1);
+  return std::find(kCommon.begin(), kCommon.end(), license) != kCommon.end() ? std::string(license) : "";
+}
+
 std::string copyrightText(const PackageMetadata& metadata, std::time_t made) {
   std::tm utc{};
   ::gmtime_r(&made, &utc);
   constexpr int kEpochYear = 1900;
   const std::string holder = metadata.maintainer.substr(0, metadata.maintainer.find(" <"));
-  return metadata.summary + "\n\nCopyright " + std::to_string(utc.tm_year + kEpochYear) + " " + holder +
-         "\n\nLicense: " + metadata.license + "\n";
+  std::string text = metadata.summary + "\n\nCopyright " + std::to_string(utc.tm_year + kEpochYear) + " " + holder +
+                     "\n\nLicense: " + metadata.license + "\n";
+  if (const auto common = commonLicense(metadata.license); !common.empty()) {
+    text += "\nOn Debian systems, the complete text of this licence is in /usr/share/common-licenses/" + common + ".\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -128,7 +142,9 @@ PackageFile copiedFile(fs::path target, fs::path source) {
   return {std::move(target), std::move(source), std::nullopt, "", false};
 }
 
-PackageFile linkFile(fs::path target, fs::path to) { return {std::move(target), std::nullopt, std::move(to), "", false}; }
+PackageFile linkFile(fs::path target, fs::path to) {
+  return {std::move(target), std::nullopt, std::move(to), "", false};
+}
 
 fs::path installedBundle(const PackageMetadata& metadata, const fs::path& destination) {
   return fs::path("/opt") / metadata.name / destination.filename();
@@ -159,14 +175,15 @@ PackagePlan planPackages(const BundleRequest& request, PackageMetadata metadata,
   plan.files.push_back(textFile(documents / "copyright", copyrightText(meta, plan.made)));
   if (meta.command) {
     plan.files.push_back(linkFile("/usr/bin/" + *meta.command, inputs.executable));
-    plan.files.push_back(textFile("/usr/share/man/man1/" + *meta.command + ".1.gz", manualPage(meta, *meta.command), true));
+    plan.files.push_back(
+        textFile("/usr/share/man/man1/" + *meta.command + ".1.gz", manualPage(meta, *meta.command), true));
   }
 
   const fs::path folder = request.package.folder.value_or(request.destination.parent_path());
   for (const auto format : request.package.formats) {
     const std::string architecture = packageArchitecture(format);
-    plan.packages.push_back(
-        {format, architecture, (folder.empty() ? fs::path(".") : folder) / packageFileName(meta, format, architecture)});
+    plan.packages.push_back({format, architecture,
+                             (folder.empty() ? fs::path(".") : folder) / packageFileName(meta, format, architecture)});
   }
   return plan;
 }
