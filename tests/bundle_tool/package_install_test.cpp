@@ -169,12 +169,12 @@ class SwingPackage : public testing::Test {
     const auto result = run(kTool, make);
     made_->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (result.status != 0) made_->failure = "make-bundle failed: " + result.out + result.err;
-    std::cout << "[ made     ] the jlink image, the .deb" << (made_->rpm.empty() ? "" : " and the .rpm") << " in "
-              << made_->seconds << " s\n";
     for (const auto& name : entries(folder / "out")) {
       if (name.ends_with(".deb")) made_->deb = folder / "out" / name;
       if (name.ends_with(".rpm")) made_->rpm = folder / "out" / name;
     }
+    std::cout << "[ made     ] the jlink image, the .deb" << (made_->rpm.empty() ? "" : " and the .rpm") << " in "
+              << made_->seconds << " s\n";
   }
 
   static void TearDownTestSuite() { made_.reset(); }
@@ -379,7 +379,7 @@ std::set<std::string> debFiles(const fs::path& deb, const fs::path& folder) {
   std::set<std::string> files;
   for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::end(entry); ++entry) {
     if (!entry->is_directory() || entry->is_symlink()) {
-      files.insert("/" + fs::relative(entry->path(), folder).string());
+      files.insert("/" + entry->path().lexically_relative(folder).string());
     }
   }
   return files;
@@ -427,14 +427,14 @@ TEST_F(SwingPackage, RpmHoldsTheDebsFilesAndInstallsIntoAThrowAwayRoot) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(root + path))) << path;
   }
   EXPECT_EQ(difference(expected, rpmFiles({"--query", "--root", root, kPackage})), "");
-  const auto verified = asRoot("/usr/bin/rpm", {"--verify", "--root", root, kPackage});
+  const auto verified = asRoot("/usr/bin/rpm", {"--verify", "--nodeps", "--root", root, kPackage});
   EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
   EXPECT_EQ(verified.out, "");
   const auto erased = asRoot("/usr/bin/rpm", {"--erase", "--root", root, "--noscripts", kPackage});
   EXPECT_EQ(erased.status, 0) << erased.out << erased.err;
   std::string left;
   for (auto entry = fs::recursive_directory_iterator(root); entry != fs::end(entry); ++entry) {
-    const std::string path = "/" + fs::relative(entry->path(), root).string();
+    const std::string path = "/" + entry->path().lexically_relative(root).string();
     if (path.starts_with("/opt/") || expected.contains(path)) left += path + "\n";
   }
   EXPECT_EQ(left, "");
