@@ -3,8 +3,10 @@
 // menu, upgraded under a user's own settings, removed and purged without a
 // trace; the RPM package installed into a throw-away root; and package
 // folders the tool cannot write.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -132,7 +134,30 @@ const std::string kSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
     "<rect width=\"64\" height=\"64\" fill=\"#e07020\"/></svg>\n";
 
-// The Swing demo in a jlink image, packaged once for the suite.
+// What the Swing demo's packages are made of, by size and time: the tool,
+// the parts it copies, the jars, the JDK it links from and this test.
+std::string swingInputs() {
+  std::vector<std::string> stamps;
+  const auto add = [&stamps](const fs::path& file) {
+    stamps.push_back(file.string() + " " + std::to_string(fs::file_size(file)) + " " +
+                     std::to_string(fs::last_write_time(file).time_since_epoch().count()));
+  };
+  for (const fs::path& file : {kTool, fs::path(SWING_DEMO_JAR), fs::path(HOSTBRIDGE_JAR), jdkHome() / "release",
+                               fs::read_symlink("/proc/self/exe")}) {
+    add(file);
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(MAKE_BUNDLE_PARTS)) {
+    if (entry.is_regular_file()) add(entry.path());
+  }
+  stamps.push_back(fs::exists("/usr/bin/rpmbuild") ? "rpm" : "no rpm");
+  std::sort(stamps.begin(), stamps.end());
+  std::string text;
+  for (const auto& stamp : stamps) text += stamp + "\n";
+  return text;
+}
+
+// The Swing demo in a jlink image, packaged once for the build: ctest runs
+// each test in a process of its own, and linking and packing take minutes.
 class SwingPackage : public testing::Test {
  protected:
   static constexpr const char* kIdentifier = "com.moravane.PkgTestSwing";
@@ -140,48 +165,62 @@ class SwingPackage : public testing::Test {
   static constexpr const char* kCommand = "pkgtestswing";
 
   struct Made {
-    TempDir temp;
     fs::path deb;
     fs::path rpm;  // empty when rpmbuild is missing
     std::string failure;
-    double seconds = 0;
   };
 
   static void SetUpTestSuite() {
     made_ = std::make_unique<Made>();
-    const fs::path folder = made_->temp.path();
-    writeBytes(folder / "icons/48.png", squarePng(48));
-    writeBytes(folder / "icons/app.svg", kSvg);
-    fs::create_directories(folder / "out");
+    const fs::path cache = PACKAGE_CACHE_DIRECTORY;
+    fs::create_directories(cache);
+    // Tests run side by side wait for the one that makes the packages.
+    const int lock = ::open((cache / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ::flock(lock, LOCK_EX);
+    const std::string inputs = swingInputs();
+    if (!fs::exists(cache / "inputs") || readFile(cache / "inputs") != inputs) make(cache, inputs);
+    ::close(lock);
+    for (const auto& name : entries(cache / "out")) {
+      if (name.ends_with(".deb")) made_->deb = cache / "out" / name;
+      if (name.ends_with(".rpm")) made_->rpm = cache / "out" / name;
+    }
+  }
+
+  static void make(const fs::path& cache, const std::string& inputs) {
+    fs::remove(cache / "inputs");
+    fs::remove_all(cache / "out");
+    fs::create_directories(cache / "out");
+    const TempDir temp;
+    writeBytes(temp.path() / "icons/48.png", squarePng(48));
+    writeBytes(temp.path() / "icons/app.svg", kSvg);
     RunOptions make;
     make.timeoutSeconds = 600;
-    make.env["TMPDIR"] = folder.string();
+    make.env["TMPDIR"] = temp.path().string();
     make.env["JAVA_HOME"] = jdkHome().string();
     make.arguments = {"--quiet", "--main-jar", SWING_DEMO_JAR, "--jlink", "--jdk", jdkHome().string(), "--identifier",
                       kIdentifier, "--name", "Swing Demo", "--app-version", "1.0", "--icon",
-                      (folder / "icons/48.png").string(), "--icon", (folder / "icons/app.svg").string(),
+                      (temp.path() / "icons/48.png").string(), "--icon", (temp.path() / "icons/app.svg").string(),
                       // An extension the system has no type for: the package declares one.
                       "--document-type", "Swing Demo Note:pkgtestnote", "--package", "deb", "--command", kCommand,
-                      "--maintainer", kMaintainer, "--license", "GPL-3+", "-o", (folder / "out/SwingDemo.app").string(),
+                      "--maintainer", kMaintainer, "--license", "GPL-3+", "-o", (cache / "out/SwingDemo.app").string(),
                       HOSTBRIDGE_JAR};
     if (fs::exists("/usr/bin/rpmbuild")) make.arguments.insert(make.arguments.end() - 3, {"--package", "rpm"});
     const auto start = std::chrono::steady_clock::now();
     const auto result = run(kTool, make);
-    made_->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (result.status != 0) made_->failure = "make-bundle failed: " + result.out + result.err;
-    for (const auto& name : entries(folder / "out")) {
-      if (name.ends_with(".deb")) made_->deb = folder / "out" / name;
-      if (name.ends_with(".rpm")) made_->rpm = folder / "out" / name;
+    if (result.status != 0) {
+      made_->failure = "make-bundle failed: " + result.out + result.err;
+      return;
     }
-    std::cout << "[ made     ] the jlink image, the .deb" << (made_->rpm.empty() ? "" : " and the .rpm") << " in "
-              << made_->seconds << " s\n";
+    writeBytes(cache / "inputs", inputs);
+    std::cout << "[ made     ] the jlink image and the packages in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
   }
 
   static void TearDownTestSuite() { made_.reset(); }
 
   void SetUp() override {
     ASSERT_EQ(made_->failure, "");
-    ASSERT_FALSE(made_->deb.empty()) << "no .deb in " << made_->temp.path() / "out";
+    ASSERT_FALSE(made_->deb.empty()) << "no .deb in " << PACKAGE_CACHE_DIRECTORY;
   }
 
   static std::unique_ptr<Made> made_;
@@ -191,7 +230,10 @@ std::unique_ptr<SwingPackage::Made> SwingPackage::made_;
 
 TEST_F(SwingPackage, LintianFindsNoFault) {
   if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is missing (scripts/setup.sh --tests installs it)";
+  // man, which lintian runs on the manual page, leaves a file in TMPDIR.
+  const TempDir temp;
   RunOptions options;
+  options.env["TMPDIR"] = temp.path().string();
   options.arguments = {made_->deb.string()};
   options.timeoutSeconds = 300;
   const auto result = run("/usr/bin/lintian", options);
@@ -402,7 +444,7 @@ TEST_F(SwingPackage, RpmHoldsTheDebsFilesAndInstallsIntoAThrowAwayRoot) {
   for (const char* program : {"/usr/bin/rpmbuild", "/usr/bin/rpm"}) {
     if (!fs::exists(program)) GTEST_SKIP() << program << " is missing (scripts/setup.sh --tests installs rpm)";
   }
-  ASSERT_FALSE(made_->rpm.empty()) << "no .rpm in " << made_->temp.path() / "out";
+  ASSERT_FALSE(made_->rpm.empty()) << "no .rpm in " << PACKAGE_CACHE_DIRECTORY;
   const TempDir temp;
   auto expected = debFiles(made_->deb, temp.path() / "deb");
   expected.erase(std::string("/usr/share/doc/") + kPackage + "/changelog.Debian.gz");
@@ -548,6 +590,8 @@ struct UnwritableCase {
   std::string mountOptions;          // of a tmpfs at the package folder
   std::vector<std::string> message;  // parts of the error; "{dir}" is the package folder
 };
+
+void PrintTo(const UnwritableCase& row, std::ostream* os) { *os << row.name; }
 
 class UnwritablePackageFolder : public testing::TestWithParam<UnwritableCase> {
  protected:
