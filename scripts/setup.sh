@@ -13,9 +13,10 @@ if [ "${1:-}" = "--tests" ]; then
   # libFuzzer's runtime (only recommended by clang, so named here) for the
   # fuzz targets, and llvm for the symbolizer that puts names in their
   # reports. Debian's own Java desktop applications, which the bundle tool's
-  # tests make bundles of.
+  # tests make bundles of; rpm and lintian for the packages it makes.
   packages="$packages libgtest-dev googletest clang-format openjdk-17-jdk xvfb xauth xdotool imagemagick x11-utils openbox
-desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev llvm jedit logisim jmol sweethome3d"
+desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev llvm jedit logisim jmol sweethome3d
+rpm lintian"
 fi
 
 missing=""
