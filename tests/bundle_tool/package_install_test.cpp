@@ -97,6 +97,14 @@ std::string difference(const std::set<std::string>& before, const std::set<std::
   return text;
 }
 
+// A field of the package's control file.
+std::string debField(const fs::path& deb, const std::string& field) {
+  RunOptions options;
+  options.arguments = {"--field", deb.string(), field};
+  const auto out = run("/usr/bin/dpkg-deb", options).out;
+  return out.substr(0, out.find('\n'));
+}
+
 std::string installedVersion(const std::string& package) {
   RunOptions options;
   options.arguments = {"--show", "--showformat=${Version} ${db:Status-Abbrev}", package};
@@ -327,6 +335,11 @@ TEST_F(SwingPackage, InstallsStartsFromTheCommandAndTheMenuAndPurgesClean) {
   const fs::path desktopEntry = "/usr/share/applications/" + id + ".desktop";
   const fs::path mimePackage = "/usr/share/mime/packages/" + id + ".xml";
   {
+    // The jlink image is the application's Java, and its libraries ask for
+    // the system's.
+    const std::string depends = debField(made_->deb, "Depends");
+    EXPECT_EQ(depends.find("java"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
     const InstalledPackage package(kPackage, made_->deb);
     ASSERT_TRUE(package.installed()) << package.log();
     EXPECT_EQ(installedVersion(kPackage), "1.0-1 ii ");
@@ -547,6 +560,9 @@ TEST_F(PackageUpgrade, KeepsTheUsersOptionsAndReplacesTheBundle) {
   const fs::path first = make("1.0", javaFixture("jar-writer.jar"));
   const fs::path second = make("1.1", javaFixture("prefs-writer.jar"));
   ASSERT_FALSE(HasFailure());
+  // A console application on the installed Java: a headless one will do.
+  EXPECT_NE(debField(first, "Depends").find("openjdk-17-jre-headless | java17-runtime-headless"), std::string::npos)
+      << debField(first, "Depends");
   const fs::path java = fs::path("/opt") / kPackage / "Probe.app/Contents/Java";
   std::set<std::string> before;
   {
