@@ -4,10 +4,8 @@
 // from the keyboard. Each application on the installed JDK 17, in a jlink
 // image of its own, with a class-data archive and, when the machine has a
 // JDK 24 or later, with an AOT cache on it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +15,6 @@
 #include <future>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support.hpp"
@@ -226,51 +223,6 @@ std::string alarmingLines(const std::string& err) {
   return alarming;
 }
 
-// openbox on the display: it activates windows and closes them on Alt+F4,
-// as a desktop does. Its configuration goes to configHome.
-class WindowManager {
- public:
-  WindowManager(const std::string& display, const fs::path& configHome) {
-    std::vector<std::string> variables{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + configHome.string(),
-                                       "HOME=" + configHome.string(), "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (auto& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      const char* argv[] = {"/usr/bin/openbox", "--sm-disable", nullptr};
-      ::execve(argv[0], const_cast<char* const*>(argv), envp.data());
-      ::_exit(127);
-    }
-    RunOptions options;
-    options.env["DISPLAY"] = display;
-    options.arguments = {"-root", "_NET_SUPPORTING_WM_CHECK"};
-    for (int tries = 0; tries < 200; ++tries) {
-      if (run("/usr/bin/xprop", options).out.find("window id") != std::string::npos) {
-        ready_ = true;
-        break;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-  }
-  ~WindowManager() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
-  [[nodiscard]] bool ready() const { return ready_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ready_ = false;
-};
-
 class DesktopApplication : public testing::TestWithParam<Row> {
  protected:
   DesktopApplication() {
@@ -298,27 +250,6 @@ class DesktopApplication : public testing::TestWithParam<Row> {
     options.env["JAVA_HOME"] = jdkHome().string();
     options.env["JAVA_HOME_SCAN_DIRS"] = (temp.path() / "jvm").string();
     return options;
-  }
-
-  static RunResult xdotool(const std::string& display, const std::vector<std::string>& arguments) {
-    RunOptions options;
-    options.env["DISPLAY"] = display;
-    options.arguments = arguments;
-    options.timeoutSeconds = 10;
-    return run("/usr/bin/xdotool", options);
-  }
-
-  // The first window whose name matches, once there is one; empty when none
-  // came in time. Asked again and again: xdotool's search ends in an error
-  // when a window it looks at goes meanwhile, as a splash screen does.
-  std::string findWindow(const std::string& display, const std::string& name, std::chrono::seconds time) const {
-    const auto until = std::chrono::steady_clock::now() + time;
-    do {
-      const auto found = xdotool(display, {"search", "--onlyvisible", "--name", name});
-      if (found.status == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
-      std::this_thread::sleep_for(200ms);
-    } while (std::chrono::steady_clock::now() < until);
-    return "";
   }
 
   // Goes through the application's close steps until it has ended; a window

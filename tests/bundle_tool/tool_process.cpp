@@ -168,4 +168,56 @@ std::string validationErrors(const fs::path& entry) {
                             : "status " + std::to_string(result.status) + ": " + result.out + result.err;
 }
 
+WindowManager::WindowManager(const std::string& display, const fs::path& configHome) {
+  std::vector<std::string> variables{"DISPLAY=" + display, "XDG_CONFIG_HOME=" + configHome.string(),
+                                     "HOME=" + configHome.string(), "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    const char* argv[] = {"/usr/bin/openbox", "--sm-disable", nullptr};
+    ::execve(argv[0], const_cast<char* const*>(argv), envp.data());
+    ::_exit(127);
+  }
+  RunOptions options;
+  options.env["DISPLAY"] = display;
+  options.arguments = {"-root", "_NET_SUPPORTING_WM_CHECK"};
+  for (int tries = 0; tries < 200; ++tries) {
+    if (run("/usr/bin/xprop", options).out.find("window id") != std::string::npos) {
+      ready_ = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+RunResult xdotool(const std::string& display, const std::vector<std::string>& arguments) {
+  RunOptions options;
+  options.env["DISPLAY"] = display;
+  options.arguments = arguments;
+  options.timeoutSeconds = 10;
+  return run("/usr/bin/xdotool", options);
+}
+
+std::string findWindow(const std::string& display, const std::string& name, std::chrono::seconds time) {
+  const auto until = std::chrono::steady_clock::now() + time;
+  do {
+    const auto found = xdotool(display, {"search", "--onlyvisible", "--name", name});
+    if (found.status == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  } while (std::chrono::steady_clock::now() < until);
+  return "";
+}
+
 }  // namespace e2e

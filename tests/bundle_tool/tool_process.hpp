@@ -1,15 +1,18 @@
 // What the bundle tool's tests share: the tool started in the background,
-// the newer JDK that makes AOT caches, stand-ins, the programs left running
-// and the desktop entries' keys.
+// the newer JDK that makes AOT caches, stand-ins, the programs left running,
+// the desktop entries' keys and a desktop's windows.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support.hpp"
 
 namespace e2e {
 
@@ -62,5 +65,28 @@ std::map<std::string, std::string> desktopEntryKeys(const std::filesystem::path&
 
 // desktop-file-validate's complaints about the file; empty when it is valid.
 std::string validationErrors(const std::filesystem::path& entry);
+
+// openbox on the display: it activates windows and closes them on Alt+F4,
+// as a desktop does. Its configuration goes to configHome.
+class WindowManager {
+ public:
+  WindowManager(const std::string& display, const std::filesystem::path& configHome);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  [[nodiscard]] bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+// xdotool with these arguments on the display, given ten seconds.
+RunResult xdotool(const std::string& display, const std::vector<std::string>& arguments);
+
+// The first window whose name matches, once there is one; empty when none
+// came in time. Asked again and again: xdotool's search ends in an error
+// when a window it looks at goes meanwhile, as a splash screen does.
+std::string findWindow(const std::string& display, const std::string& name, std::chrono::seconds time);
 
 }  // namespace e2e

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -144,10 +145,18 @@ std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path
     const StagingFolder work(package.path);
     const StagedFile& file = made.emplace_back(package.path, "");
     signals.run([&] {
-      if (deb) {
-        makeDebPackage(packages, package, bundle, work.path(), file.path());
-      } else {
-        makeRpmPackage(packages, package, bundle, work.path(), file.path());
+      try {
+        if (deb) {
+          makeDebPackage(packages, package, bundle, work.path(), file.path());
+        } else {
+          makeRpmPackage(packages, package, bundle, work.path(), file.path());
+        }
+      } catch (const InputError& error) {
+        // A full disk names the bundle's file being copied, not the package
+        // folder that is out of space.
+        const std::string said = error.what();
+        if (said.find(package.path.string()) != std::string::npos) throw;
+        throw InputError("cannot make " + package.path.string() + ": " + said);
       }
     });
   }

@@ -109,13 +109,28 @@ std::string manualPage(const PackageMetadata& metadata, const std::string& comma
   return page;
 }
 
+// The licence's file among those Debian keeps in /usr/share/common-licenses,
+// which a copyright file points to rather than copies ("GPL-3+" is GPL-3
+// or later); empty for any other licence.
+std::string commonLicense(std::string_view license) {
+  constexpr auto kCommon =
+      std::to_array<std::string_view>({"Apache-2.0", "Artistic", "BSD", "CC0-1.0", "GFDL-1.2", "GFDL-1.3", "GPL-1",
+                                       "GPL-2", "GPL-3", "LGPL-2", "LGPL-2.1", "LGPL-3", "MPL-1.1", "MPL-2.0"});
+  if (license.ends_with('+')) license.remove_suffix(1);
+  return std::find(kCommon.begin(), kCommon.end(), license) != kCommon.end() ? std::string(license) : "";
+}
+
 std::string copyrightText(const PackageMetadata& metadata, std::time_t made) {
   std::tm utc{};
   ::gmtime_r(&made, &utc);
   constexpr int kEpochYear = 1900;
   const std::string holder = metadata.maintainer.substr(0, metadata.maintainer.find(" <"));
-  return metadata.summary + "\n\nCopyright " + std::to_string(utc.tm_year + kEpochYear) + " " + holder +
-         "\n\nLicense: " + metadata.license + "\n";
+  std::string text = metadata.summary + "\n\nCopyright " + std::to_string(utc.tm_year + kEpochYear) + " " + holder +
+                     "\n\nLicense: " + metadata.license + "\n";
+  if (const auto common = commonLicense(metadata.license); !common.empty()) {
+    text += "\nOn Debian systems, the complete text of this licence is in /usr/share/common-licenses/" + common + ".\n";
+  }
+  return text;
 }
 
 }  // namespace

@@ -1,0 +1,676 @@
+// Packages of bundles as an administrator meets them: checked by lintian,
+// installed with dpkg, started from the command line and from the desktop
+// menu, upgraded under a user's own settings, removed and purged without a
+// trace; the RPM package installed into a throw-away root; and package
+// folders the tool cannot write.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support.hpp"
+#include "tool_process.hpp"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const fs::path kTool = MAKE_BUNDLE_BINARY;
+const std::string kMaintainer = "Moravane Tests <tests@moravane.example>";
+// dpkg runs ldconfig and its triggers' programs from the administrator's path.
+const std::string kRootPath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+
+// Why packages cannot be installed here; empty when the test is root or
+// sudo needs no password.
+std::string cannotInstall() {
+  if (::geteuid() == 0) return "";
+  RunOptions options;
+  options.arguments = {"-n", "true"};
+  if (fs::exists("/usr/bin/sudo") && run("/usr/bin/sudo", options).status == 0) return "";
+  return "installing packages needs root or sudo without a password";
+}
+
+// The program as root: itself when the test is root, else through sudo.
+RunResult asRoot(const fs::path& program, const std::vector<std::string>& arguments) {
+  RunOptions options;
+  options.env["PATH"] = kRootPath;
+  options.timeoutSeconds = 300;
+  if (::geteuid() == 0) {
+    options.arguments = arguments;
+    return run(program, options);
+  }
+  options.arguments = {"-n", program.string()};
+  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+  return run("/usr/bin/sudo", options);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> all;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) all.push_back(line);
+  return all;
+}
+
+// The paths under the folders packages install into, and dpkg's records of
+// the package: what installing and purging it may change.
+std::set<std::string> systemFiles(const std::string& package) {
+  std::set<std::string> found;
+  for (const char* folder :
+       {"/opt", "/usr/bin", "/usr/share/applications", "/usr/share/icons/hicolor", "/usr/share/mime",
+        "/usr/share/man/man1", "/usr/share/doc", "/usr/share/lintian/overrides"}) {
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::end(entry);
+         entry.increment(error)) {
+      found.insert(entry->path().string());
+    }
+  }
+  for (const auto& name : entries("/var/lib/dpkg/info")) {
+    if (name.starts_with(package + ".")) found.insert("/var/lib/dpkg/info/" + name);
+  }
+  return found;
+}
+
+// What one set has that the other has not, a line each.
+std::string difference(const std::set<std::string>& before, const std::set<std::string>& after) {
+  std::string text;
+  for (const auto& path : after) {
+    if (!before.contains(path)) text += "+ " + path + "\n";
+  }
+  for (const auto& path : before) {
+    if (!after.contains(path)) text += "- " + path + "\n";
+  }
+  return text;
+}
+
+// A field of the package's control file.
+std::string debField(const fs::path& deb, const std::string& field) {
+  RunOptions options;
+  options.arguments = {"--field", deb.string(), field};
+  const auto out = run("/usr/bin/dpkg-deb", options).out;
+  return out.substr(0, out.find('\n'));
+}
+
+std::string installedVersion(const std::string& package) {
+  RunOptions options;
+  options.arguments = {"--show", "--showformat=${Version} ${db:Status-Abbrev}", package};
+  const auto result = run("/usr/bin/dpkg-query", options);
+  return result.status == 0 ? result.out : "";
+}
+
+// A square PNG image of one colour, as icons are.
+std::string squarePng(std::uint32_t size) {
+  const auto bigEndian = [](std::uint32_t value) {
+    return std::string{static_cast<char>(value >> 24U), static_cast<char>(value >> 16U), static_cast<char>(value >> 8U),
+                       static_cast<char>(value)};
+  };
+  const auto chunk = [&](const std::string& type, const std::string& data) {
+    const std::string typed = type + data;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    return bigEndian(static_cast<std::uint32_t>(data.size())) + typed + bigEndian(static_cast<std::uint32_t>(crc));
+  };
+  std::string pixels;
+  for (std::uint32_t row = 0; row < size; ++row) {
+    pixels += '\0';  // no filter
+    for (std::uint32_t column = 0; column < size; ++column) pixels += "\xe0\x70\x20\xff";
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(pixels.size()));
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(pixels.data()),
+           static_cast<uLong>(pixels.size()));
+  packed.resize(packedSize);
+  // 8 bits a sample, RGBA, no interlacing.
+  const std::string header = bigEndian(size) + bigEndian(size) + std::string("\x08\x06\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+const std::string kSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+    "<rect width=\"64\" height=\"64\" fill=\"#e07020\"/></svg>\n";
+
+// What the Swing demo's packages are made of, by size and time: the tool,
+// the parts it copies, the jars, the JDK it links from and this test.
+std::string swingInputs() {
+  std::vector<std::string> stamps;
+  const auto add = [&stamps](const fs::path& file) {
+    stamps.push_back(file.string() + " " + std::to_string(fs::file_size(file)) + " " +
+                     std::to_string(fs::last_write_time(file).time_since_epoch().count()));
+  };
+  for (const fs::path& file : {kTool, fs::path(SWING_DEMO_JAR), fs::path(HOSTBRIDGE_JAR), jdkHome() / "release",
+                               fs::read_symlink("/proc/self/exe")}) {
+    add(file);
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(MAKE_BUNDLE_PARTS)) {
+    if (entry.is_regular_file()) add(entry.path());
+  }
+  stamps.push_back(fs::exists("/usr/bin/rpmbuild") ? "rpm" : "no rpm");
+  std::sort(stamps.begin(), stamps.end());
+  std::string text;
+  for (const auto& stamp : stamps) text += stamp + "\n";
+  return text;
+}
+
+// The Swing demo in a jlink image, packaged once for the build: ctest runs
+// each test in a process of its own, and linking and packing take minutes.
+class SwingPackage : public testing::Test {
+ protected:
+  static constexpr const char* kIdentifier = "com.moravane.PkgTestSwing";
+  static constexpr const char* kPackage = "pkgtestswing";
+  static constexpr const char* kCommand = "pkgtestswing";
+
+  struct Made {
+    fs::path deb;
+    fs::path rpm;  // empty when rpmbuild is missing
+    std::string failure;
+  };
+
+  static void SetUpTestSuite() {
+    made_ = std::make_unique<Made>();
+    const fs::path cache = PACKAGE_CACHE_DIRECTORY;
+    fs::create_directories(cache);
+    // Tests run side by side wait for the one that makes the packages.
+    const int lock = ::open((cache / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ::flock(lock, LOCK_EX);
+    const std::string inputs = swingInputs();
+    if (!fs::exists(cache / "inputs") || readFile(cache / "inputs") != inputs) make(cache, inputs);
+    ::close(lock);
+    for (const auto& name : entries(cache / "out")) {
+      if (name.ends_with(".deb")) made_->deb = cache / "out" / name;
+      if (name.ends_with(".rpm")) made_->rpm = cache / "out" / name;
+    }
+  }
+
+  static void make(const fs::path& cache, const std::string& inputs) {
+    fs::remove(cache / "inputs");
+    fs::remove_all(cache / "out");
+    fs::create_directories(cache / "out");
+    const TempDir temp;
+    writeBytes(temp.path() / "icons/48.png", squarePng(48));
+    writeBytes(temp.path() / "icons/app.svg", kSvg);
+    RunOptions make;
+    make.timeoutSeconds = 600;
+    make.env["TMPDIR"] = temp.path().string();
+    make.env["JAVA_HOME"] = jdkHome().string();
+    make.arguments = {"--quiet", "--main-jar", SWING_DEMO_JAR, "--jlink", "--jdk", jdkHome().string(), "--identifier",
+                      kIdentifier, "--name", "Swing Demo", "--app-version", "1.0", "--icon",
+                      (temp.path() / "icons/48.png").string(), "--icon", (temp.path() / "icons/app.svg").string(),
+                      // An extension the system has no type for: the package declares one.
+                      "--document-type", "Swing Demo Note:pkgtestnote", "--package", "deb", "--command", kCommand,
+                      "--maintainer", kMaintainer, "--license", "GPL-3+", "-o", (cache / "out/SwingDemo.app").string(),
+                      HOSTBRIDGE_JAR};
+    if (fs::exists("/usr/bin/rpmbuild")) make.arguments.insert(make.arguments.end() - 3, {"--package", "rpm"});
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = run(kTool, make);
+    if (result.status != 0) {
+      made_->failure = "make-bundle failed: " + result.out + result.err;
+      return;
+    }
+    writeBytes(cache / "inputs", inputs);
+    std::cout << "[ made     ] the jlink image and the packages in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
+  }
+
+  static void TearDownTestSuite() { made_.reset(); }
+
+  void SetUp() override {
+    ASSERT_EQ(made_->failure, "");
+    ASSERT_FALSE(made_->deb.empty()) << "no .deb in " << PACKAGE_CACHE_DIRECTORY;
+  }
+
+  static std::unique_ptr<Made> made_;
+};
+
+std::unique_ptr<SwingPackage::Made> SwingPackage::made_;
+
+TEST_F(SwingPackage, LintianFindsNoFault) {
+  if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is missing (scripts/setup.sh --tests installs it)";
+  // man, which lintian runs on the manual page, leaves a file in TMPDIR.
+  const TempDir temp;
+  RunOptions options;
+  options.env["TMPDIR"] = temp.path().string();
+  options.arguments = {made_->deb.string()};
+  options.timeoutSeconds = 300;
+  const auto result = run("/usr/bin/lintian", options);
+  std::string faults;
+  for (const auto& line : lines(result.out + result.err)) {
+    if (line.starts_with("E: ") || line.starts_with("W: ")) faults += line + "\n";
+  }
+  EXPECT_EQ(faults, "") << result.out << result.err;
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+}
+
+// The package installed on the machine for one test, purged at its end
+// whatever happened.
+class InstalledPackage {
+ public:
+  InstalledPackage(std::string name, const fs::path& package) : name_(std::move(name)) {
+    purge();
+    before_ = systemFiles(name_);
+    const auto result = asRoot("/usr/bin/dpkg", {"--install", package.string()});
+    installed_ = result.status == 0;
+    log_ = result.out + result.err;
+  }
+  ~InstalledPackage() { purge(); }
+  InstalledPackage(const InstalledPackage&) = delete;
+  InstalledPackage& operator=(const InstalledPackage&) = delete;
+
+  [[nodiscard]] bool installed() const { return installed_; }
+  [[nodiscard]] const std::string& log() const { return log_; }
+  [[nodiscard]] const std::set<std::string>& before() const { return before_; }
+
+ private:
+  void purge() const { asRoot("/usr/bin/dpkg", {"--purge", name_}); }
+
+  std::string name_;
+  std::set<std::string> before_;
+  bool installed_ = false;
+  std::string log_;
+};
+
+std::set<std::string> packageList(const std::string& package) {
+  RunOptions options;
+  options.arguments = {"--listfiles", package};
+  const auto listed = lines(run("/usr/bin/dpkg", options).out);
+  return {listed.begin(), listed.end()};
+}
+
+// The MIME type the package's shared-mime-info file declares.
+std::string declaredType(const fs::path& mimePackage) {
+  const std::string text = readFile(mimePackage);
+  const auto at = text.find("<mime-type type=\"");
+  if (at == std::string::npos) return "";
+  const auto start = at + std::string_view("<mime-type type=\"").size();
+  return text.substr(start, text.find('"', start) - start);
+}
+
+// The environment of a session on the display, in the test's own folders.
+std::map<std::string, std::optional<std::string>> sessionEnvironment(const fs::path& temp, const std::string& display) {
+  for (const char* folder : {"home", "config", "data", "cache", "runtime"}) fs::create_directories(temp / folder);
+  fs::permissions(temp / "runtime", fs::perms::owner_all);
+  return {{"DISPLAY", display},
+          {"HOME", (temp / "home").string()},
+          {"XDG_CONFIG_HOME", (temp / "config").string()},
+          {"XDG_DATA_HOME", (temp / "data").string()},
+          {"XDG_CACHE_HOME", (temp / "cache").string()},
+          {"XDG_RUNTIME_DIR", (temp / "runtime").string()},
+          {"GSETTINGS_BACKEND", "memory"},
+          {"NO_AT_BRIDGE", "1"}};
+}
+
+// Waits for the running copies of the program to end; ends them when they
+// do not in time. True when they ended by themselves.
+bool endedByThemselves(const fs::path& program, std::chrono::seconds time) {
+  const auto until = std::chrono::steady_clock::now() + time;
+  while (!programsNaming(program).empty()) {
+    if (std::chrono::steady_clock::now() > until) {
+      for (const auto& [pid, commandLine] : programsNaming(program)) ::kill(pid, SIGKILL);
+      return false;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+TEST_F(SwingPackage, InstallsStartsFromTheCommandAndTheMenuAndPurgesClean) {
+  if (const auto reason = cannotInstall(); !reason.empty()) GTEST_SKIP() << reason;
+  for (const char* program : {"/usr/bin/xdotool", "/usr/bin/openbox", "/usr/bin/xprop", "/usr/bin/gio"}) {
+    if (!fs::exists(program)) GTEST_SKIP() << program << " is missing (scripts/setup.sh --tests installs it)";
+  }
+  const std::string id = kIdentifier;
+  const fs::path launcher = fs::path("/opt") / kPackage / "SwingDemo.app/Contents/MacOS/launcher";
+  const fs::path desktopEntry = "/usr/share/applications/" + id + ".desktop";
+  const fs::path mimePackage = "/usr/share/mime/packages/" + id + ".xml";
+  {
+    // The jlink image is the application's Java, and its libraries ask for
+    // the system's.
+    const std::string depends = debField(made_->deb, "Depends");
+    EXPECT_EQ(depends.find("java"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
+    const InstalledPackage package(kPackage, made_->deb);
+    ASSERT_TRUE(package.installed()) << package.log();
+    EXPECT_EQ(installedVersion(kPackage), "1.0-1 ii ");
+
+    const auto listed = packageList(kPackage);
+    for (const std::string& path :
+         {launcher.string(), desktopEntry.string(), "/usr/share/icons/hicolor/48x48/apps/" + id + ".png",
+          "/usr/share/icons/hicolor/scalable/apps/" + id + ".svg", mimePackage.string(),
+          std::string("/usr/share/doc/") + kPackage + "/copyright",
+          std::string("/usr/share/doc/") + kPackage + "/changelog.Debian.gz",
+          std::string("/usr/share/lintian/overrides/") + kPackage, std::string("/usr/bin/") + kCommand,
+          std::string("/usr/share/man/man1/") + kCommand + ".1.gz"}) {
+      EXPECT_TRUE(listed.contains(path)) << path << " is not in dpkg -L";
+      EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+    }
+    EXPECT_EQ(fs::canonical(std::string("/usr/bin/") + kCommand), launcher);
+    const auto keys = desktopEntryKeys(desktopEntry);
+    EXPECT_NE(keys.at("Exec").find(launcher.string()), std::string::npos) << keys.at("Exec");
+    EXPECT_EQ(keys.at("Icon"), id);
+    // shared-mime-info's trigger has taken the new type in.
+    const std::string type = declaredType(mimePackage);
+    ASSERT_NE(type, "") << readFile(mimePackage);
+    EXPECT_TRUE(fs::exists("/usr/share/mime/" + type + ".xml")) << type;
+
+    const TempDir session;
+    const fs::path document = session.path() / "Dokumente mit Leerzeichen/Grüße ü.txt";
+    writeBytes(document, "Ein Dokument.\n");
+    VirtualDisplay display;
+    const WindowManager manager(display.name(), session.path() / "wm");
+    ASSERT_TRUE(manager.ready()) << "openbox did not start";
+    const auto environment = sessionEnvironment(session.path(), display.name());
+
+    // Shows the window, saves the screen and closes it from the keyboard.
+    const auto showAndClose = [&](const std::string& how) {
+      const std::string window = findWindow(display.name(), "^Swing Demo$", 60s);
+      const fs::path screenshot = outputDirectory() / ("package-install-" + how + ".png");
+      fs::create_directories(screenshot.parent_path());
+      display.screenshot(screenshot);
+      EXPECT_NE(window, "") << "no window named Swing Demo (screenshot: " << screenshot << ")";
+      if (!window.empty()) {
+        xdotool(display.name(), {"windowactivate", "--sync", window});
+        xdotool(display.name(), {"key", "--clearmodifiers", "ctrl+q"});
+      }
+      EXPECT_TRUE(endedByThemselves(launcher, 20s)) << "Ctrl+Q did not close it (screenshot: " << screenshot << ")";
+    };
+
+    RunOptions command;
+    command.env = environment;
+    command.arguments = {document.string()};
+    command.timeoutSeconds = 120;
+    auto fromCommand =
+        std::async(std::launch::async, [&] { return run(std::string("/usr/bin/") + kCommand, command); });
+    showAndClose("command");
+    const auto commandResult = fromCommand.get();
+    EXPECT_EQ(commandResult.status, 0) << commandResult.err;
+    EXPECT_NE(commandResult.out.find("Opened: " + document.string() + "\n"), std::string::npos)
+        << commandResult.out << commandResult.err;
+
+    // gio leaves the application running with its own output: the log.
+    const fs::path log = session.path() / "menu.log";
+    RunOptions menu;
+    menu.env = environment;
+    menu.arguments = {"-c",
+                      "exec /usr/bin/gio launch \"$1\" \"$2\" >\"$3\" 2>&1",
+                      "sh",
+                      desktopEntry.string(),
+                      document.string(),
+                      log.string()};
+    const auto launched = run("/bin/sh", menu);
+    EXPECT_EQ(launched.status, 0) << readFile(log);
+    showAndClose("menu");
+    EXPECT_NE(readFile(log).find("Opened: " + document.string() + "\n"), std::string::npos) << readFile(log);
+
+    const auto removed = asRoot("/usr/bin/dpkg", {"--remove", kPackage});
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_FALSE(fs::exists(fs::path("/opt") / kPackage));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(std::string("/usr/bin/") + kCommand)));
+    EXPECT_FALSE(fs::exists("/usr/share/mime/" + type + ".xml")) << "the type outlived the package";
+    const auto purged = asRoot("/usr/bin/dpkg", {"--purge", kPackage});
+    EXPECT_EQ(purged.status, 0) << purged.out << purged.err;
+    EXPECT_EQ(installedVersion(kPackage), "");
+    EXPECT_EQ(difference(package.before(), systemFiles(kPackage)), "");
+  }
+}
+
+// Paths of files and links, without folders: from the extracted .deb, and
+// as rpm lists them with their modes.
+std::set<std::string> debFiles(const fs::path& deb, const fs::path& folder) {
+  RunOptions options;
+  options.arguments = {"--extract", deb.string(), folder.string()};
+  EXPECT_EQ(run("/usr/bin/dpkg-deb", options).status, 0);
+  std::set<std::string> files;
+  for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::end(entry); ++entry) {
+    if (!entry->is_directory() || entry->is_symlink()) {
+      files.insert("/" + entry->path().lexically_relative(folder).string());
+    }
+  }
+  return files;
+}
+
+std::set<std::string> rpmFiles(const std::vector<std::string>& query) {
+  RunOptions options;
+  options.arguments = query;
+  options.arguments.insert(options.arguments.end(), {"--queryformat", "[%{FILEMODES:perms} %{FILENAMES}\\n]"});
+  const auto result = run("/usr/bin/rpm", options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::set<std::string> files;
+  for (const auto& line : lines(result.out)) {
+    if (!line.starts_with('d') && line.find(' ') != std::string::npos) files.insert(line.substr(line.find(' ') + 1));
+  }
+  return files;
+}
+
+TEST_F(SwingPackage, RpmHoldsTheDebsFilesAndInstallsIntoAThrowAwayRoot) {
+  for (const char* program : {"/usr/bin/rpmbuild", "/usr/bin/rpm"}) {
+    if (!fs::exists(program)) GTEST_SKIP() << program << " is missing (scripts/setup.sh --tests installs rpm)";
+  }
+  ASSERT_FALSE(made_->rpm.empty()) << "no .rpm in " << PACKAGE_CACHE_DIRECTORY;
+  const TempDir temp;
+  auto expected = debFiles(made_->deb, temp.path() / "deb");
+  expected.erase(std::string("/usr/share/doc/") + kPackage + "/changelog.Debian.gz");
+  expected.erase(std::string("/usr/share/lintian/overrides/") + kPackage);
+  EXPECT_EQ(difference(expected, rpmFiles({"--query", "--package", made_->rpm.string()})), "");
+
+  RunOptions check;
+  check.arguments = {"--checksig", made_->rpm.string()};
+  const auto checked = run("/usr/bin/rpm", check);
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_NE(checked.out.find("digests OK"), std::string::npos) << checked.out;
+
+  if (const auto reason = cannotInstall(); !reason.empty()) GTEST_SKIP() << reason;
+  const std::string root = (temp.path() / "root").string();
+  fs::create_directories(root);
+  const auto created = asRoot("/usr/bin/rpm", {"--root", root, "--initdb"});
+  ASSERT_EQ(created.status, 0) << created.err;
+  const auto installed =
+      asRoot("/usr/bin/rpm", {"--install", "--root", root, "--nodeps", "--noscripts", made_->rpm.string()});
+  ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+  for (const auto& path : expected) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(root + path))) << path;
+  }
+  EXPECT_EQ(difference(expected, rpmFiles({"--query", "--root", root, kPackage})), "");
+  const auto verified = asRoot("/usr/bin/rpm", {"--verify", "--nodeps", "--root", root, kPackage});
+  EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+  EXPECT_EQ(verified.out, "");
+  const auto erased = asRoot("/usr/bin/rpm", {"--erase", "--root", root, "--noscripts", kPackage});
+  EXPECT_EQ(erased.status, 0) << erased.out << erased.err;
+  std::string left;
+  for (auto entry = fs::recursive_directory_iterator(root); entry != fs::end(entry); ++entry) {
+    const std::string path = "/" + entry->path().lexically_relative(root).string();
+    if (path.starts_with("/opt/") || expected.contains(path)) left += path + "\n";
+  }
+  EXPECT_EQ(left, "");
+}
+
+// A console application in two versions, on the installed JDK: what an
+// upgrade keeps and what it replaces.
+class PackageUpgrade : public testing::Test {
+ protected:
+  static constexpr const char* kPackage = "pkgtestprobe";
+
+  // Makes version 1.x of the package; each version has a jar of its own.
+  fs::path make(const std::string& version, const fs::path& ownJar) {
+    const fs::path folder = temp.path() / ("v" + version);
+    fs::create_directories(folder);
+    RunOptions options;
+    options.env["TMPDIR"] = temp.path().string();
+    options.timeoutSeconds = 300;
+    options.arguments = {"--quiet",
+                         "--main-class",
+                         "probe.Probe",
+                         "--identifier",
+                         "com.moravane.PkgTestProbe",
+                         "--jvm-version",
+                         "17+",
+                         "--app-version",
+                         version,
+                         "--default-option",
+                         "greeting=-Dprobe.greeting=packaged",
+                         "--jvm-option",
+                         "-Dprobe.release=" + version,
+                         "--package",
+                         "deb",
+                         "--command",
+                         kPackage,
+                         "--maintainer",
+                         kMaintainer,
+                         "-o",
+                         (folder / "Probe.app").string(),
+                         javaFixture("probe.jar").string(),
+                         ownJar.string()};
+    const auto made = run(kTool, options);
+    EXPECT_EQ(made.status, 0) << made.out << made.err;
+    return folder / (std::string(kPackage) + "_" + version + "-1_" + architecture() + ".deb");
+  }
+
+  static std::string architecture() {
+    RunOptions options;
+    options.arguments = {"--print-architecture"};
+    auto out = run("/usr/bin/dpkg", options).out;
+    return out.substr(0, out.find('\n'));
+  }
+
+  // The probe's output as the user starts the command.
+  [[nodiscard]] RunResult start() const {
+    RunOptions options;
+    options.env["HOME"] = home().string();
+    return run(std::string("/usr/bin/") + kPackage, options);
+  }
+
+  [[nodiscard]] fs::path home() const { return temp.path() / "home"; }
+
+  TempDir temp;
+};
+
+TEST_F(PackageUpgrade, KeepsTheUsersOptionsAndReplacesTheBundle) {
+  if (const auto reason = cannotInstall(); !reason.empty()) GTEST_SKIP() << reason;
+  const fs::path first = make("1.0", javaFixture("jar-writer.jar"));
+  const fs::path second = make("1.1", javaFixture("prefs-writer.jar"));
+  ASSERT_FALSE(HasFailure());
+  // A console application on the installed Java: a headless one will do.
+  EXPECT_NE(debField(first, "Depends").find("openjdk-17-jre-headless | java17-runtime-headless"), std::string::npos)
+      << debField(first, "Depends");
+  const fs::path java = fs::path("/opt") / kPackage / "Probe.app/Contents/Java";
+  std::set<std::string> before;
+  {
+    const InstalledPackage package(kPackage, first);
+    ASSERT_TRUE(package.installed()) << package.log();
+    before = package.before();
+    fs::create_directories(home());
+    const auto packaged = start();
+    ASSERT_EQ(packaged.status, 0) << packaged.err;
+    EXPECT_EQ(probeProperty(packaged.out, "probe.greeting"), "packaged");
+
+    // The user's own value, as a Java program of theirs stores it.
+    RunOptions prefs;
+    prefs.env["HOME"] = home().string();
+    prefs.arguments = {"-Duser.home=" + home().string(), "-jar", javaFixture("prefs-writer.jar").string(),
+                       "com/moravane/PkgTestProbe/JVMOptions", "greeting=-Dprobe.greeting=mine"};
+    const auto written = run(jdkHome() / "bin/java", prefs);
+    ASSERT_EQ(written.status, 0) << written.err;
+    const auto mine = start();
+    EXPECT_EQ(probeProperty(mine.out, "probe.greeting"), "mine") << mine.out << mine.err;
+    EXPECT_EQ(probeProperty(mine.out, "probe.release"), "1.0");
+
+    const auto upgraded = asRoot("/usr/bin/dpkg", {"--install", second.string()});
+    ASSERT_EQ(upgraded.status, 0) << upgraded.out << upgraded.err;
+    EXPECT_EQ(installedVersion(kPackage), "1.1-1 ii ");
+    const auto after = start();
+    EXPECT_EQ(probeProperty(after.out, "probe.greeting"), "mine") << after.out << after.err;
+    EXPECT_EQ(probeProperty(after.out, "probe.release"), "1.1");
+    EXPECT_EQ(entries(java), (std::vector<std::string>{"prefs-writer.jar", "probe.jar"}));
+  }
+  EXPECT_EQ(installedVersion(kPackage), "");
+  EXPECT_EQ(difference(before, systemFiles(kPackage)), "");
+  EXPECT_TRUE(fs::exists(home() / ".java/.userPrefs/com/moravane/PkgTestProbe/JVMOptions/prefs.xml"))
+      << "purging the package took the user's settings";
+}
+
+// A package folder the tool cannot fill: it fails naming what it could not
+// write, and leaves neither a package, its work folder nor the bundle.
+struct UnwritableCase {
+  std::string name;
+  std::string mountOptions;          // of a tmpfs at the package folder
+  std::vector<std::string> message;  // parts of the error; "{dir}" is the package folder
+};
+
+void PrintTo(const UnwritableCase& row, std::ostream* os) { *os << row.name; }
+
+class UnwritablePackageFolder : public testing::TestWithParam<UnwritableCase> {
+ protected:
+  void TearDown() override {
+    if (mounted_) {
+      RunOptions unmount;
+      unmount.arguments = {packages().string()};
+      const auto unmounted = run("/usr/bin/umount", unmount);
+      EXPECT_EQ(unmounted.status, 0) << unmounted.err;
+    }
+  }
+
+  [[nodiscard]] fs::path packages() const { return temp.path() / "packages"; }
+
+  TempDir temp;
+  bool mounted_ = false;
+};
+
+TEST_P(UnwritablePackageFolder, FailsNamingThePackageAndLeavesNothing) {
+  // Root writes through folder permissions: only a mount keeps it out.
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+  fs::create_directories(packages());
+  fs::create_directories(temp.path() / "out");
+  RunOptions mount;
+  mount.arguments = {"-t", "tmpfs", "-o", GetParam().mountOptions, "tmpfs", packages().string()};
+  const auto mounted = run("/usr/bin/mount", mount);
+  ASSERT_EQ(mounted.status, 0) << mounted.err;
+  mounted_ = true;
+
+  RunOptions options;
+  options.env["TMPDIR"] = temp.path().string();
+  options.arguments = {"--quiet",
+                       "--main-class",
+                       "probe.Probe",
+                       "--identifier",
+                       "com.moravane.PkgTestFull",
+                       "--app-version",
+                       "1.0",
+                       "--package",
+                       "deb",
+                       "--package-dir",
+                       packages().string(),
+                       "--maintainer",
+                       kMaintainer,
+                       "-o",
+                       (temp.path() / "out/Probe.app").string(),
+                       javaFixture("probe.jar").string()};
+  const auto result = run(kTool, options);
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  for (auto part : GetParam().message) {
+    if (const auto at = part.find("{dir}"); at != std::string::npos) part.replace(at, 5, packages().string());
+    EXPECT_NE(result.err.find(part), std::string::npos) << part << " is not in:\n" << result.err;
+  }
+  EXPECT_EQ(entries(packages()), std::vector<std::string>{});
+  EXPECT_EQ(entries(temp.path() / "out"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, UnwritablePackageFolder,
+    testing::Values(UnwritableCase{"ReadOnly", "ro,size=1m", {"cannot write in {dir}: Read-only file system"}},
+                    // Smaller than the launcher the package holds.
+                    UnwritableCase{
+                        "Full", "size=1m", {"cannot make {dir}/pkgtestfull_1.0-1_", "No space left on device"}}),
+    [](const auto& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace e2e
