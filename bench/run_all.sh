@@ -7,18 +7,23 @@
 # formats. Builds what it needs into BUILD_DIR; every file of the run goes to
 # a folder removed after.
 # Usage: bench/run_all.sh [BUILD_DIR]   (default: build-bench in the source tree)
-# Environment: ROUNDS (default 5) rounds of turns; JDK_HOME (default JDK 17).
+# Environment: ROUNDS (default 5) rounds of turns; DEB_ROUNDS (default 2, or
+# ROUNDS when fewer) for making the Debian packages, a minute or more each;
+# JDK_HOME (default JDK 17).
 # The table goes to standard output, progress to standard error.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${1:-$root/build-bench}
 rounds=${ROUNDS:-5}
+deb_rounds=${DEB_ROUNDS:-$((rounds < 2 ? rounds : 2))}
 jdk=${JDK_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
 
-for tool in hyperfine Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "run_all: $tool is missing; install it with: sudo apt-get install ${tool,,}" >&2
+# Each tool with the Debian package it comes in; jpackage makes its .deb with
+# fakeroot and dpkg-deb.
+for need in hyperfine:hyperfine Xvfb:xvfb xdotool:xdotool fakeroot:fakeroot dpkg-deb:dpkg; do
+  if ! command -v "${need%%:*}" >/dev/null; then
+    echo "run_all: ${need%%:*} is missing; install it with: sudo apt-get install ${need#*:}" >&2
     exit 1
   fi
 done
@@ -68,19 +73,21 @@ scan_folder() {
 
 # Times each command (a NAME=COMMAND word each) in turns: ROUNDS rounds, each
 # running every command RUNS times after WARMUP runs, each run after the
-# command in $prepare when it is set. The seconds of every run go to
-# $work/times/NAME.
+# command in ${prepare_of[NAME]}, else in $prepare, when it is set. The
+# seconds of every run go to $work/times/NAME.
 prepare=""
+declare -A prepare_of=()
 time_in_turns() {
   local runs=$1 warmup=$2
   shift 2
   mkdir -p "$work/times"
-  local round entry
+  local round entry before
   for entry in "$@"; do : >"$work/times/${entry%%=*}"; done
   for ((round = 0; round < rounds; round++)); do
     for entry in "$@"; do
+      before=${prepare_of[${entry%%=*}]:-$prepare}
       # Its warnings about outliers would fill the screen; its errors are shown.
-      if ! hyperfine -N --style none --warmup "$warmup" --runs "$runs" ${prepare:+--prepare "$prepare"} \
+      if ! hyperfine -N --style none --warmup "$warmup" --runs "$runs" ${before:+--prepare "$before"} \
         --export-json "$work/round.json" "${entry#*=}" >/dev/null 2>"$work/hyperfine.txt"; then
         cat "$work/hyperfine.txt" >&2
         return 1
@@ -98,9 +105,10 @@ stats() {
 }
 
 # One table row: FIGURE OURS-NAME PEER-LABEL PEER-NAME UNIT GOAL, from the
-# measures of two commands: seconds shown in ms, or KiB shown in MiB.
+# measures of two commands: seconds shown in ms or s, or KiB shown in MiB.
 row() {
   local scale=1000
+  [ "$5" = s ] && scale=1
   [ "$5" = MiB ] && scale=$(awk 'BEGIN { print 1 / 1024 }')
   local ours peer
   ours=$(stats "$work/times/$2" "$scale")
@@ -334,6 +342,37 @@ row_of "Swing demo bundle with a jlink runtime ($modules)" "$(megabytes "$work/L
   "jpackage app-image, its default modules" "$(megabytes "$work/jpackage/SwingDefault")" MB "<= 1"
 row_of "Swing demo bundle with a jlink runtime ($modules)" "$(megabytes "$work/Linked.app")" \
   "jpackage app-image, the same modules" "$(megabytes "$work/jpackage/SwingSame")" MB ""
+
+# Debian packages of the same jars and library with a runtime of the same
+# modules, each with a desktop menu entry: make-bundle's of its --jlink bundle
+# against jpackage's, in turns, each run into a folder emptied before it.
+# Fewer rounds than the rest: a package takes a minute or more to make.
+progress "Debian packages ($deb_rounds rounds) ..."
+mkdir -p "$work/deb-ours" "$work/deb-jpackage"
+prepare_of[deb-ours]="find $work/deb-ours -mindepth 1 -delete"
+prepare_of[deb-jpackage]="find $work/deb-jpackage -mindepth 1 -delete"
+rounds=$deb_rounds time_in_turns 1 0 \
+  "deb-ours=$make_bundle --quiet --main-jar $swing_jar --jlink --jdk $jdk --package deb \
+--identifier com.moravane.SwingDemo --app-version 1.0 --maintainer 'Bench <bench@example.org>' \
+-o $work/deb-ours/SwingDemo.app $bridge_jar" \
+  "deb-jpackage=$jdk/bin/jpackage --type deb --dest $work/deb-jpackage --name SwingDemo --input $work/swing-input \
+--main-jar swing-demo.jar --add-modules $modules --app-version 1.0 --linux-package-name swingdemo \
+--linux-deb-maintainer bench@example.org --linux-shortcut"
+prepare_of=()
+ours_deb=$(echo "$work"/deb-ours/*.deb)
+jpackage_deb=$(echo "$work"/deb-jpackage/*.deb)
+# What dpkg reports as the installed package's size: its control file's
+# Installed-Size, in KiB.
+installed_megabytes() {
+  dpkg-deb -f "$1" Installed-Size | awk '{ m = $1 * 1024 / 1e6; printf "%.1f %.1f %.1f", m, m, m }'
+}
+row_of "Swing demo .deb, make-bundle --jlink --package deb ($modules), package size" "$(megabytes "$ours_deb")" \
+  "jpackage --type deb, the same modules" "$(megabytes "$jpackage_deb")" MB "<= 1"
+row "Swing demo .deb, make-bundle --jlink --package deb ($modules), time to make it ($deb_rounds rounds)" \
+  deb-ours "jpackage --type deb, the same modules" deb-jpackage s "<= 1"
+row_of "Swing demo .deb, make-bundle --jlink --package deb ($modules), installed size" \
+  "$(installed_megabytes "$ours_deb")" "jpackage --type deb, the same modules" \
+  "$(installed_megabytes "$jpackage_deb")" MB "<= 1"
 
 progress "File dialog (Return to the path in Java) ..."
 dialog_stats() {
