@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Unless told otherwise, the package takes its name from the identifier, its
 // maintainer from Debian's variables, and an installed Java of the version
-// the bundle asks for, without a desktop for a console application.
+// the bundle asks for, without a desktop for a console application; lintian
+// finds no fault in what the defaults make.
 TEST_F(PackageInput, DefaultsComeFromTheBundle) {
   const auto made = make(deb({"--jvm-version", "17+", "--command", "probe"}));
   ASSERT_EQ(made.status, 0) << made.err;
@@ -221,6 +222,8 @@ TEST_F(PackageInput, DefaultsComeFromTheBundle) {
         "./usr/share/doc/probe/copyright"}) {
     EXPECT_NE(listing.find(path), std::string::npos) << path << "\n" << listing;
   }
+  if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is missing (scripts/setup.sh --tests installs it)";
+  EXPECT_EQ(lintianFaults(package), "");
 }
 
 // Text from the command line reaches the packages as text: a description

@@ -237,19 +237,7 @@ std::unique_ptr<SwingPackage::Made> SwingPackage::made_;
 
 TEST_F(SwingPackage, LintianFindsNoFault) {
   if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is missing (scripts/setup.sh --tests installs it)";
-  // man, which lintian runs on the manual page, leaves a file in TMPDIR.
-  const TempDir temp;
-  RunOptions options;
-  options.env["TMPDIR"] = temp.path().string();
-  options.arguments = {made_->deb.string()};
-  options.timeoutSeconds = 300;
-  const auto result = run("/usr/bin/lintian", options);
-  std::string faults;
-  for (const auto& line : lines(result.out + result.err)) {
-    if (line.starts_with("E: ") || line.starts_with("W: ")) faults += line + "\n";
-  }
-  EXPECT_EQ(faults, "") << result.out << result.err;
-  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(lintianFaults(made_->deb), "");
 }
 
 // The package installed on the machine for one test, purged at its end

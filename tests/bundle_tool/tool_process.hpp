@@ -66,6 +66,11 @@ std::map<std::string, std::string> desktopEntryKeys(const std::filesystem::path&
 // desktop-file-validate's complaints about the file; empty when it is valid.
 std::string validationErrors(const std::filesystem::path& entry);
 
+// lintian's errors and warnings about the package, one a line, and its exit
+// status in a line "status N" when it is not 0; empty for a package it finds
+// no fault in.
+std::string lintianFaults(const std::filesystem::path& deb);
+
 // openbox on the display: it activates windows and closes them on Alt+F4,
 // as a desktop does. Its configuration goes to configHome.
 class WindowManager {

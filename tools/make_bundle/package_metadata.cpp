@@ -121,7 +121,8 @@ PackageMetadata packageMetadata(const BundleRequest& request, const std::string&
   metadata.maintainer = checkedMaintainer(package.maintainer);
 
   const std::string description =
-      package.description.value_or(request.comment.value_or(applicationName + ", a Java application"));
+      // Not starting with the name, which lintian takes for the package's.
+      package.description.value_or(request.comment.value_or("Java application " + applicationName));
   std::vector<std::string> lines;
   std::string line;
   for (const char c : description + "\n") {
