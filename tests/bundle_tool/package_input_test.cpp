@@ -46,7 +46,14 @@ class PackageInput : public testing::Test {
     writeBytes(icon(48, 48), pngHeader(48, 48));
     writeBytes(icon(50, 50), pngHeader(50, 50));
     writeBytes(icon(48, 32), pngHeader(48, 32));
+    // Executable, as Debian ships some applications' jars (Logisim's): the
+    // package must not keep it so.
+    fs::copy_file(javaFixture("probe.jar"), jar());
+    fs::permissions(jar(), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::add);
   }
+
+  [[nodiscard]] fs::path jar() const { return temp.path() / "probe.jar"; }
 
   [[nodiscard]] fs::path out() const { return temp.path() / "out"; }
   [[nodiscard]] fs::path icon(int width, int height) const {
@@ -58,12 +65,8 @@ class PackageInput : public testing::Test {
   RunResult make(const std::vector<std::string>& arguments,
                  const std::map<std::string, std::optional<std::string>>& env = {}) {
     RunOptions options;
-    options.arguments = {"--quiet",
-                         "--main-class",
-                         "probe.Probe",
-                         "-o",
-                         (out() / "Probe.app").string(),
-                         javaFixture("probe.jar").string()};
+    options.arguments = {"--quiet",     "--main-class", "probe.Probe", "-o", (out() / "Probe.app").string(),
+                         jar().string()};
     for (auto argument : arguments) {
       for (const auto& [name, value] :
            {std::pair{std::string("{out}"), out().string()}, std::pair{std::string("{temp}"), temp.path().string()}}) {

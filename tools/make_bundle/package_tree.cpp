@@ -48,7 +48,8 @@ void setPermissions(const fs::path& path, fs::perms perms) {
 }
 
 // A package's files belong to root and are read by all; only folders and
-// programs are executable.
+// programs are executable: not shared libraries, nor jars, which lintian
+// would take for programs run through binfmt.
 void normalisePermissions(const fs::path& root) {
   setPermissions(root, kPackageProgram);
   forEachEntry(root, [](const fs::path& path, const fs::file_status& status) {
@@ -56,7 +57,8 @@ void normalisePermissions(const fs::path& root) {
       setPermissions(path, kPackageProgram);
     } else if (fs::is_regular_file(status)) {
       const bool executable = (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
-      setPermissions(path, executable && !isSharedLibrary(path) ? kPackageProgram : kPackageData);
+      const bool program = executable && !isSharedLibrary(path) && path.extension() != ".jar";
+      setPermissions(path, program ? kPackageProgram : kPackageData);
     }
   });
 }
