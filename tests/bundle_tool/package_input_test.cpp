@@ -1,6 +1,7 @@
 // What goes into a package: the defaults taken from the bundle, the
 // values dpkg and rpm would refuse or misread refused before anything is
-// written, and text that reaches the control file and the spec file as text.
+// written, and text that reaches Debian's control file and rpm's build recipe
+// as text.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,34 +19,14 @@ namespace {
 
 const fs::path kTool = MAKE_BUNDLE_BINARY;
 
-std::uint32_t crc32(const std::string& bytes) {
-  std::uint32_t crc = 0xFFFFFFFFU;
-  for (const char c : bytes) {
-    crc ^= static_cast<unsigned char>(c);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1U) ^ (0xEDB88320U & (0U - (crc & 1U)));
-  }
-  return ~crc;
-}
-
-std::string bigEndian(std::uint32_t value) {
-  return {static_cast<char>(value >> 24U), static_cast<char>(value >> 16U), static_cast<char>(value >> 8U),
-          static_cast<char>(value)};
-}
-
-// The signature and header of a PNG of that size: as much as the tool reads.
-std::string pngHeader(std::uint32_t width, std::uint32_t height) {
-  const std::string chunk = "IHDR" + bigEndian(width) + bigEndian(height) + std::string("\x08\x06\x00\x00\x00", 5);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian(13) + chunk + bigEndian(crc32(chunk));
-}
-
 class PackageInput : public testing::Test {
  protected:
   PackageInput() {
     fs::create_directories(temp.path() / "home");
     fs::create_directories(out());
-    writeBytes(icon(48, 48), pngHeader(48, 48));
-    writeBytes(icon(50, 50), pngHeader(50, 50));
-    writeBytes(icon(48, 32), pngHeader(48, 32));
+    writeBytes(icon(48, 48), pngImage(48, 48));
+    writeBytes(icon(50, 50), pngImage(50, 50));
+    writeBytes(icon(48, 32), pngImage(48, 32));
     // Executable, as Debian ships some applications' jars (Logisim's): the
     // package must not keep it so.
     fs::copy_file(javaFixture("probe.jar"), jar());

@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -111,32 +110,6 @@ std::string installedVersion(const std::string& package) {
   return result.status == 0 ? result.out : "";
 }
 
-// A square PNG image of one colour, as icons are.
-std::string squarePng(std::uint32_t size) {
-  const auto bigEndian = [](std::uint32_t value) {
-    return std::string{static_cast<char>(value >> 24U), static_cast<char>(value >> 16U), static_cast<char>(value >> 8U),
-                       static_cast<char>(value)};
-  };
-  const auto chunk = [&](const std::string& type, const std::string& data) {
-    const std::string typed = type + data;
-    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
-    return bigEndian(static_cast<std::uint32_t>(data.size())) + typed + bigEndian(static_cast<std::uint32_t>(crc));
-  };
-  std::string pixels;
-  for (std::uint32_t row = 0; row < size; ++row) {
-    pixels += '\0';  // no filter
-    for (std::uint32_t column = 0; column < size; ++column) pixels += "\xe0\x70\x20\xff";
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(pixels.size()));
-  std::string packed(packedSize, '\0');
-  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(pixels.data()),
-           static_cast<uLong>(pixels.size()));
-  packed.resize(packedSize);
-  // 8 bits a sample, RGBA, no interlacing.
-  const std::string header = bigEndian(size) + bigEndian(size) + std::string("\x08\x06\x00\x00\x00", 5);
-  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
-}
-
 const std::string kSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
     "<rect width=\"64\" height=\"64\" fill=\"#e07020\"/></svg>\n";
@@ -198,7 +171,7 @@ class SwingPackage : public testing::Test {
     fs::remove_all(cache / "out");
     fs::create_directories(cache / "out");
     const TempDir temp;
-    writeBytes(temp.path() / "icons/48.png", squarePng(48));
+    writeBytes(temp.path() / "icons/48.png", pngImage(48, 48));
     writeBytes(temp.path() / "icons/app.svg", kSvg);
     RunOptions make;
     make.timeoutSeconds = 600;

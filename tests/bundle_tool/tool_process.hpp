@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -65,6 +66,9 @@ std::map<std::string, std::string> desktopEntryKeys(const std::filesystem::path&
 
 // desktop-file-validate's complaints about the file; empty when it is valid.
 std::string validationErrors(const std::filesystem::path& entry);
+
+// A PNG image of one colour, of that size, as icons are.
+std::string pngImage(std::uint32_t width, std::uint32_t height);
 
 // lintian's errors and warnings about the package, one a line, and its exit
 // status in a line "status N" when it is not 0; empty for a package it finds

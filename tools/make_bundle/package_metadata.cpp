@@ -51,7 +51,8 @@ std::string checkedName(const BundleRequest& request) {
   return name;
 }
 
-// One line of text a control file or a spec file carries as it is.
+// One line of text a Debian control file or rpm's build recipe carries as it
+// is.
 void requireLine(const std::string& text, const std::string& what) {
   for (std::string_view rest(text); !rest.empty();) {
     const std::size_t length = utf8SequenceLength(rest);

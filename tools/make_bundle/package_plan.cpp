@@ -9,8 +9,6 @@
 #include "bundle_layout.hpp"
 #include "icon.hpp"
 #include "java_version.hpp"
-#include "platform/exception.hpp"
-#include "platform/process.hpp"
 #include "program_path.hpp"
 #include "rpm_package.hpp"
 #include "tool_error.hpp"
@@ -44,25 +42,18 @@ fs::path iconTarget(const fs::path& icon, const std::string& identifier) {
   return "/usr/share/icons/hicolor/" + size + "/apps/" + identifier + ".png";
 }
 
-std::string toolOutput(const std::string& program, const std::vector<std::string>& arguments) {
-  try {
-    auto result = platform::runProcess(program, arguments);
-    if (result.exitStatus == 0) {
-      while (!result.standardOutput.empty() && result.standardOutput.back() == '\n') result.standardOutput.pop_back();
-      if (!result.standardOutput.empty()) return result.standardOutput;
-    }
-  } catch (const platform::Exception&) {
-  }
-  throw InputError(program + " could not tell the machine's architecture");
-}
-
 std::string packageArchitecture(PackageFormat format) {
+  std::string architecture;
   if (format == PackageFormat::deb) {
     requireOnPath("dpkg-deb", "dpkg");
     requireOnPath("dpkg-shlibdeps", "dpkg-dev");
-    return toolOutput(requireOnPath("dpkg", "dpkg").string(), {"--print-architecture"});
+    architecture = runTool(requireOnPath("dpkg", "dpkg"), {"--print-architecture"}, "telling the architecture");
+  } else {
+    architecture = runTool(requireOnPath("rpmbuild", "rpm"), {"--eval", "%{_arch}"}, "telling the architecture");
   }
-  return toolOutput(requireOnPath("rpmbuild", "rpm").string(), {"--eval", "%{_arch}"});
+  while (!architecture.empty() && architecture.back() == '\n') architecture.pop_back();
+  if (architecture.empty()) throw InputError("the package tools could not tell the machine's architecture");
+  return architecture;
 }
 
 std::string packageFileName(const PackageMetadata& metadata, PackageFormat format, const std::string& architecture) {
@@ -180,12 +171,12 @@ PackagePlan planPackages(const BundleRequest& request, PackageMetadata metadata,
         textFile("/usr/share/man/man1/" + *meta.command + ".1.gz", manualPage(meta, *meta.command), true));
   }
 
-  const fs::path folder = request.package.folder.value_or(request.destination.parent_path());
+  fs::path folder = request.package.folder.value_or(request.destination.parent_path());
+  if (folder.empty()) folder = ".";
   for (const auto format : request.package.formats) {
-    if (format == PackageFormat::rpm) requireRpmbuildFolder(folder.empty() ? fs::path(".") : folder);
+    if (format == PackageFormat::rpm) requireRpmbuildFolder(folder);
     const std::string architecture = packageArchitecture(format);
-    plan.packages.push_back({format, architecture,
-                             (folder.empty() ? fs::path(".") : folder) / packageFileName(meta, format, architecture)});
+    plan.packages.push_back({format, architecture, folder / packageFileName(meta, format, architecture)});
   }
   return plan;
 }

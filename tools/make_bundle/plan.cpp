@@ -213,25 +213,6 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
   const BundleMimeTypes mime =
       bundleMimeTypes(request.documentTypes, request.identifier.value_or(plan.name), systemMimeDatabase());
   if (!mime.declared.empty()) plan.mimePackage = mimePackageXml(mime.declared);
-  auto terminal = [&, known = std::optional<bool>(request.terminal)]() mutable {
-    if (!known) {
-      std::vector<fs::path> sources;
-      for (const auto& jar : jars) sources.push_back(jar.source);
-      known = !usesWindowingToolkit(sources);
-    }
-    return *known;
-  };
-  if (!request.package.formats.empty()) {
-    PackageMetadata metadata = packageMetadata(request, plan.name);
-    const fs::path installed = installedBundle(metadata, request.destination);
-    const std::optional<fs::path> icon =
-        request.icons.empty() ? std::nullopt : std::optional<fs::path>(*request.identifier);
-    PackageInputs inputs{.desktopEntry = desktopEntryFor(request, plan, installed, icon, terminal(), mime),
-                         .mimePackage = plan.mimePackage,
-                         .executable = installed / bundle_layout::kExecutableFolder / plan.executable,
-                         .console = terminal()};
-    plan.package = planPackages(request, std::move(metadata), inputs);
-  }
   std::optional<fs::path> installedPackage;
   if (request.install && !mime.declared.empty()) {
     installedPackage = installedMimePackagePath(*request.identifier);
@@ -240,13 +221,35 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
   std::vector<fs::path> entries;
   if (request.desktopEntry) entries.push_back(*request.desktopEntry);
   if (request.install) entries.push_back(installedEntryPath(*request.identifier));
+  const bool packaged = !request.package.formats.empty();
+  if (entries.empty() && !packaged) return;
+  // Read from the classes only for an entry that needs it.
+  bool terminal = false;
+  if (request.terminal) {
+    terminal = *request.terminal;
+  } else {
+    std::vector<fs::path> sources;
+    for (const auto& jar : jars) sources.push_back(jar.source);
+    terminal = !usesWindowingToolkit(sources);
+  }
+  if (packaged) {
+    PackageMetadata metadata = packageMetadata(request, plan.name);
+    const fs::path installed = installedBundle(metadata, request.destination);
+    const std::optional<fs::path> icon =
+        request.icons.empty() ? std::nullopt : std::optional<fs::path>(*request.identifier);
+    PackageInputs inputs{.desktopEntry = desktopEntryFor(request, plan, installed, icon, terminal, mime),
+                         .mimePackage = plan.mimePackage,
+                         .executable = installed / bundle_layout::kExecutableFolder / plan.executable,
+                         .console = terminal};
+    plan.package = planPackages(request, std::move(metadata), inputs);
+  }
   if (entries.empty()) return;
   // The bundle's own path, not where a link to it would lead.
   const fs::path bundle =
       fs::weakly_canonical(fs::absolute(request.destination).parent_path()) / request.destination.filename();
   std::optional<fs::path> icon;
   if (iconFile) icon = bundle / bundle_layout::kResourcesFolder / *iconFile;
-  const std::string text = desktopEntryFor(request, plan, bundle, icon, terminal(), mime);
+  const std::string text = desktopEntryFor(request, plan, bundle, icon, terminal, mime);
   for (const auto& entry : entries) plan.outside.push_back({entry, text, "desktop entry"});
   if (request.install) {
     plan.caches = DesktopCaches{installedEntryPath(*request.identifier), !mime.desktopTypes.empty(), installedPackage};

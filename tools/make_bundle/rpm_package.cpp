@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A value as the spec file's header carries it: '%' stands for itself.
-std::string specText(const std::string& text) {
+// A value as the header of rpm's build recipe carries it: '%' stands for
+// itself.
+std::string recipeText(const std::string& text) {
   std::string out;
   for (const char c : text) {
     out += c;
@@ -58,28 +59,28 @@ std::string javaRequirement(unsigned version, bool console) {
   return version <= kLauncherMinimum ? java : java + " >= 1:" + std::to_string(version);
 }
 
-std::string specFile(const PackagePlan& plan, const fs::path& root) {
+std::string buildRecipe(const PackagePlan& plan, const fs::path& root) {
   const auto& meta = plan.metadata;
-  std::string spec;
+  std::string recipe;
   // The bundle is complete as it is: no debug package, no stripping or
   // compressing of its files.
-  spec += "%global debug_package %{nil}\n%global __os_install_post %{nil}\n%global _build_id_links none\n";
+  recipe += "%global debug_package %{nil}\n%global __os_install_post %{nil}\n%global _build_id_links none\n";
   // xz, as the Debian package has it, in threads: gzip, rpm's default, makes
   // a runtime's package half as large again.
-  spec += "%global _binary_payload w6T.xzdio\n";
-  spec += "%global __provides_exclude_from ^/opt/" + regexEscaped(meta.name) + "/.*$\n";
+  recipe += "%global _binary_payload w6T.xzdio\n";
+  recipe += "%global __provides_exclude_from ^/opt/" + regexEscaped(meta.name) + "/.*$\n";
   const std::string privates = privateLibraries(root);
-  if (!privates.empty()) spec += "%global __requires_exclude ^(" + privates + ")(\\(.*\\))?$\n";
-  spec += "Name: " + meta.name + "\nVersion: " + meta.version + "\nRelease: " + meta.release +
-          "\nSummary: " + specText(meta.summary) + "\nLicense: " + specText(meta.license) +
-          "\nPackager: " + specText(meta.maintainer) + "\n";
-  if (plan.installedJava) spec += "Requires: " + javaRequirement(*plan.installedJava, plan.console) + "\n";
-  spec += "\n%description\n";
-  for (const auto& line : meta.details) spec += specText(line) + "\n";
-  spec += "\n%install\ncp -a '" + root.string() + "'/. \"%{buildroot}\"/\n";
-  spec += "\n%files\n%defattr(-,root,root,-)\n/opt/" + meta.name + "\n";
-  for (const auto& file : plan.files) spec += file.target.string() + "\n";
-  return spec;
+  if (!privates.empty()) recipe += "%global __requires_exclude ^(" + privates + ")(\\(.*\\))?$\n";
+  recipe += "Name: " + meta.name + "\nVersion: " + meta.version + "\nRelease: " + meta.release +
+            "\nSummary: " + recipeText(meta.summary) + "\nLicense: " + recipeText(meta.license) +
+            "\nPackager: " + recipeText(meta.maintainer) + "\n";
+  if (plan.installedJava) recipe += "Requires: " + javaRequirement(*plan.installedJava, plan.console) + "\n";
+  recipe += "\n%description\n";
+  for (const auto& line : meta.details) recipe += recipeText(line) + "\n";
+  recipe += "\n%install\ncp -a '" + root.string() + "'/. \"%{buildroot}\"/\n";
+  recipe += "\n%files\n%defattr(-,root,root,-)\n/opt/" + meta.name + "\n";
+  for (const auto& file : plan.files) recipe += file.target.string() + "\n";
+  return recipe;
 }
 
 }  // namespace
@@ -107,12 +108,12 @@ void makeRpmPackage(const PackagePlan& plan, const PlannedPackage& package, cons
   requireRpmbuildFolder(top);
   const fs::path root = top / "root";
   stagePackageTree(plan, {}, bundle, root);
-  const fs::path spec = top / (plan.metadata.name + ".spec");
-  writeFile(spec, specFile(plan, root));
+  const fs::path recipe = top / (plan.metadata.name + ".spec");
+  writeFile(recipe, buildRecipe(plan, root));
   runTool(requireOnPath("rpmbuild", "rpm"),
           {"-bb", "--quiet", "--define", "_topdir " + top.string(), "--define", "_tmppath " + (top / "tmp").string(),
            "--define", "_rpmdir " + (top / "rpms").string(), "--define", "_build_name_fmt package.rpm", "--nodeps",
-           spec.string()},
+           recipe.string()},
           "writing " + package.path.string());
   std::error_code error;
   fs::rename(top / "rpms" / "package.rpm", output, error);
