@@ -16,13 +16,14 @@ public final class Desktop {
     public static String run(String... command) {
         try {
             Process process = new ProcessBuilder(command).redirectErrorStream(true).start();
-            String output = new String(process.getInputStream().readAllBytes(),
-                    StandardCharsets.UTF_8);
+            // Waited for before its output is read, which would block for as long as the
+            // program runs: an xdotool stuck on the display must not hang the test. The
+            // programs print a few lines, far less than the pipe holds.
             if (!process.waitFor(30, TimeUnit.SECONDS)) {
                 process.destroyForcibly();
                 throw new IllegalStateException("timed out: " + String.join(" ", command));
             }
-            return output.trim();
+            return new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8).trim();
         } catch (IOException e) {
             throw new IllegalStateException(e);
         } catch (InterruptedException e) {
