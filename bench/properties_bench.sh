@@ -15,13 +15,15 @@ if [ ! -x "$build/bench/properties_bench" ]; then
   exit 1
 fi
 
+# shellcheck source=tests/support/harness.sh
+. "$root/tests/support/harness.sh"
 work=$(mktemp -d)
-xvfb_pid=
 cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  harness_stop_xvfb
   rm -rf "$work"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 cp "$build/bench/properties_bench" "$work/properties_bench"
 
@@ -51,12 +53,9 @@ run_case() {
 (unset DISPLAY; run_case without)
 
 if command -v Xvfb > /dev/null; then
-  exec 3> "$work/display"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 320x240x24 2> /dev/null &
-  xvfb_pid=$!
-  exec 3>&-
-  while [ ! -s "$work/display" ]; do sleep 0.05; done
-  DISPLAY=":$(cat "$work/display")" run_case with
+  harness_start_xvfb "$work"
+  run_case with
+  harness_stop_xvfb
 else
   echo "Xvfb not installed: no display case" >&2
 fi
