@@ -17,13 +17,8 @@ fi
 
 # shellcheck source=tests/support/harness.sh
 . "$root/tests/support/harness.sh"
-work=$(mktemp -d)
-cleanup() {
-  harness_stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+harness_work_folder
+work=$harness_work
 
 cp "$build/bench/properties_bench" "$work/properties_bench"
 

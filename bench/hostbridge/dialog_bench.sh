@@ -20,13 +20,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=O
 cmake --build "$build" --target dialog_bench -j2 >/dev/null
 jdk=$(harness_jdk "$build")
 
-work=$(mktemp -d)
-cleanup() {
-  harness_stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+harness_work_folder
+work=$harness_work
 
 harness_start_xvfb "$work"
 harness_isolate_gtk "$work"

@@ -12,13 +12,8 @@ fi
 
 # shellcheck source=tests/support/harness.sh
 . "$(dirname "$0")/../support/harness.sh"
-work=$(mktemp -d)
-cleanup() {
-  harness_stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+harness_work_folder || exit 1
+work=$harness_work
 
 harness_start_xvfb "$work" || exit 1
 if [ "$manager" = yes ]; then

@@ -5,6 +5,15 @@
 # message on standard error, never waits without a limit, and works under
 # set -e.
 
+# Makes a folder for the script's files, named in harness_work, and has the
+# script's end, interrupted or not, stop the Xvfb and window manager of the
+# functions below and remove the folder. Usage: harness_work_folder
+harness_work_folder() {
+  harness_work=$(mktemp -d) || return 1
+  trap 'harness_stop_xvfb; rm -rf "$harness_work"' EXIT
+  trap 'exit 130' INT TERM
+}
+
 # Starts Xvfb on a free display number and exports DISPLAY. FOLDER (the
 # caller's) gets the display number and Xvfb's messages. Fails when Xvfb ends
 # or gives no display within 10 s. Usage: harness_start_xvfb FOLDER

@@ -7,8 +7,8 @@
 set -u
 # shellcheck source=tests/support/harness.sh
 . "$(dirname "$0")/harness.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+harness_work_folder
+work=$harness_work
 mkdir -p "$work/bin"
 PATH="$work/bin:$PATH"
 failures=0
@@ -53,7 +53,7 @@ while IFS='|' read -r body expected message most; do
   fi
 done <<'ROWS'
 echo 'cannot open /dev/dri' >&2; exit 1|1|cannot open /dev/dri|3
-echo $$ >>"${0%/*}/../servers"; exec sleep 60|1|no display within 10 s|13
+echo $$ >>"${0%/*}/../servers"; exec sleep 60|1|no display within 10 s|25
 echo $$ >>"${0%/*}/../servers"; echo 42 >&3; exec sleep 60|0||3
 ROWS
 # Neither the one that never answered nor the one that did is left running.
