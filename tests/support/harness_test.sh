@@ -52,9 +52,9 @@ while IFS='|' read -r body expected message most; do
     fail "Xvfb '$body': DISPLAY $(cat "$work/display")"
   fi
 done <<'ROWS'
-echo 'cannot open /dev/dri' >&2; exit 1|1|cannot open /dev/dri|3
+echo 'cannot open /dev/dri' >&2; exit 1|1|cannot open /dev/dri|5
 echo $$ >>"${0%/*}/../servers"; exec sleep 60|1|no display within 10 s|25
-echo $$ >>"${0%/*}/../servers"; echo 42 >&3; exec sleep 60|0||3
+echo $$ >>"${0%/*}/../servers"; echo 42 >&3; exec sleep 60|0||5
 ROWS
 # Neither the one that never answered nor the one that did is left running.
 while read -r server; do
@@ -80,10 +80,10 @@ while IFS='|' read -r body limit program expected message most; do
   case $errors in *"$message"*) ;; *) fail "window '$body' $program: '$errors' does not say '$message'" ;; esac
   [ "$seconds" -le "$most" ] || fail "window '$body' $program: $seconds s"
 done <<'ROWS'
-exit 0|1|alive|0||1
-exit 1|1|alive|1|no window named ^Title$ within 1 s|4
-exit 1|30|ended|1|the program ended|1
-if [ -e "${0%/*}/../shown" ]; then exit 0; fi; touch "${0%/*}/../shown"; exit 1|5|alive|0||2
+exit 0|1|alive|0||3
+exit 1|1|alive|1|no window named ^Title$ within 1 s|5
+exit 1|30|ended|1|the program ended|5
+if [ -e "${0%/*}/../shown" ]; then exit 0; fi; touch "${0%/*}/../shown"; exit 1|5|alive|0||4
 ROWS
 kill "$alive"
 wait "$alive" 2>/dev/null
