@@ -46,13 +46,8 @@ cmake --build "$build" -j "$(nproc)" --target launcher java_home make_bundle hos
   swing_demo_bundle dlopen_jli bench_stub_jli bench_fixtures properties_bench plist_bench hostbridge_bench \
   dialog_bench >/dev/null
 
-work=$(mktemp -d)
-cleanup() {
-  harness_stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+harness_work_folder
+work=$harness_work
 
 # The tools as users install them: stripped, make-bundle in bin and the
 # launcher, java_home and library it copies into bundles in lib/make-bundle.
