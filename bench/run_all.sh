@@ -9,8 +9,8 @@
 # Usage: bench/run_all.sh [BUILD_DIR]   (default: build-bench in the source tree)
 # Environment: ROUNDS (default 5) rounds of turns; DEB_ROUNDS (default 2, or
 # ROUNDS when fewer) for making the Debian packages, a minute or more each;
-# JDK_HOME, a JDK 17 to configure the build with (default: the build's JDK,
-# else a JDK 17 in /usr/lib/jvm).
+# JAVA_HOME, the JDK a new BUILD_DIR is configured with (default: the javac
+# on PATH); every figure runs on the build's JDK.
 # The table goes to standard output, progress to standard error.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,11 +35,10 @@ unset DISPLAY WAYLAND_DISPLAY
 progress() { echo "$*" >&2; }
 
 progress "Building into $build ..."
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-  ${JDK_HOME:+"-DJDK_HOME=$JDK_HOME"} >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 jdk=$(harness_jdk "$build")
 if [ ! -x "$jdk/bin/jpackage" ]; then
-  echo "run_all: $jdk has no jpackage; set JDK_HOME to a JDK 17" >&2
+  echo "run_all: $jdk has no jpackage; configure BUILD_DIR anew with JAVA_HOME naming a JDK 17" >&2
   exit 1
 fi
 cmake --build "$build" -j "$(nproc)" --target launcher java_home make_bundle hostbridge hostbridge_jar \

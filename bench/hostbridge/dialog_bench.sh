@@ -6,7 +6,8 @@
 # needs into BUILD_DIR; every file of the run goes to a folder removed after.
 # Usage: bench/hostbridge/dialog_bench.sh [BUILD_DIR] [ROUNDS]
 #        (default: build-bench in the source tree, 30 rounds)
-# Environment: JDK_HOME, a JDK to configure a new build with.
+# Environment: JAVA_HOME, the JDK a new BUILD_DIR is configured with (default:
+# the javac on PATH).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -15,8 +16,7 @@ rounds=${2:-30}
 # shellcheck source=tests/support/harness.sh
 . "$root/tests/support/harness.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-  ${JDK_HOME:+"-DJDK_HOME=$JDK_HOME"} >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target dialog_bench -j2 >/dev/null
 jdk=$(harness_jdk "$build")
 

@@ -2,7 +2,8 @@
 # Builds the bridge library and this benchmark, runs it and prints each
 # conversion's time and its ratio to the bare JNI calls it is made of.
 # Usage: bench/hostbridge/run.sh [BUILD_DIR]   (default: build-hostbridge)
-# Environment: JDK_HOME, a JDK to configure a new build with.
+# Environment: JAVA_HOME, the JDK a new BUILD_DIR is configured with (default:
+# the javac on PATH).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -10,7 +11,7 @@ build=${1:-$root/build-hostbridge}
 # shellcheck source=tests/support/harness.sh
 . "$root/tests/support/harness.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${JDK_HOME:+"-DJDK_HOME=$JDK_HOME"} >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target hostbridge_bench -j2 >/dev/null
 jdk=$(harness_jdk "$build")
 
