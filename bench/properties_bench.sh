@@ -15,13 +15,10 @@ if [ ! -x "$build/bench/properties_bench" ]; then
   exit 1
 fi
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+# shellcheck source=tests/support/harness.sh
+. "$root/tests/support/harness.sh"
+harness_work_folder
+work=$harness_work
 
 cp "$build/bench/properties_bench" "$work/properties_bench"
 
@@ -51,12 +48,9 @@ run_case() {
 (unset DISPLAY; run_case without)
 
 if command -v Xvfb > /dev/null; then
-  exec 3> "$work/display"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 320x240x24 2> /dev/null &
-  xvfb_pid=$!
-  exec 3>&-
-  while [ ! -s "$work/display" ]; do sleep 0.05; done
-  DISPLAY=":$(cat "$work/display")" run_case with
+  harness_start_xvfb "$work"
+  run_case with
+  harness_stop_xvfb
 else
   echo "Xvfb not installed: no display case" >&2
 fi

@@ -9,7 +9,8 @@
 # Usage: bench/run_all.sh [BUILD_DIR]   (default: build-bench in the source tree)
 # Environment: ROUNDS (default 5) rounds of turns; DEB_ROUNDS (default 2, or
 # ROUNDS when fewer) for making the Debian packages, a minute or more each;
-# JDK_HOME (default JDK 17).
+# JAVA_HOME, the JDK a new BUILD_DIR is configured with (default: the javac
+# on PATH); every figure runs on the build's JDK.
 # The table goes to standard output, progress to standard error.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,7 +18,8 @@ root=$(dirname "$here")
 build=${1:-$root/build-bench}
 rounds=${ROUNDS:-5}
 deb_rounds=${DEB_ROUNDS:-$((rounds < 2 ? rounds : 2))}
-jdk=${JDK_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
+# shellcheck source=tests/support/harness.sh
+. "$root/tests/support/harness.sh"
 
 # Each tool with the Debian package it comes in; jpackage makes its .deb with
 # fakeroot and dpkg-deb.
@@ -27,10 +29,6 @@ for need in hyperfine:hyperfine Xvfb:xvfb xdotool:xdotool fakeroot:fakeroot dpkg
     exit 1
   fi
 done
-if [ ! -x "$jdk/bin/jpackage" ]; then
-  echo "run_all: $jdk has no jpackage; set JDK_HOME to a JDK 17" >&2
-  exit 1
-fi
 
 # Only the figures that need a display get one, a virtual one of their own.
 unset DISPLAY WAYLAND_DISPLAY
@@ -38,17 +36,17 @@ progress() { echo "$*" >&2; }
 
 progress "Building into $build ..."
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+jdk=$(harness_jdk "$build")
+if [ ! -x "$jdk/bin/jpackage" ]; then
+  echo "run_all: $jdk has no jpackage; configure BUILD_DIR anew with JAVA_HOME naming a JDK 17" >&2
+  exit 1
+fi
 cmake --build "$build" -j "$(nproc)" --target launcher java_home make_bundle hostbridge hostbridge_jar \
-  swing_demo_bundle dlopen_jli bench_fixtures properties_bench plist_bench >/dev/null
+  swing_demo_bundle dlopen_jli bench_stub_jli bench_fixtures properties_bench plist_bench hostbridge_bench \
+  dialog_bench >/dev/null
 
-work=$(mktemp -d)
-server=""
-cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null && wait "$server" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+harness_work_folder
+work=$harness_work
 
 # The tools as users install them: stripped, make-bundle in bin and the
 # launcher, java_home and library it copies into bundles in lib/make-bundle.
@@ -57,6 +55,7 @@ cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 make_bundle="$prefix/bin/make-bundle"
 swing_jar="$build/demo/swing-demo.jar"
 bridge_jar="$build/hostbridge/hostbridge.jar"
+stub_jli="$build/bench/stub/libjli.so"
 table="$work/table.md"
 details="$work/details.txt"
 : >"$details"
@@ -171,11 +170,10 @@ fi
 # The launcher's own work: up to the resolved JLI_Launch of a stub libjli
 # that returns at once, against a program that only loads it.
 progress "Launcher's own cost ..."
-cc -O2 -shared -fPIC -o "$work/libjli.so" "$root/tests/e2e/stub_jli.c" -ldl
 app="$work/Stub.app"
 mkdir -p "$app/Contents/MacOS" "$app/Contents/Java" "$app/Contents/PlugIns/rt/Contents/Home/lib"
 cp "$prefix/lib/make-bundle/launcher" "$app/Contents/MacOS/"
-cp "$work/libjli.so" "$app/Contents/PlugIns/rt/Contents/Home/lib/"
+cp "$stub_jli" "$app/Contents/PlugIns/rt/Contents/Home/lib/"
 cat >"$app/Contents/Info.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
@@ -199,9 +197,7 @@ row "java_home -v 17" java-home "ls /usr/lib/jvm" ls-jvm ms "<= 2"
 # ends itself there (--exit-on-shown), so a whole process is one start-up.
 # The same jars and JDK both ways; only the launcher differs from java -jar.
 progress "Swing demo to its first shown frame ..."
-# shellcheck source=tests/hostbridge/start_xvfb.sh
-. "$root/tests/hostbridge/start_xvfb.sh"
-start_xvfb "$work"
+harness_start_xvfb "$work"
 archive=no
 if "$make_bundle" --help | grep -q -- --archive; then archive=yes; fi
 
@@ -214,7 +210,7 @@ archive_check_row() {
   # -a keeps the jars' times, which the record holds.
   cp -a "$work/SwingArchive$major.app" "$checked"
   mkdir -p "$checked/Contents/PlugIns/rt/Contents/Home/lib"
-  cp "$work/libjli.so" "$checked/Contents/PlugIns/rt/Contents/Home/lib/"
+  cp "$stub_jli" "$checked/Contents/PlugIns/rt/Contents/Home/lib/"
   sed -i '0,/<dict>/s||<dict><key>JVMRuntime</key><string>rt</string>|' "$checked/Contents/Info.plist"
   cp -a "$checked" "$unchecked"
   sed -i '/<key>StartupArchive<\/key>/,/<\/dict>/d' "$unchecked/Contents/Info.plist"
@@ -308,8 +304,7 @@ else
   jmol_rows "$(jdk_major "$jdk")" "$jdk"
   if [ -n "$newest" ]; then jmol_rows "$(jdk_major "$newest")" "$newest"; fi
 fi
-kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-server=""
+harness_stop_xvfb
 
 # The tool itself on the Swing demo, without a runtime: against copying the
 # bundle it makes, the least any tool must do.

@@ -6,44 +6,28 @@
 # needs into BUILD_DIR; every file of the run goes to a folder removed after.
 # Usage: bench/hostbridge/dialog_bench.sh [BUILD_DIR] [ROUNDS]
 #        (default: build-bench in the source tree, 30 rounds)
+# Environment: JAVA_HOME, the JDK a new BUILD_DIR is configured with (default:
+# the javac on PATH).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-bench}
 rounds=${2:-30}
-jdk=${JDK_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
+# shellcheck source=tests/support/harness.sh
+. "$root/tests/support/harness.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target hostbridge hostbridge_jar -j2 >/dev/null
+cmake --build "$build" --target dialog_bench -j2 >/dev/null
+jdk=$(harness_jdk "$build")
 
-out="$build/bench-dialog"
-mkdir -p "$out"
-# shellcheck disable=SC2046 # pkg-config gives several words on purpose
-cc -std=gnu11 -O2 -Wall -Wextra $(pkg-config --cflags gtk+-3.0) "$here/dialog/bare_chooser.c" \
-  -o "$out/bare_chooser" $(pkg-config --libs gtk+-3.0)
-c++ -std=c++20 -O2 -DNDEBUG -Wall -Wextra -fPIC -shared -I"$root/hostbridge" \
-  -I"$root/hostbridge/include" -I"$jdk/include" -I"$jdk/include/linux" \
-  "$here/dialog/dialog_bench_natives.cpp" -o "$out/libdialog_bench.so" \
-  -L"$build/hostbridge" -lhostbridge -Wl,-rpath,"$build/hostbridge" -lXtst -lX11 -pthread
-"$jdk/bin/javac" -encoding UTF-8 -Xlint:all -Werror -cp "$build/hostbridge/hostbridge.jar" -d "$out" \
-  "$here/dialog/DialogBench.java" "$root/tests/hostbridge/java/hostbridgetest/Desktop.java"
+harness_work_folder
+work=$harness_work
 
-work=$(mktemp -d)
-server=""
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-. "$root/tests/hostbridge/start_xvfb.sh"
-start_xvfb "$work"
-
-mkdir -p "$work/config" "$work/data" "$work/cache" "$work/tmp" "$work/files"
+harness_start_xvfb "$work"
+harness_isolate_gtk "$work"
+mkdir -p "$work/files"
 echo "file dialog: ours (libhostbridge) and a bare GTK chooser, $(nproc) cores, Xvfb $DISPLAY"
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-  TMPDIR="$work/tmp" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
-  "$jdk/bin/java" -Xms256m -Xmx256m -Djava.io.tmpdir="$work/tmp" \
-  -Djava.library.path="$build/hostbridge:$out" -cp "$build/hostbridge/hostbridge.jar:$out" \
-  DialogBench "$out/bare_chooser" "$work/files" "$rounds" "$(getconf CLK_TCK)"
+"$jdk/bin/java" -Xms256m -Xmx256m -Djava.io.tmpdir="$TMPDIR" \
+  -Djava.library.path="$build/hostbridge:$build/bench" \
+  -cp "$build/hostbridge/hostbridge.jar:$build/tests/support/java/test-support.jar:$build/bench/dialog-bench.jar" \
+  DialogBench "$build/bench/bare_chooser" "$work/files" "$rounds" "$(getconf CLK_TCK)"

@@ -2,21 +2,18 @@
 # Builds the bridge library and this benchmark, runs it and prints each
 # conversion's time and its ratio to the bare JNI calls it is made of.
 # Usage: bench/hostbridge/run.sh [BUILD_DIR]   (default: build-hostbridge)
+# Environment: JAVA_HOME, the JDK a new BUILD_DIR is configured with (default:
+# the javac on PATH).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-hostbridge}
-jdk=${JDK_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
+# shellcheck source=tests/support/harness.sh
+. "$root/tests/support/harness.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target hostbridge hostbridge_jar -j2 >/dev/null
+cmake --build "$build" --target hostbridge_bench -j2 >/dev/null
+jdk=$(harness_jdk "$build")
 
-out="$build/bench-hostbridge"
-mkdir -p "$out"
-c++ -std=c++20 -O2 -DNDEBUG -fPIC -shared -Wall -Wextra \
-  -I"$root/hostbridge/include" -I"$jdk/include" -I"$jdk/include/linux" \
-  "$here/bench_natives.cpp" -o "$out/libhostbridge_bench.so" \
-  -L"$build/hostbridge" -lhostbridge -Wl,-rpath,"$build/hostbridge" -pthread
-"$jdk/bin/javac" -encoding UTF-8 -cp "$build/hostbridge/hostbridge.jar" -d "$out" "$here/HostBridgeBench.java"
-exec "$jdk/bin/java" -Xms256m -Xmx256m -Djava.library.path="$build/hostbridge:$out" \
-  -cp "$build/hostbridge/hostbridge.jar:$out" HostBridgeBench
+exec "$jdk/bin/java" -Xms256m -Xmx256m -Djava.library.path="$build/hostbridge:$build/bench" \
+  -cp "$build/hostbridge/hostbridge.jar:$build/bench/hostbridge-bench.jar" HostBridgeBench

@@ -10,34 +10,14 @@ if [ "$1" = --window-manager ]; then
   shift
 fi
 
-work=$(mktemp -d)
-server=""
-wm=""
-cleanup() {
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/support/harness.sh
+. "$(dirname "$0")/../support/harness.sh"
+harness_work_folder || exit 1
+work=$harness_work
 
-. "$(dirname "$0")/start_xvfb.sh"
-start_xvfb "$work"
-
+harness_start_xvfb "$work" || exit 1
 if [ "$manager" = yes ]; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  tries=0
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 200 ]; then
-      echo "openbox did not start" >&2
-      exit 1
-    fi
-    sleep 0.05
-  done
+  harness_start_openbox || exit 1
 fi
-
-mkdir -p "$work/config" "$work/data" "$work/cache" "$work/tmp"
-XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
-  TMPDIR="$work/tmp" GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
-  sh "$@" "-Djava.io.tmpdir=$work/tmp"
+harness_isolate_gtk "$work" || exit 1
+sh "$@" "-Djava.io.tmpdir=$TMPDIR"

@@ -1,5 +1,4 @@
 import com.moravane.jni.OSAccess;
-import hostbridgetest.Desktop;
 import java.awt.EventQueue;
 import java.io.BufferedReader;
 import java.io.IOException;
@@ -24,6 +23,7 @@ import java.util.concurrent.TimeUnit;
 import java.util.concurrent.TimeoutException;
 import java.util.concurrent.atomic.AtomicInteger;
 import java.util.stream.Stream;
+import testsupport.Desktop;
 
 /**
  * The bridge library's file dialog beside a bare GTK chooser program, in one run on a virtual
@@ -239,9 +239,11 @@ public final class DialogBench {
 
     private double peerLatency(Peer program) throws Exception {
         // The other peer process may still be taking its dialog down.
-        awaitGone(PEER_TITLE);
+        if (!Desktop.awaitGone(PEER_TITLE)) {
+            throw new IllegalStateException("the other bare chooser's dialog stays open");
+        }
         program.open();
-        focus(PEER_TITLE);
+        Desktop.focus(PEER_TITLE);
         pause(SETTLE_MILLISECONDS);
         long pressed = press("Return");
         Arrival arrival = program.result();
@@ -258,7 +260,7 @@ public final class DialogBench {
             String path = access.doFileDialog(url(one), false, false, false, false, filter, null);
             return new Arrival(path, System.nanoTime());
         });
-        focus(OUR_TITLE);
+        Desktop.focus(OUR_TITLE);
         pause(SETTLE_MILLISECONDS);
         long pressed = press("Return");
         Arrival arrival;
@@ -338,7 +340,7 @@ public final class DialogBench {
         long before = THREADS.getThreadCpuTime(ui.getId());
         Future<String> dialog = callers.submit(() -> access.doFileDialog(url(many), false, false,
                 false, false, filter, null));
-        focus(OUR_TITLE);
+        Desktop.focus(OUR_TITLE);
         while (filter != null && filter.calls.get() < FILES) {
             pause(50);
         }
@@ -370,7 +372,7 @@ public final class DialogBench {
                 + "(%% of one core):%n", OPEN_MILLISECONDS / 1000);
 
         peer.open();
-        focus(PEER_TITLE);
+        Desktop.focus(PEER_TITLE);
         pause(1000);
         long jvmBefore = SYSTEM.getProcessCpuTime();
         long peerBefore = peer.cpuNanos();
@@ -413,7 +415,7 @@ public final class DialogBench {
 
     /** The waiting thread's, the UI thread's and the process's CPU time over the open time. */
     private long[] openFor(Future<String> dialog, Thread[] waiting) throws Exception {
-        focus(OUR_TITLE);
+        Desktop.focus(OUR_TITLE);
         pause(1000);
         long ui = uiThread().getId();
         long waitingId = waiting[0].getId();
@@ -429,18 +431,6 @@ public final class DialogBench {
 
     private static String share(long nanos) {
         return String.format("%8.1f (%.2f%%)", nanos / 1e6, nanos / 1e4 / OPEN_MILLISECONDS);
-    }
-
-    // Driving the display.
-
-    private static void focus(String title) {
-        Desktop.focus(title);
-    }
-
-    private static void awaitGone(String title) throws InterruptedException {
-        while (!Desktop.run("xdotool", "search", "--onlyvisible", "--name", title).isEmpty()) {
-            pause(10);
-        }
     }
 
     private static void pause(long milliseconds) throws InterruptedException {

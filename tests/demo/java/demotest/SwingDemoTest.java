@@ -1,7 +1,5 @@
 package demotest;
 
-import hostbridgetest.Check;
-import hostbridgetest.Desktop;
 import java.io.BufferedReader;
 import java.io.File;
 import java.io.IOException;
@@ -14,6 +12,8 @@ import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
 import java.util.stream.Stream;
+import testsupport.Check;
+import testsupport.Desktop;
 
 /**
  * The Swing demo bundle on a virtual display, started through its launcher as a user starts it:

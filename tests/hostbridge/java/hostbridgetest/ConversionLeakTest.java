@@ -6,6 +6,7 @@ import java.nio.file.Paths;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import javax.management.ObjectName;
+import testsupport.Check;
 
 /**
  * A million rounds of every conversion of a 100-unit path leave the process's memory and the

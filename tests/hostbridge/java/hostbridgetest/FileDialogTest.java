@@ -14,10 +14,10 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Comparator;
 import java.util.List;
-import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.Callable;
-import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
@@ -29,6 +29,8 @@ import java.util.stream.Stream;
 import javax.swing.JFrame;
 import javax.swing.SwingUtilities;
 import javax.swing.Timer;
+import testsupport.Check;
+import testsupport.Desktop;
 
 /**
  * The file dialogs on a virtual display, driven with xdotool: what the filter shows and lets
@@ -557,15 +559,8 @@ public final class FileDialogTest {
         });
         String names = Desktop.run("xprop", "-id", Desktop.focus("^" + title + "$"), "WM_CLASS");
         Desktop.keys("key", "Escape");
-        for (int waited = 0; waited < 100; waited++) {
-            if (Desktop.run("xdotool", "search", "--onlyvisible", "--name", "^" + title + "$")
-                    .isEmpty()) {
-                break;
-            }
-            Desktop.pause(100);
-        }
-        check.equal("", Desktop.run("xdotool", "search", "--onlyvisible", "--name",
-                "^" + title + "$"), "java.awt.FileDialog " + when + " closes on Escape");
+        check.that(Desktop.awaitGone("^" + title + "$"),
+                "java.awt.FileDialog " + when + " closes on Escape");
         return names;
     }
 }

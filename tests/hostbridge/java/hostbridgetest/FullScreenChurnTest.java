@@ -7,6 +7,7 @@ import java.nio.charset.StandardCharsets;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
+import testsupport.Check;
 
 /**
  * getIsFullScreen from four threads while another client makes and destroys top-level windows

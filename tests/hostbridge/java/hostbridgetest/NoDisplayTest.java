@@ -1,6 +1,7 @@
 package hostbridgetest;
 
 import com.moravane.jni.OSAccess;
+import testsupport.Check;
 
 /** Without a display the dialog gives null at once, with the reason logged. */
 public final class NoDisplayTest {

@@ -5,6 +5,8 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.concurrent.atomic.AtomicBoolean;
+import testsupport.Check;
+import testsupport.Desktop;
 
 /**
  * How the conversions react to a Java exception pending after NewString: the JVM's own

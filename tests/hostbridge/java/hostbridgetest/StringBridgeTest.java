@@ -1,5 +1,7 @@
 package hostbridgetest;
 
+import testsupport.Check;
+
 /** Load hooks, null handling and unit-for-unit round trips of the five conversions. */
 public final class StringBridgeTest {
     private StringBridgeTest() {

@@ -6,6 +6,7 @@ import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.TimeUnit;
+import testsupport.Check;
 
 /**
  * A DISPLAY that names no server, one whose server takes the connection and never answers, and

@@ -11,6 +11,8 @@ import java.util.Set;
 import java.util.concurrent.CountDownLatch;
 import javax.swing.JFrame;
 import javax.swing.SwingUtilities;
+import testsupport.Check;
+import testsupport.Desktop;
 
 /**
  * The window services: the tabbing preference from the user's defaults, the one delegate that

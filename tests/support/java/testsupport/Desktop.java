@@ -1,4 +1,4 @@
-package hostbridgetest;
+package testsupport;
 
 import java.io.File;
 import java.io.IOException;
@@ -6,8 +6,8 @@ import java.nio.charset.StandardCharsets;
 import java.util.concurrent.TimeUnit;
 
 /**
- * Drives the virtual display with xdotool, as a person at the keyboard would. Public for the
- * file dialog benchmark and the Swing demo's test, which drive the display the same way.
+ * Drives the virtual display with xdotool, as a person at the keyboard would: for the bridge
+ * library's display tests, the Swing demo's test and the file dialog benchmark.
  */
 public final class Desktop {
     private Desktop() {
@@ -70,8 +70,23 @@ public final class Desktop {
      * Waits for the bridge library's file dialog, titled after the application: outside a
      * bundle, the simple name of the main class.
      */
-    static String focusFileDialog(String mainClass) {
+    public static String focusFileDialog(String mainClass) {
         return focus("^" + mainClass + "$");
+    }
+
+    /**
+     * Waits until no visible window's title matches, 20 s at most; returns whether they are
+     * gone.
+     */
+    public static boolean awaitGone(String titlePattern) {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(20);
+        while (!run("xdotool", "search", "--onlyvisible", "--name", titlePattern).isEmpty()) {
+            if (System.nanoTime() >= deadline) {
+                return false;
+            }
+            pause(10);
+        }
+        return true;
     }
 
     /** The window's WM_CLASS and _NET_WM_NAME, as xprop prints them. */

@@ -1,13 +1,10 @@
-package hostbridgetest;
+package testsupport;
 
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Objects;
 
-/**
- * Collects failed expectations and ends the program with status 1 when there are any. Public
- * for the Swing demo's test.
- */
+/** Collects failed expectations and ends the program with status 1 when there are any. */
 public final class Check {
     private final List<String> failures = new ArrayList<>();
     private int count;
