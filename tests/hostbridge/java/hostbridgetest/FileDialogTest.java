@@ -13,7 +13,9 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Comparator;
+import java.util.LinkedHashMap;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.Callable;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CopyOnWriteArrayList;
@@ -87,25 +89,58 @@ public final class FileDialogTest {
         }
     }
 
+    /** One part of the test, run on a JVM that has set the dialogs up. */
+    private interface Scenario {
+        void run() throws Exception;
+    }
+
+    /**
+     * The scenarios, in the order they run; all but the first after systemTweak. The property
+     * test.scenarios names those to run (by default all), test.without those to leave out, so
+     * that the long one can run beside the others, each on a display of its own.
+     */
+    private Map<String, Scenario> scenarios() {
+        Map<String, Scenario> scenarios = new LinkedHashMap<>();
+        scenarios.put("beforeSystemTweak", this::filterIsNeverAskedBeforeSystemTweak);
+        scenarios.put("named", this::dialogIsNamedAfterTheApplication);
+        scenarios.put("filtered", this::openShowsAndReturnsOnlyWhatTheFilterAccepts);
+        scenarios.put("noRegularFile", this::filterRefusesWhatIsNoRegularFile);
+        scenarios.put("folderAndSave", this::folderAndSaveDialogs);
+        scenarios.put("decomposedName", this::decomposedNameReachesTheFilterComposedAndComesBackAsStored);
+        scenarios.put("throwingFilter", this::throwingFilter);
+        scenarios.put("throwingEvents", this::throwingProcessNextEvent);
+        scenarios.put("nullFilter", this::nullFilterLetsEverythingThrough);
+        scenarios.put("secondDialog", this::secondDialogWaitsForTheFirst);
+        scenarios.put("manyCallers", this::manyCallersAtOnceGetTheirOwnAnswersOneDialogAtATime);
+        scenarios.put("manyFiles", this::filterOverManyFilesKeepsItsReferencesInCheck);
+        scenarios.put("swing", this::swingStaysResponsiveAndAwtFileDialogStillWorks);
+        return scenarios;
+    }
+
     public static void main(String[] args) throws Exception {
         FileDialogTest test = new FileDialogTest();
+        Map<String, Scenario> scenarios = test.scenarios();
+        List<String> names = new ArrayList<>(scenarios.keySet());
+        String chosen = System.getProperty("test.scenarios");
+        if (chosen != null) {
+            names = new ArrayList<>(List.of(chosen.split(",")));
+        }
+        names.removeAll(List.of(System.getProperty("test.without", "").split(",")));
         try {
             test.setUp();
-            test.filterIsNeverAskedBeforeSystemTweak();
-            test.access.systemTweak();
-            test.dialogIsNamedAfterTheApplication();
-            test.openShowsAndReturnsOnlyWhatTheFilterAccepts();
-            test.filterRefusesWhatIsNoRegularFile();
-            test.folderAndSaveDialogs();
-            test.decomposedNameReachesTheFilterComposedAndComesBackAsStored();
-            test.throwingFilter();
-            test.throwingProcessNextEvent();
-            test.nullFilterLetsEverythingThrough();
-            test.secondDialogWaitsForTheFirst();
-            test.manyCallersAtOnceGetTheirOwnAnswersOneDialogAtATime();
-            test.filterOverManyFilesKeepsItsReferencesInCheck();
-            test.swingStaysResponsiveAndAwtFileDialogStillWorks();
-        } catch (RuntimeException | Error e) {
+            boolean tweaked = false;
+            for (String name : names) {
+                Scenario scenario = scenarios.get(name);
+                if (scenario == null) {
+                    throw new IllegalArgumentException("no scenario " + name);
+                }
+                if (!tweaked && !name.equals("beforeSystemTweak")) {
+                    test.access.systemTweak();
+                    tweaked = true;
+                }
+                scenario.run();
+            }
+        } catch (Exception | Error e) {
             // AWT's threads would keep the JVM alive after main ends by an exception.
             e.printStackTrace();
             test.check.that(false, "the test ended early: " + e);
