@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "tool_process.hpp"
+#include "tool_support.hpp"
 
 namespace e2e {
 namespace {
@@ -170,7 +170,7 @@ class SwingPackage : public testing::Test {
     fs::remove(cache / "inputs");
     fs::remove_all(cache / "out");
     fs::create_directories(cache / "out");
-    const TempDir temp;
+    const TemporaryFolder temp;
     writeBytes(temp.path() / "icons/48.png", pngImage(48, 48));
     writeBytes(temp.path() / "icons/app.svg", kSvg);
     RunOptions make;
@@ -324,7 +324,7 @@ TEST_F(SwingPackage, InstallsStartsFromTheCommandAndTheMenuAndPurgesClean) {
     ASSERT_NE(type, "") << readFile(mimePackage);
     EXPECT_TRUE(fs::exists("/usr/share/mime/" + type + ".xml")) << type;
 
-    const TempDir session;
+    const TemporaryFolder session;
     const fs::path document = session.path() / "Dokumente mit Leerzeichen/Grüße ü.txt";
     writeBytes(document, "Ein Dokument.\n");
     VirtualDisplay display;
@@ -334,14 +334,13 @@ TEST_F(SwingPackage, InstallsStartsFromTheCommandAndTheMenuAndPurgesClean) {
 
     // Shows the window, saves the screen and closes it from the keyboard.
     const auto showAndClose = [&](const std::string& how) {
-      const std::string window = findWindow(display.name(), "^Swing Demo$", 60s);
+      const std::string window = display.findWindow("^Swing Demo$", 60s);
       const fs::path screenshot = outputDirectory() / ("package-install-" + how + ".png");
       fs::create_directories(screenshot.parent_path());
       display.screenshot(screenshot);
       EXPECT_NE(window, "") << "no window named Swing Demo (screenshot: " << screenshot << ")";
       if (!window.empty()) {
-        xdotool(display.name(), {"windowactivate", "--sync", window});
-        xdotool(display.name(), {"key", "--clearmodifiers", "ctrl+q"});
+        display.pressIn(window, "ctrl+q");
       }
       EXPECT_TRUE(endedByThemselves(launcher, 20s)) << "Ctrl+Q did not close it (screenshot: " << screenshot << ")";
     };
@@ -418,7 +417,7 @@ TEST_F(SwingPackage, RpmHoldsTheDebsFilesAndInstallsIntoAThrowAwayRoot) {
     if (!fs::exists(program)) GTEST_SKIP() << program << " is missing (scripts/setup.sh --tests installs rpm)";
   }
   ASSERT_FALSE(made_->rpm.empty()) << "no .rpm in " << PACKAGE_CACHE_DIRECTORY;
-  const TempDir temp;
+  const TemporaryFolder temp;
   auto expected = debFiles(made_->deb, temp.path() / "deb");
   expected.erase(std::string("/usr/share/doc/") + kPackage + "/changelog.Debian.gz");
   expected.erase(std::string("/usr/share/lintian/overrides/") + kPackage);
@@ -512,7 +511,7 @@ class PackageUpgrade : public testing::Test {
 
   [[nodiscard]] fs::path home() const { return temp.path() / "home"; }
 
-  TempDir temp;
+  TemporaryFolder temp;
 };
 
 TEST_F(PackageUpgrade, KeepsTheUsersOptionsAndReplacesTheBundle) {
@@ -582,7 +581,7 @@ class UnwritablePackageFolder : public testing::TestWithParam<UnwritableCase> {
 
   [[nodiscard]] fs::path packages() const { return temp.path() / "packages"; }
 
-  TempDir temp;
+  TemporaryFolder temp;
   bool mounted_ = false;
 };
 

@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "platform/process.hpp"
-#include "test_support.hpp"
+#include "support/saved_environment.hpp"
+#include "support/temporary_folder.hpp"
 
 namespace {
 
