@@ -1,24 +1,10 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <map>
-#include <optional>
-#include <random>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "make_bundle_fixture.hpp"

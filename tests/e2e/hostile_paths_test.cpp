@@ -1,14 +1,8 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <future>
-#include <set>
-#include <thread>
 
 #include "hostile_case_fixture.hpp"
 
@@ -87,9 +81,7 @@ TEST_P(BundlePaths, FailureDialogTakesThePath) {
       "^launcher$", [&] { return launchApp(options); },
       outputDirectory() / (std::string("hostile-path-alert-") + GetParam().name + ".png"));
   ASSERT_EQ(dialog.search.status, 0) << "no dialog appeared";
-  EXPECT_EQ(dialog.answer.status, 0);
-  ASSERT_TRUE(dialog.program) << "Return did not end it";
-  const auto& result = *dialog.program;
+  const auto& result = dialog.program;
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "Cannot parse " + (app.path() / "Contents/Info.plist").string() + ": not a valid property list\n");
@@ -108,9 +100,7 @@ TEST_F(HostileCase, ExecutableNameThatIsNotUtf8TitlesTheDialog) {
   options.env["HOME"] = home().string();
   const auto dialog =
       display.answerDialog("^launcher\xef\xbf\xbd\xef\xbf\xbd$", [&] { return run(executable, options); });
-  EXPECT_EQ(dialog.answer.status, 0);
-  ASSERT_TRUE(dialog.program) << "Return did not end it";
-  const auto& result = *dialog.program;
+  const auto& result = dialog.program;
   EXPECT_EQ(dialog.search.status, 0) << "no dialog with that title appeared";
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "JRELoadError\n");

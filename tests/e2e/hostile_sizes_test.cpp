@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <future>
 #include <set>
-#include <thread>
 
 #include "hostile_case_fixture.hpp"
 

@@ -88,8 +88,13 @@ VirtualDisplay::Dialog VirtualDisplay::answerDialog(const std::string& title, co
   dialog.search = xdotool({"search", "--sync", "--onlyvisible", "--name", title}, 30);
   dialog.waitedForUser = launched.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
   if (!screenshotFile.empty()) screenshot(screenshotFile);
-  dialog.answer = xdotool({"key", "Return"}, 30);
-  if (launched.wait_for(std::chrono::seconds(20)) == std::future_status::ready) dialog.program = launched.get();
+  const auto answer = xdotool({"key", "Return"}, 30);
+  if (launched.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
+    dialog.program = launched.get();
+  } else {
+    dialog.program.err = "[still running 20 s after Return, which xdotool pressed with status " +
+                         std::to_string(answer.status) + ": " + answer.err + "]";
+  }
   return dialog;
 }
 

@@ -41,10 +41,11 @@ class VirtualDisplay {
 
   // What answering a program's dialog with Return saw.
   struct Dialog {
-    RunResult search;                  // xdotool's search for the window
-    bool waitedForUser = false;        // the program had not ended when its window showed
-    RunResult answer;                  // xdotool pressing Return
-    std::optional<RunResult> program;  // nothing when it did not end within 20 s of the answer
+    RunResult search;            // xdotool's search for the window
+    bool waitedForUser = false;  // the program had not ended when its window showed
+    // The program's result; status -1 when it did not end within 20 s of
+    // the answer.
+    RunResult program;
   };
   // Runs the program in the background, waits up to 30 s for a window whose
   // name matches title, saves the screen to screenshot (unless empty),
