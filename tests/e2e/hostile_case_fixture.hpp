@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -24,6 +25,19 @@ class HostileCase : public LauncherTest {
   }
 
   [[nodiscard]] fs::path record() const { return temp.path() / "jli.record"; }
+
+  // A recorded launch on a display that takes the connection and never
+  // answers; it must end within 10 s.
+  RunResult launchOnSilentDisplay() {
+    const SilentDisplay display;
+    RunOptions options;
+    options.env["DISPLAY"] = display.name();
+    options.timeoutSeconds = 30;
+    const auto started = std::chrono::steady_clock::now();
+    auto result = launchRecorded({}, options);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    return result;
+  }
 
   // The launch vector of the one recorded call.
   [[nodiscard]] std::vector<std::string> launchVector() const {

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include "hostile_case_fixture.hpp"
 
 namespace e2e {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Bytes 1 to 255 but '/' (a colon is refused, as a class path cannot hold
 // it), ending in ".app".
@@ -109,14 +106,8 @@ TEST_F(HostileCase, ExecutableNameThatIsNotUtf8TitlesTheDialog) {
 // A DISPLAY whose server takes the connection and never answers: the launch
 // goes on without the modifier keys, in bounded time.
 TEST_F(HostileCase, SilentDisplayLaunchesWithoutModifierKeys) {
-  const SilentDisplay display;
   bundle.writeInfo();
-  RunOptions options;
-  options.env["DISPLAY"] = display.name();
-  options.timeoutSeconds = 30;
-  const auto started = Clock::now();
-  const auto result = launchRecorded({}, options);
-  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+  const auto result = launchOnSilentDisplay();
   ASSERT_EQ(result.status, 0) << result.err;
   const auto argv = launchVector();
   ASSERT_FALSE(argv.empty());
@@ -126,14 +117,8 @@ TEST_F(HostileCase, SilentDisplayLaunchesWithoutModifierKeys) {
 // A failed launch on that display reports its reason on standard error and
 // exits, with no dialog to wait for.
 TEST_F(HostileCase, SilentDisplayFailureReportsWithoutADialog) {
-  const SilentDisplay display;
   bundle.set("JVMRuntime", PlistValue::str("missing")).writeInfo();
-  RunOptions options;
-  options.env["DISPLAY"] = display.name();
-  options.timeoutSeconds = 30;
-  const auto started = Clock::now();
-  const auto result = launchRecorded({}, options);
-  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+  const auto result = launchOnSilentDisplay();
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "JRELoadError\n");
   EXPECT_FALSE(fs::exists(record()));
