@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the fuzz targets with clang into build-fuzz/ and runs each over a
-# copy of its seed corpus, with its dictionary.
+# Builds the fuzz targets in the instrumented clang build
+# (build-instrumented/, the preset of that name) and runs each over a copy of
+# its seed corpus, with its dictionary.
 #
 #   fuzz/run.sh [TARGET]...                 10 seconds a target (FUZZ_SECONDS),
 #                                           as many at once as there are cores
@@ -8,8 +9,10 @@
 #
 # FUZZ_JOBS sets how many targets run at once. An input that crashes, leaks,
 # runs longer than 5 seconds or takes more than 2 GB fails the run; it is kept
-# in build-fuzz/findings/ to reproduce with `build-fuzz/fuzz/TARGET_fuzz FILE`.
-# At the end a table gives the inputs each target executed.
+# in build-instrumented/findings/ to reproduce with
+# `build-instrumented/fuzz/TARGET_fuzz FILE`. At the end a table gives the
+# inputs each target executed; FUZZ_RESULTS names a file that gets one line
+# "TARGET ok" or "TARGET failed" a target.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -54,9 +57,9 @@ for target in $targets; do
 done
 
 "$root/scripts/setup.sh" --tests
-build="$root/build-fuzz"
-BUILD_DIR="$build" TARGET=fuzzers "$root/scripts/build.sh" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DFUZZING=ON -DBUILD_TESTING=OFF -DWARNINGS_AS_ERRORS=ON
+build="$root/build-instrumented"
+(cd "$root" && cmake --preset instrumented --log-level=WARNING >/dev/null &&
+  cmake --build --preset instrumented --target fuzzers -j "$(nproc)")
 findings="$build/findings"
 mkdir -p "$findings"
 
@@ -106,6 +109,7 @@ for target in $targets; do
   [ -f "$scratch/$target/result" ] && read -r inputs status <"$scratch/$target/result"
   total=$((total + inputs))
   printf '%-18s %12s %10s  %s\n' "$target" "$inputs" "$((inputs / seconds))" "$status"
+  if [ -n "${FUZZ_RESULTS:-}" ]; then echo "$target $status" >>"$FUZZ_RESULTS"; fi
   if [ "$status" != ok ]; then
     failed="$failed $target"
     echo "--- $target:" >&2

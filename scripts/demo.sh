@@ -4,6 +4,6 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-BUILD_DIR="$root/build" TARGET=demos "$root/scripts/build.sh" -DBUILD_TESTING=OFF
+(cd "$root" && cmake --preset default --log-level=WARNING >/dev/null && cmake --build --preset default --target demos)
 # The launcher expands $APP_ROOT in the environment it hands the application.
 DEMO_RESOURCES='$APP_ROOT/Contents/Resources' exec "$root/build/Demo.app/Contents/MacOS/launcher" --verbose "$@"

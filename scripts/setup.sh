@@ -3,7 +3,7 @@
 # --tests also what the tests need. Quick when everything is there already.
 set -eu
 
-packages="build-essential cmake pkg-config libplist-dev libpugixml-dev libicu-dev libglib2.0-dev zlib1g-dev libxxhash-dev
+packages="build-essential cmake ninja-build pkg-config libplist-dev libpugixml-dev libicu-dev libglib2.0-dev zlib1g-dev libxxhash-dev
 libgtk-3-dev libx11-dev libxcb1-dev openjdk-17-jdk-headless libgtk-3-0 libx11-6 libxcb1"
 if [ "${1:-}" = "--tests" ]; then
   # The full JDK for the Swing windows of the dialog tests, openbox for
@@ -11,11 +11,11 @@ if [ "${1:-}" = "--tests" ]; then
   # recommends; desktop-file-validate, gio, xdg-mime and the shared MIME
   # database for the bundle tool's desktop entries and MIME types; clang with
   # libFuzzer's runtime (only recommended by clang, so named here) for the
-  # fuzz targets, and llvm for the symbolizer that puts names in their
-  # reports. Debian's own Java desktop applications, which the bundle tool's
+  # instrumented build and its fuzz targets, lld to link it quickly, and llvm
+  # for the symbolizer that puts names in their reports. Debian's own Java desktop applications, which the bundle tool's
   # tests make bundles of; rpm and lintian, which make and check its packages.
   packages="$packages libgtest-dev googletest clang-format openjdk-17-jdk xvfb xauth xdotool imagemagick x11-utils openbox
-desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev llvm jedit logisim jmol sweethome3d rpm lintian"
+desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev lld llvm jedit logisim jmol sweethome3d rpm lintian"
 fi
 
 missing=""

@@ -1,52 +1,157 @@
 #!/bin/sh
-# Sets up, builds, and runs every test: the unit tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, the bridge library's thread hand-off under
-# ThreadSanitizer, then all tests on the normal build, then
-# the fuzz targets for a few seconds each (fuzz/run.sh). A source
-# off the project's format, a compiler warning, or a file that the tests leave
-# in the temporary folder fails the run.
+# Sets up, builds and runs every test, in stages, each with a heading and its
+# time:
+#   setup         what building and testing need (scripts/setup.sh --tests)
+#   format        the sources keep the style of .clang-format
+#   instrumented  one clang build with AddressSanitizer and
+#                 UndefinedBehaviorSanitizer (build-instrumented/): the unit
+#                 tests, the end-to-end tests on the stub runtime and the
+#                 bridge library's JNI tests; it also builds the fuzz targets
+#   tsan          ThreadSanitizer over the bridge library's hand-off between
+#                 threads (build-tsan/, that one test)
+#   tests         every test on the optimized build (build-tests/), the real
+#                 JVM, the bundle tool and the packages included
+#   fuzz          every fuzz target for FUZZ_SECONDS (10) from its corpus
+# A compiler warning, a source off the format, a failed test or fuzz target,
+# or a file the tests leave in their temporary folder fails the run. At the
+# end: the skipped tests with their reasons, and the counts.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh" --tests
-
-# The sources keep the style of .clang-format.
-(cd "$root" && git ls-files -z '*.c' '*.h' '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run -Werror)
+jobs=$(nproc)
 
 # The tests' own temporary folder, open to the unprivileged user that some
 # tests run as, checked for leftovers at the end. No "-" in its name: the
 # launcher reads a JDK's version after the first "-" of its path.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/javabundle_tests.XXXXXX")
 chmod 755 "$scratch"
+results="$scratch/.results"
+mkdir "$results"
 # The JVM keeps its performance data in /tmp/hsperfdata_USER, whatever
 # TMPDIR says; when this run made that folder, it goes again once empty.
 perfdata="/tmp/hsperfdata_$(id -un)"
 if [ -e "$perfdata" ]; then perfdata=""; fi
 trap 'rm -rf "$scratch"; if [ -n "$perfdata" ]; then rmdir "$perfdata" 2>/dev/null || true; fi' EXIT
 
-# Instrumented: the unit tests, the end-to-end tests on the stub runtime (the
-# real JVM does not run inside an instrumented launcher) and the bridge
-# library's JNI tests.
-BUILD_DIR="$root/build-asan" "$root/scripts/build.sh" -DSANITIZE=ON -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=ON
-TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0" \
-  ctest --test-dir "$root/build-asan" -L 'unit|e2e|jni' -LE jvm --output-on-failure -j "$(nproc)"
+failed_stages=""
+summary=""
+started=$(date +%s)
 
-# ThreadSanitizer over the bridge library's hand-off between the calling
-# threads and its UI thread: only the test that drives it, in a build of its own.
-BUILD_DIR="$root/build-tsan" TARGET=dialog_handoff_test "$root/scripts/build.sh" -DTHREAD_SANITIZE=ON \
-  -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=ON
-TMPDIR="$scratch" TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" -L tsan --output-on-failure
+seconds_since() {
+  echo $(($(date +%s) - $1))
+}
 
-BUILD_DIR="$root/build-tests" "$root/scripts/build.sh" -DBUILD_TESTING=ON -DWARNINGS_AS_ERRORS=ON
-TMPDIR="$scratch" ctest --test-dir "$root/build-tests" --output-on-failure -j "$(nproc)"
+minutes() {
+  printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
+}
 
-# Every reader of outside input, fuzzed for a few seconds from its seed
-# corpus (a clang build of its own in build-fuzz/).
-TMPDIR="$scratch" "$root/fuzz/run.sh"
+# stage NAME COMMAND...: runs the command under a heading and notes its time
+# and result; a failed stage fails the run but the others still run.
+stage() {
+  name=$1
+  shift
+  printf '\n=== %s\n' "$name"
+  stage_start=$(date +%s)
+  if "$@"; then
+    result=ok
+  else
+    result=FAILED
+    failed_stages="$failed_stages $name"
+  fi
+  took=$(seconds_since "$stage_start")
+  printf '=== %s: %s in %s\n' "$name" "$result" "$(minutes "$took")"
+  summary="$summary$(printf '  %-13s %6s  %s' "$name" "$(minutes "$took")" "$result")
+"
+}
 
-leftovers=$(find "$scratch" -mindepth 1 -maxdepth 1)
-if [ -n "$leftovers" ]; then
-  echo "test: the tests left these behind in the temporary folder:" >&2
-  echo "$leftovers" >&2
+format_check() {
+  cd "$root" && git ls-files -z '*.c' '*.h' '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run -Werror
+}
+
+# build PRESET: configures and builds the preset's folder.
+build() {
+  cmake --preset "$1" --log-level=WARNING >/dev/null && cmake --build --preset "$1" -j "$jobs"
+}
+
+# run_tests PRESET [CTEST OPTION...]: builds the preset and runs its tests,
+# their results kept for the closing count.
+run_tests() {
+  preset=$1
+  shift
+  build "$preset" || return 1
+  (cd "$root" && TMPDIR="$scratch" ctest --preset "$preset" -j "$jobs" --output-junit "$results/$preset.xml" "$@")
+}
+
+fuzz() {
+  TMPDIR="$scratch" FUZZ_RESULTS="$results/fuzz.txt" "$root/fuzz/run.sh"
+}
+
+leftovers() {
+  found=$(find "$scratch" -mindepth 1 -maxdepth 1 ! -name .results)
+  [ -z "$found" ] && return 0
+  echo "the tests left these behind in the temporary folder:" >&2
+  echo "$found" >&2
+  return 1
+}
+
+stage setup "$root/scripts/setup.sh" --tests
+stage format format_check
+stage instrumented run_tests instrumented
+stage tsan run_tests tsan
+stage tests run_tests tests
+stage fuzz fuzz
+stage leftovers leftovers
+
+# The skipped tests, each with the reason it gave: GoogleTest's message
+# after "Skipped", or the last line a script printed.
+skipped=$(cat "$results"/*.xml 2>/dev/null | awk '
+  function unescape(text) {
+    gsub(/&lt;/, "<", text); gsub(/&gt;/, ">", text); gsub(/&quot;/, "\"", text); gsub(/&apos;/, "\047", text)
+    gsub(/&amp;/, "\\&", text)
+    return text
+  }
+  /<testcase / {
+    skipping = ($0 ~ /status="notrun"/ || $0 ~ /status="disabled"/)
+    match($0, /name="[^"]*"/)
+    test = unescape(substr($0, RSTART + 6, RLENGTH - 7))
+    reason = ""; last = ""; after_skip = 0; reading = 0
+    next
+  }
+  skipping && /<system-out>/ { reading = 1; sub(/.*<system-out>/, "") }
+  skipping && reading {
+    line = $0
+    sub(/<\/system-out>.*/, "", line)
+    if (after_skip && reason == "" && line != "") reason = line
+    if (line ~ /: Skipped$/) after_skip = 1
+    if (line != "" && line !~ /^\[  SKIPPED \]/) last = line
+  }
+  skipping && /<\/system-out>/ { reading = 0 }
+  skipping && /<\/testcase>/ {
+    if (reason == "") reason = last
+    printf "  %s: %s\n", test, unescape(reason)
+    skipping = 0
+  }')
+
+count() {
+  # The attribute $1 of every test suite, added up.
+  cat "$results"/*.xml 2>/dev/null | sed -n "s/^[[:space:]]*$1=\"\\([0-9]*\\)\".*/\\1/p" | awk '{ n += $1 } END { print n + 0 }'
+}
+total=$(count tests)
+failures=$(count failures)
+skips=$(($(count skipped) + $(count disabled)))
+fuzz_passed=0
+fuzz_failed=0
+if [ -f "$results/fuzz.txt" ]; then
+  fuzz_passed=$(grep -c ' ok$' "$results/fuzz.txt" || true)
+  fuzz_failed=$(grep -vc ' ok$' "$results/fuzz.txt" || true)
+fi
+
+printf '\n=== summary\n%s' "$summary"
+printf '  %-13s %6s\n' total "$(minutes "$(seconds_since "$started")")"
+if [ -n "$skipped" ]; then
+  printf 'skipped:\n%s\n' "$skipped"
+fi
+printf '%d passed, %d failed, %d skipped\n' $((total - failures - skips + fuzz_passed)) $((failures + fuzz_failed)) "$skips"
+if [ -n "$failed_stages" ]; then
+  echo "failed stages:$failed_stages" >&2
   exit 1
 fi

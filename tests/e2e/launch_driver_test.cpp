@@ -119,7 +119,7 @@ TEST(LauncherBinary, ExportsOnlyMainAndLinksNoDesktopLibraries) {
   readelf.arguments = {"--dynamic", launcherBinary().string()};
   const auto dynamic = run("/usr/bin/readelf", readelf);
   ASSERT_EQ(dynamic.status, 0) << dynamic.err;
-  if (dynamic.out.find("libasan") != std::string::npos) {
+  if (dynamic.out.find("asan") != std::string::npos) {
     GTEST_SKIP() << "an instrumented launcher exports the sanitizers' runtime";
   }
   for (const char* library : {"libgtk", "libX11", "libicu", "libglib", "libstdc++"}) {

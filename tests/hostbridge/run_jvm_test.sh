@@ -15,16 +15,15 @@ LC_ALL=C.UTF-8
 export LC_ALL
 unset LANGUAGE
 
-# A library built with AddressSanitizer needs its runtime loaded before the
-# JVM's own libraries, and the C++ runtime with it: the sanitizer finds the
-# functions it wraps (__cxa_throw) only in libraries loaded by then. The JVM's
-# memory is not the test's to report: leak checking stays off, and the JVM
-# keeps its own SIGSEGV handling.
-dependencies=$(ldd "${library_path%%:*}/libhostbridge.so" 2>/dev/null)
-asan=$(printf '%s\n' "$dependencies" | sed -n 's/^[[:space:]]*libasan[^ ]* => \([^ ]*\).*/\1/p')
-if [ -n "$asan" ]; then
-  cxx=$(printf '%s\n' "$dependencies" | sed -n 's/^[[:space:]]*libstdc++[^ ]* => \([^ ]*\).*/\1/p')
-  LD_PRELOAD="$asan $cxx"
+# A library built with AddressSanitizer needs its runtime, which the build
+# names in SANITIZER_RUNTIME, loaded before the JVM's own libraries, and the
+# C++ runtime with it: the sanitizer finds the functions it wraps
+# (__cxa_throw) only in libraries loaded by then. The JVM's memory is not the
+# test's to report: leak checking stays off, and the JVM keeps its own
+# SIGSEGV handling.
+if [ -n "${SANITIZER_RUNTIME:-}" ]; then
+  cxx=$(ldd "${library_path%%:*}/libhostbridge.so" | sed -n 's/^[[:space:]]*libstdc++[^ ]* => \([^ ]*\).*/\1/p')
+  LD_PRELOAD="$SANITIZER_RUNTIME $cxx"
   ASAN_OPTIONS=detect_leaks=0:handle_segv=0:abort_on_error=1${ASAN_EXTRA_OPTIONS:+:$ASAN_EXTRA_OPTIONS}
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LD_PRELOAD ASAN_OPTIONS UBSAN_OPTIONS
