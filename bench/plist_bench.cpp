@@ -2,8 +2,6 @@
 // side: the parse and the array read, each the median of several runs.
 // Prints one line per form: "<form> <entries> <parse ms> <read ms>".
 // Usage: plist_bench [entries] [runs]
-#include <plist/plist.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -13,27 +11,14 @@
 #include <vector>
 
 #include "platform/plist.hpp"
+#include "support/plist_writer.hpp"
 
 namespace {
 
 std::string serialized(uint32_t entries, bool binary) {
-  plist_t tree = plist_new_dict();
-  plist_t options = plist_new_array();
-  for (uint32_t i = 0; i < entries; ++i) {
-    plist_array_append_item(options, plist_new_string(("-Dbench.option" + std::to_string(i) + "=value").c_str()));
-  }
-  plist_dict_set_item(tree, "JVMOptions", options);
-  char* raw = nullptr;
-  uint32_t length = 0;
-  if (binary) {
-    plist_to_bin(tree, &raw, &length);
-  } else {
-    plist_to_xml(tree, &raw, &length);
-  }
-  std::string bytes(raw, length);
-  std::free(raw);
-  plist_free(tree);
-  return bytes;
+  std::vector<std::string> options;
+  for (uint32_t i = 0; i < entries; ++i) options.push_back("-Dbench.option" + std::to_string(i) + "=value");
+  return test_support::plistBytes({{"JVMOptions", test_support::PlistValue::stringArray(options)}}, binary);
 }
 
 double milliseconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {

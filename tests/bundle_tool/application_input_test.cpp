@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "tool_process.hpp"
+#include "tool_support.hpp"
 
 namespace e2e {
 namespace {
@@ -67,7 +67,7 @@ class ApplicationInput : public testing::Test {
     return e2e::run(kTool, run);
   }
 
-  TempDir temp;
+  TemporaryFolder temp;
 };
 
 struct ClassPathCase {

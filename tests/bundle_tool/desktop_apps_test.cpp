@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "tool_process.hpp"
+#include "tool_support.hpp"
 
 namespace e2e {
 namespace {
@@ -254,19 +254,18 @@ class DesktopApplication : public testing::TestWithParam<Row> {
 
   // Goes through the application's close steps until it has ended; a window
   // that comes up late (a first start's help) can take the key press away.
-  void closeApplication(const std::string& display, const std::future<RunResult>& launched) const {
+  void closeApplication(const VirtualDisplay& display, const std::future<RunResult>& launched) const {
     for (int attempt = 0; attempt < 5 && launched.wait_for(0s) != std::future_status::ready; ++attempt) {
       for (const auto& step : GetParam().application->close) {
-        const std::string window = findWindow(display, step.window, 10s);
+        const std::string window = display.findWindow(step.window, 10s);
         if (window.empty()) break;
-        xdotool(display, {"windowactivate", "--sync", window});
-        xdotool(display, {"key", "--clearmodifiers", step.key});
+        display.pressIn(window, step.key);
       }
       launched.wait_for(5s);
     }
   }
 
-  TempDir temp;
+  TemporaryFolder temp;
 };
 
 TEST_P(DesktopApplication, OpensTheDocumentAndClosesCleanly) {
@@ -335,7 +334,7 @@ TEST_P(DesktopApplication, OpensTheDocumentAndClosesCleanly) {
   auto launched = std::async(std::launch::async, [&] { return run(app() / "Contents/MacOS/launcher", launch); });
   const int pid = started.get_future().get();
 
-  const bool shown = !findWindow(display.name(), application.title, 60s).empty();
+  const bool shown = !display.findWindow(application.title, 60s).empty();
   const fs::path screenshot = outputDirectory() / ("desktop-app-" + rowName({GetParam(), 0}) + ".png");
   fs::create_directories(screenshot.parent_path());
   display.screenshot(screenshot);
@@ -347,7 +346,7 @@ TEST_P(DesktopApplication, OpensTheDocumentAndClosesCleanly) {
            << result.err;
   }
 
-  closeApplication(display.name(), launched);
+  closeApplication(display, launched);
   if (launched.wait_for(20s) != std::future_status::ready) {
     display.screenshot(screenshot);
     ::kill(pid, SIGTERM);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "tool_process.hpp"
+#include "tool_support.hpp"
 
 namespace e2e {
 namespace {
@@ -52,7 +52,7 @@ class Desktop : public testing::Test {
     return run(kTool, options(arguments, env));
   }
 
-  TempDir temp;
+  TemporaryFolder temp;
 };
 
 // What a hello-world bundle weighs besides its jars: unstripped, the parts

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "tool_process.hpp"
+#include "tool_support.hpp"
 
 namespace e2e {
 namespace {
@@ -101,7 +101,7 @@ class InputSafety : public testing::Test {
     return names;
   }
 
-  TempDir temp;
+  TemporaryFolder temp{"input_safety", TemporaryFolder::Access::everyone};
 };
 
 struct RefusedCase {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "tool_process.hpp"
+#include "tool_support.hpp"
 
 namespace e2e {
 namespace {
@@ -62,7 +62,7 @@ class LinkedRuntime : public testing::Test {
     return e2e::run(kTool, run);
   }
 
-  TempDir temp;
+  TemporaryFolder temp;
 };
 
 // One image serves every kind of evidence: each jlink run costs seconds.

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "tool_process.hpp"
+#include "tool_support.hpp"
 
 namespace e2e {
 namespace {
@@ -69,11 +69,11 @@ class OutputSafety : public testing::Test {
     return run(kTool, options);
   }
 
-  std::unique_ptr<Started> start(const std::vector<std::string>& arguments, const std::string& logName = "tool.log",
+  std::unique_ptr<Process> start(const std::vector<std::string>& arguments, const std::string& logName = "tool.log",
                                  const std::map<std::string, std::optional<std::string>>& env = {}) {
     auto variables = environment();
     for (const auto& [name, value] : env) variables[name] = value;
-    return std::make_unique<Started>(arguments, temp.path() / logName, variables);
+    return startTool(arguments, temp.path() / logName, variables);
   }
 
   // The arguments that make Probe.app, its one argument being argument.
@@ -126,7 +126,7 @@ class OutputSafety : public testing::Test {
     for (const auto& program : programsNaming(out())) ::kill(program.first, SIGKILL);
   }
 
-  TempDir temp;
+  TemporaryFolder temp;
 };
 
 // What the tool is doing when it is killed.

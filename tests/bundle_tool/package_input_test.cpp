@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "tool_process.hpp"
+#include "tool_support.hpp"
 
 namespace e2e {
 namespace {
@@ -70,7 +70,7 @@ class PackageInput : public testing::Test {
     return run(program, options);
   }
 
-  TempDir temp;
+  TemporaryFolder temp;
 };
 
 struct RefusedCase {

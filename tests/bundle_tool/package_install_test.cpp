@@ -1,8 +1,7 @@
 // Packages of bundles as an administrator meets them: checked by lintian,
 // installed with dpkg, started from the command line and from the desktop
-// menu, upgraded under a user's own settings, removed and purged without a
-// trace; the RPM package installed into a throw-away root; and package
-// folders the tool cannot write.
+// menu, removed and purged without a trace; the RPM package installed into
+// a throw-away root.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,8 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "installed_package.hpp"
 #include "support.hpp"
-#include "tool_process.hpp"
+#include "tool_support.hpp"
 
 namespace e2e {
 namespace {
@@ -29,86 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const fs::path kTool = MAKE_BUNDLE_BINARY;
-const std::string kMaintainer = "Moravane Tests <tests@moravane.example>";
-// dpkg runs ldconfig and its triggers' programs from the administrator's path.
-const std::string kRootPath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
-
-// Why packages cannot be installed here; empty when the test is root or
-// sudo needs no password.
-std::string cannotInstall() {
-  if (::geteuid() == 0) return "";
-  RunOptions options;
-  options.arguments = {"-n", "true"};
-  if (fs::exists("/usr/bin/sudo") && run("/usr/bin/sudo", options).status == 0) return "";
-  return "installing packages needs root or sudo without a password";
-}
-
-// The program as root: itself when the test is root, else through sudo.
-RunResult asRoot(const fs::path& program, const std::vector<std::string>& arguments) {
-  RunOptions options;
-  options.env["PATH"] = kRootPath;
-  options.timeoutSeconds = 300;
-  if (::geteuid() == 0) {
-    options.arguments = arguments;
-    return run(program, options);
-  }
-  options.arguments = {"-n", program.string()};
-  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-  return run("/usr/bin/sudo", options);
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> all;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) all.push_back(line);
-  return all;
-}
-
-// The paths under the folders packages install into, and dpkg's records of
-// the package: what installing and purging it may change.
-std::set<std::string> systemFiles(const std::string& package) {
-  std::set<std::string> found;
-  for (const char* folder :
-       {"/opt", "/usr/bin", "/usr/share/applications", "/usr/share/icons/hicolor", "/usr/share/mime",
-        "/usr/share/man/man1", "/usr/share/doc", "/usr/share/lintian/overrides"}) {
-    std::error_code error;
-    for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::end(entry);
-         entry.increment(error)) {
-      found.insert(entry->path().string());
-    }
-  }
-  for (const auto& name : entries("/var/lib/dpkg/info")) {
-    if (name.starts_with(package + ".")) found.insert("/var/lib/dpkg/info/" + name);
-  }
-  return found;
-}
-
-// What one set has that the other has not, a line each.
-std::string difference(const std::set<std::string>& before, const std::set<std::string>& after) {
-  std::string text;
-  for (const auto& path : after) {
-    if (!before.contains(path)) text += "+ " + path + "\n";
-  }
-  for (const auto& path : before) {
-    if (!after.contains(path)) text += "- " + path + "\n";
-  }
-  return text;
-}
-
-// A field of the package's control file.
-std::string debField(const fs::path& deb, const std::string& field) {
-  RunOptions options;
-  options.arguments = {"--field", deb.string(), field};
-  const auto out = run("/usr/bin/dpkg-deb", options).out;
-  return out.substr(0, out.find('\n'));
-}
-
-std::string installedVersion(const std::string& package) {
-  RunOptions options;
-  options.arguments = {"--show", "--showformat=${Version} ${db:Status-Abbrev}", package};
-  const auto result = run("/usr/bin/dpkg-query", options);
-  return result.status == 0 ? result.out : "";
-}
 
 const std::string kSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
@@ -170,7 +90,7 @@ class SwingPackage : public testing::Test {
     fs::remove(cache / "inputs");
     fs::remove_all(cache / "out");
     fs::create_directories(cache / "out");
-    const TempDir temp;
+    const TemporaryFolder temp;
     writeBytes(temp.path() / "icons/48.png", pngImage(48, 48));
     writeBytes(temp.path() / "icons/app.svg", kSvg);
     RunOptions make;
@@ -212,34 +132,6 @@ TEST_F(SwingPackage, LintianFindsNoFault) {
   if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is missing (scripts/setup.sh --tests installs it)";
   EXPECT_EQ(lintianFaults(made_->deb), "");
 }
-
-// The package installed on the machine for one test, purged at its end
-// whatever happened.
-class InstalledPackage {
- public:
-  InstalledPackage(std::string name, const fs::path& package) : name_(std::move(name)) {
-    purge();
-    before_ = systemFiles(name_);
-    const auto result = asRoot("/usr/bin/dpkg", {"--install", package.string()});
-    installed_ = result.status == 0;
-    log_ = result.out + result.err;
-  }
-  ~InstalledPackage() { purge(); }
-  InstalledPackage(const InstalledPackage&) = delete;
-  InstalledPackage& operator=(const InstalledPackage&) = delete;
-
-  [[nodiscard]] bool installed() const { return installed_; }
-  [[nodiscard]] const std::string& log() const { return log_; }
-  [[nodiscard]] const std::set<std::string>& before() const { return before_; }
-
- private:
-  void purge() const { asRoot("/usr/bin/dpkg", {"--purge", name_}); }
-
-  std::string name_;
-  std::set<std::string> before_;
-  bool installed_ = false;
-  std::string log_;
-};
 
 std::set<std::string> packageList(const std::string& package) {
   RunOptions options;
@@ -324,7 +216,7 @@ TEST_F(SwingPackage, InstallsStartsFromTheCommandAndTheMenuAndPurgesClean) {
     ASSERT_NE(type, "") << readFile(mimePackage);
     EXPECT_TRUE(fs::exists("/usr/share/mime/" + type + ".xml")) << type;
 
-    const TempDir session;
+    const TemporaryFolder session;
     const fs::path document = session.path() / "Dokumente mit Leerzeichen/Grüße ü.txt";
     writeBytes(document, "Ein Dokument.\n");
     VirtualDisplay display;
@@ -334,14 +226,13 @@ TEST_F(SwingPackage, InstallsStartsFromTheCommandAndTheMenuAndPurgesClean) {
 
     // Shows the window, saves the screen and closes it from the keyboard.
     const auto showAndClose = [&](const std::string& how) {
-      const std::string window = findWindow(display.name(), "^Swing Demo$", 60s);
+      const std::string window = display.findWindow("^Swing Demo$", 60s);
       const fs::path screenshot = outputDirectory() / ("package-install-" + how + ".png");
       fs::create_directories(screenshot.parent_path());
       display.screenshot(screenshot);
       EXPECT_NE(window, "") << "no window named Swing Demo (screenshot: " << screenshot << ")";
       if (!window.empty()) {
-        xdotool(display.name(), {"windowactivate", "--sync", window});
-        xdotool(display.name(), {"key", "--clearmodifiers", "ctrl+q"});
+        display.pressIn(window, "ctrl+q");
       }
       EXPECT_TRUE(endedByThemselves(launcher, 20s)) << "Ctrl+Q did not close it (screenshot: " << screenshot << ")";
     };
@@ -418,7 +309,7 @@ TEST_F(SwingPackage, RpmHoldsTheDebsFilesAndInstallsIntoAThrowAwayRoot) {
     if (!fs::exists(program)) GTEST_SKIP() << program << " is missing (scripts/setup.sh --tests installs rpm)";
   }
   ASSERT_FALSE(made_->rpm.empty()) << "no .rpm in " << PACKAGE_CACHE_DIRECTORY;
-  const TempDir temp;
+  const TemporaryFolder temp;
   auto expected = debFiles(made_->deb, temp.path() / "deb");
   expected.erase(std::string("/usr/share/doc/") + kPackage + "/changelog.Debian.gz");
   expected.erase(std::string("/usr/share/lintian/overrides/") + kPackage);
@@ -454,184 +345,6 @@ TEST_F(SwingPackage, RpmHoldsTheDebsFilesAndInstallsIntoAThrowAwayRoot) {
   }
   EXPECT_EQ(left, "");
 }
-
-// A console application in two versions, on the installed JDK: what an
-// upgrade keeps and what it replaces.
-class PackageUpgrade : public testing::Test {
- protected:
-  static constexpr const char* kPackage = "pkgtestprobe";
-
-  // Makes version 1.x of the package; each version has a jar of its own.
-  fs::path make(const std::string& version, const fs::path& ownJar) {
-    const fs::path folder = temp.path() / ("v" + version);
-    fs::create_directories(folder);
-    RunOptions options;
-    options.env["TMPDIR"] = temp.path().string();
-    options.timeoutSeconds = 300;
-    options.arguments = {"--quiet",
-                         "--main-class",
-                         "probe.Probe",
-                         "--identifier",
-                         "com.moravane.PkgTestProbe",
-                         "--jvm-version",
-                         "17+",
-                         "--app-version",
-                         version,
-                         "--default-option",
-                         "greeting=-Dprobe.greeting=packaged",
-                         "--jvm-option",
-                         "-Dprobe.release=" + version,
-                         "--package",
-                         "deb",
-                         "--command",
-                         kPackage,
-                         "--maintainer",
-                         kMaintainer,
-                         "-o",
-                         (folder / "Probe.app").string(),
-                         javaFixture("probe.jar").string(),
-                         ownJar.string()};
-    const auto made = run(kTool, options);
-    EXPECT_EQ(made.status, 0) << made.out << made.err;
-    return folder / (std::string(kPackage) + "_" + version + "-1_" + architecture() + ".deb");
-  }
-
-  static std::string architecture() {
-    RunOptions options;
-    options.arguments = {"--print-architecture"};
-    auto out = run("/usr/bin/dpkg", options).out;
-    return out.substr(0, out.find('\n'));
-  }
-
-  // The probe's output as the user starts the command.
-  [[nodiscard]] RunResult start() const {
-    RunOptions options;
-    options.env["HOME"] = home().string();
-    return run(std::string("/usr/bin/") + kPackage, options);
-  }
-
-  [[nodiscard]] fs::path home() const { return temp.path() / "home"; }
-
-  TempDir temp;
-};
-
-TEST_F(PackageUpgrade, KeepsTheUsersOptionsAndReplacesTheBundle) {
-  if (const auto reason = cannotInstall(); !reason.empty()) GTEST_SKIP() << reason;
-  const fs::path first = make("1.0", javaFixture("jar-writer.jar"));
-  const fs::path second = make("1.1", javaFixture("prefs-writer.jar"));
-  ASSERT_FALSE(HasFailure());
-  // A console application on the installed Java: a headless one will do.
-  EXPECT_NE(debField(first, "Depends").find("openjdk-17-jre-headless | java17-runtime-headless"), std::string::npos)
-      << debField(first, "Depends");
-  const fs::path java = fs::path("/opt") / kPackage / "Probe.app/Contents/Java";
-  std::set<std::string> before;
-  {
-    const InstalledPackage package(kPackage, first);
-    ASSERT_TRUE(package.installed()) << package.log();
-    before = package.before();
-    fs::create_directories(home());
-    const auto packaged = start();
-    ASSERT_EQ(packaged.status, 0) << packaged.err;
-    EXPECT_EQ(probeProperty(packaged.out, "probe.greeting"), "packaged");
-
-    // The user's own value, as a Java program of theirs stores it.
-    RunOptions prefs;
-    prefs.env["HOME"] = home().string();
-    prefs.arguments = {"-Duser.home=" + home().string(), "-jar", javaFixture("prefs-writer.jar").string(),
-                       "com/moravane/PkgTestProbe/JVMOptions", "greeting=-Dprobe.greeting=mine"};
-    const auto written = run(jdkHome() / "bin/java", prefs);
-    ASSERT_EQ(written.status, 0) << written.err;
-    const auto mine = start();
-    EXPECT_EQ(probeProperty(mine.out, "probe.greeting"), "mine") << mine.out << mine.err;
-    EXPECT_EQ(probeProperty(mine.out, "probe.release"), "1.0");
-
-    const auto upgraded = asRoot("/usr/bin/dpkg", {"--install", second.string()});
-    ASSERT_EQ(upgraded.status, 0) << upgraded.out << upgraded.err;
-    EXPECT_EQ(installedVersion(kPackage), "1.1-1 ii ");
-    const auto after = start();
-    EXPECT_EQ(probeProperty(after.out, "probe.greeting"), "mine") << after.out << after.err;
-    EXPECT_EQ(probeProperty(after.out, "probe.release"), "1.1");
-    EXPECT_EQ(entries(java), (std::vector<std::string>{"prefs-writer.jar", "probe.jar"}));
-  }
-  EXPECT_EQ(installedVersion(kPackage), "");
-  EXPECT_EQ(difference(before, systemFiles(kPackage)), "");
-  EXPECT_TRUE(fs::exists(home() / ".java/.userPrefs/com/moravane/PkgTestProbe/JVMOptions/prefs.xml"))
-      << "purging the package took the user's settings";
-}
-
-// A package folder the tool cannot fill: it fails naming what it could not
-// write, and leaves neither a package, its work folder nor the bundle.
-struct UnwritableCase {
-  std::string name;
-  std::string mountOptions;          // of a tmpfs at the package folder
-  std::vector<std::string> message;  // parts of the error; "{dir}" is the package folder
-};
-
-void PrintTo(const UnwritableCase& row, std::ostream* os) { *os << row.name; }
-
-class UnwritablePackageFolder : public testing::TestWithParam<UnwritableCase> {
- protected:
-  void TearDown() override {
-    if (mounted_) {
-      RunOptions unmount;
-      unmount.arguments = {packages().string()};
-      const auto unmounted = run("/usr/bin/umount", unmount);
-      EXPECT_EQ(unmounted.status, 0) << unmounted.err;
-    }
-  }
-
-  [[nodiscard]] fs::path packages() const { return temp.path() / "packages"; }
-
-  TempDir temp;
-  bool mounted_ = false;
-};
-
-TEST_P(UnwritablePackageFolder, FailsNamingThePackageAndLeavesNothing) {
-  // Root writes through folder permissions: only a mount keeps it out.
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
-  fs::create_directories(packages());
-  fs::create_directories(temp.path() / "out");
-  RunOptions mount;
-  mount.arguments = {"-t", "tmpfs", "-o", GetParam().mountOptions, "tmpfs", packages().string()};
-  const auto mounted = run("/usr/bin/mount", mount);
-  ASSERT_EQ(mounted.status, 0) << mounted.err;
-  mounted_ = true;
-
-  RunOptions options;
-  options.env["TMPDIR"] = temp.path().string();
-  options.arguments = {"--quiet",
-                       "--main-class",
-                       "probe.Probe",
-                       "--identifier",
-                       "com.moravane.PkgTestFull",
-                       "--app-version",
-                       "1.0",
-                       "--package",
-                       "deb",
-                       "--package-dir",
-                       packages().string(),
-                       "--maintainer",
-                       kMaintainer,
-                       "-o",
-                       (temp.path() / "out/Probe.app").string(),
-                       javaFixture("probe.jar").string()};
-  const auto result = run(kTool, options);
-  EXPECT_EQ(result.status, 1) << result.out << result.err;
-  for (auto part : GetParam().message) {
-    if (const auto at = part.find("{dir}"); at != std::string::npos) part.replace(at, 5, packages().string());
-    EXPECT_NE(result.err.find(part), std::string::npos) << part << " is not in:\n" << result.err;
-  }
-  EXPECT_EQ(entries(packages()), std::vector<std::string>{});
-  EXPECT_EQ(entries(temp.path() / "out"), std::vector<std::string>{});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Mounts, UnwritablePackageFolder,
-    testing::Values(UnwritableCase{"ReadOnly", "ro,size=1m", {"cannot write in {dir}: Read-only file system"}},
-                    // Smaller than the launcher the package holds.
-                    UnwritableCase{
-                        "Full", "size=1m", {"cannot make {dir}/pkgtestfull_1.0-1_", "No space left on device"}}),
-    [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace e2e

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support.hpp"
-#include "tool_process.hpp"
+#include "tool_support.hpp"
 
 namespace e2e {
 namespace {
@@ -117,7 +117,7 @@ class DamagedArchive : public testing::TestWithParam<RuntimeCase> {
     return "";
   }
 
-  TempDir temp;
+  TemporaryFolder temp;
   std::string madeOutput;  // the tool's standard error
 };
 
@@ -255,7 +255,7 @@ class TrainingRun : public testing::TestWithParam<TrainingCase> {
     return options;
   }
 
-  TempDir temp;
+  TemporaryFolder temp;
 };
 
 // The run lasts until the application has settled, at most --archive-time;

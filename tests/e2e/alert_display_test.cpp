@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "launcher_fixture.hpp"
 
 namespace e2e {
@@ -33,25 +31,13 @@ TEST_P(AlertOnDisplay, ShowsTheReasonInADialogThatReturnDismisses) {
   RunOptions options;
   options.env["DISPLAY"] = display.name();
   options.env["NO_AT_BRIDGE"] = "1";
-  auto launched = std::async(std::launch::async, [&] { return launch({}, options); });
-
-  RunOptions tool;
-  tool.env["DISPLAY"] = display.name();
-  tool.arguments = {"search", "--sync", "--onlyvisible", "--name", "^launcher$"};
-  tool.timeoutSeconds = 30;
-  const auto found = run("/usr/bin/xdotool", tool);
-  ASSERT_EQ(found.status, 0) << "no dialog appeared: " << found.err;
-  ASSERT_EQ(launched.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
-      << "the alert must wait for the user";
-
   const fs::path screenshot = outputDirectory() / (std::string("launch-error-alert-") + GetParam().name + ".png");
-  display.screenshot(screenshot);
+  const auto dialog = display.answerDialog(
+      "^launcher$", [&] { return launch({}, options); }, screenshot);
+  ASSERT_EQ(dialog.search.status, 0) << "no dialog appeared: " << dialog.search.err;
+  ASSERT_TRUE(dialog.waitedForUser) << "the alert must wait for the user";
   EXPECT_TRUE(fs::exists(screenshot));
-
-  tool.arguments = {"key", "Return"};
-  EXPECT_EQ(run("/usr/bin/xdotool", tool).status, 0);
-  ASSERT_EQ(launched.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-  const auto result = launched.get();
+  const auto& result = dialog.program;
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, GetParam().reason + "\n");
 }

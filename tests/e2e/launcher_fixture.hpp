@@ -99,7 +99,7 @@ class LauncherTest : public testing::Test {
     return kept;
   }
 
-  TempDir temp;
+  TemporaryFolder temp{"launcher_e2e", TemporaryFolder::Access::everyone};
   BundleBuilder bundle;
 };
 

@@ -122,12 +122,7 @@ TEST_F(SystemProperties, NoModifierPropertiesWithoutADisplay) {
 
 TEST_F(SystemProperties, ModifierKeysHeldWhileTheApplicationOpens) {
   VirtualDisplay display;
-  RunOptions xdotool;
-  xdotool.env["DISPLAY"] = display.name();
-  auto press = [&](std::vector<std::string> arguments) {
-    xdotool.arguments = std::move(arguments);
-    ASSERT_EQ(run("/usr/bin/xdotool", xdotool).status, 0);
-  };
+  auto press = [&](const std::vector<std::string>& arguments) { ASSERT_EQ(display.xdotool(arguments).status, 0); };
   options.env["DISPLAY"] = display.name();
   const char* flags[] = {"CapsLock", "Shift", "Control", "Option", "Command", "NumericPad", "Help", "Function"};
   auto expectFlags = [&](const RunResult& result, const std::string& value, const std::set<std::string>& on) {

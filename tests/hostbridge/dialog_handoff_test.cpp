@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -29,6 +28,7 @@
 #include "os_access.hpp"
 #include "platform/file_panel.hpp"
 #include "platform/testing/file_panel.hpp"
+#include "support/temporary_folder.hpp"
 
 extern "C" {
 JNIEXPORT jstring JNICALL Java_com_moravane_jni_OSAccess_doFileDialog(
@@ -159,13 +159,10 @@ class DialogHandOff : public ::testing::Test {
   static void SetUpTestSuite() {
     theVM = &fakeVM;
     platform::testing::replaceFilePanel(&standInPanel);
-    std::string pattern = (fs::temp_directory_path() / "dialog_handoff_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    regularFile = (folder_ / "asked.txt").string();
-    std::ofstream(regularFile) << "x";
+    folder_ = std::make_unique<test_support::TemporaryFolder>("dialog_handoff");
+    regularFile = folder_->write("asked.txt", "x");
   }
-  static void TearDownTestSuite() { fs::remove_all(folder_); }
+  static void TearDownTestSuite() { folder_.reset(); }
 
   static jstring javaString(FakeObject& holder, const std::string& text) {
     holder.text.assign(text.begin(), text.end());
@@ -182,7 +179,7 @@ class DialogHandOff : public ::testing::Test {
     return utf8(object(answer)->text);
   }
 
-  static inline fs::path folder_;
+  static inline std::unique_ptr<test_support::TemporaryFolder> folder_;
 };
 
 TEST_F(DialogHandOff, HundredCallersAtOnceEachGetTheirOwnAnswerOneDialogAtATime) {
@@ -277,21 +274,25 @@ int bindSocket(const std::string& path) {
 // that cannot be examined are the filter's, which here accepts everything.
 TEST_F(DialogHandOff, FilteredDialogHidesWhatIsNoRegularFileWithoutAskingTheFilter) {
   Java_com_moravane_jni_OSAccess_systemTweak(&fakeEnv, nullptr);
-  const fs::path fifo = folder_ / "pipe.txt";
+  const fs::path fifo = folder_->path() / "pipe.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const fs::path socket = folder_ / "socket.txt";
+  const fs::path socket = folder_->path() / "socket.txt";
   const int socketDescriptor = bindSocket(socket.string());
-  const fs::path deviceLink = folder_ / "zero.txt";
+  const fs::path deviceLink = folder_->path() / "zero.txt";
   fs::create_symlink("/dev/zero", deviceLink);
-  const fs::path subfolder = folder_ / "subfolder.txt";
+  const fs::path subfolder = folder_->path() / "subfolder.txt";
   fs::create_directory(subfolder);
   struct Entry {
     std::string path;
     int enabled;
   };
-  const std::vector<Entry> entries{
-      {fifo.string(), 0},      {socket.string(), 0}, {deviceLink.string(), 0},           {"/dev/null", 0},
-      {subfolder.string(), 1}, {regularFile, 1},     {(folder_ / "new.txt").string(), 1}};
+  const std::vector<Entry> entries{{fifo.string(), 0},
+                                   {socket.string(), 0},
+                                   {deviceLink.string(), 0},
+                                   {"/dev/null", 0},
+                                   {subfolder.string(), 1},
+                                   {regularFile, 1},
+                                   {(folder_->path() / "new.txt").string(), 1}};
   listedEntries.clear();
   for (const Entry& entry : entries) listedEntries.push_back(entry.path);
   platform::testing::replaceFilePanel(&listingPanel);

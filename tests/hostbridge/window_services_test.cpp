@@ -6,12 +6,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "os_access.hpp"
 #include "platform/testing/overrides.hpp"
 #include "platform/window_tabbing.hpp"
+#include "support/plist_writer.hpp"
+#include "support/temporary_folder.hpp"
 
 extern "C" {
 JNIEXPORT void JNICALL Java_com_moravane_jni_OSAccess_systemTweak(JNIEnv* env, jobject receiver);
@@ -27,21 +28,16 @@ namespace fs = std::filesystem;
 class OlderSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "window_services_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    config_ = pattern;
-    std::ofstream(config_ / "GlobalPreferences.plist")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>AppleWindowTabbingMode</key><string>always</string></dict></plist>\n";
-    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    config_.write("GlobalPreferences.plist",
+                  test_support::plistBytes({{"AppleWindowTabbingMode", test_support::PlistValue::str("always")}}));
+    ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
   }
   void TearDown() override {
     platform::testing::overrideOperatingSystemVersion(std::nullopt);
     ::unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(config_);
   }
 
-  fs::path config_;
+  test_support::TemporaryFolder config_{"window_services"};
 };
 
 TEST_F(OlderSystem, BeforeSierraNoDelegateNoTabbingSwitchAndNoPreference) {

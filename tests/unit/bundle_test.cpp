@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "demo_bundle.hpp"
 #include "platform/exception.hpp"
 #include "platform/paths.hpp"
-#include "test_support.hpp"
+#include "support/saved_environment.hpp"
 
 namespace {
 

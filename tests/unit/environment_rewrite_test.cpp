@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "test_support.hpp"
+#include "support/saved_environment.hpp"
 
 extern char** environ;
 

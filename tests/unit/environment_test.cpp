@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_support.hpp"
+#include "support/saved_environment.hpp"
 
 extern char** environ;
 

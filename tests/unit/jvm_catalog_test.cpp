@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "test_support.hpp"
+#include "support/process.hpp"
+#include "support/temporary_folder.hpp"
 
 namespace {
 
@@ -248,38 +244,13 @@ TEST_F(JvmScan, AcceptsAFolderThatIsItselfAHomeAndSkipsMissingFolders) {
 
 #ifdef JAVA_HOME_TOOL
 
-struct ToolRun {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
+using test_support::RunResult;
 
-std::string quoted(const std::string& text) {
-  std::string result = "'";
-  for (const char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return result + "'";
-}
-
-std::string readAll(const fs::path& path) {
-  std::ostringstream content;
-  content << std::ifstream(path).rdbuf();
-  return content.str();
-}
-
-ToolRun runTool(const TempTree& tree, const std::string& scanDirs, const std::string& arguments) {
-  const fs::path errorFile = tree.root() / "stderr.txt";
-  const std::string command = "JAVA_HOME_SCAN_DIRS=" + quoted(scanDirs) + " " + quoted(JAVA_HOME_TOOL) + " " +
-                              arguments + " 2>" + quoted(errorFile.string());
-  const auto closer = [](FILE* pipe) { return ::pclose(pipe); };
-  std::unique_ptr<FILE, decltype(closer)> pipe(::popen(command.c_str(), "r"), closer);
-  if (!pipe) throw std::runtime_error("popen failed");
-  ToolRun run;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) run.out += buffer;
-  const int waitStatus = ::pclose(pipe.release());
-  run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-  run.err = readAll(errorFile);
-  return run;
+RunResult runTool(const std::string& scanDirs, const std::vector<std::string>& arguments) {
+  test_support::RunOptions options;
+  options.env["JAVA_HOME_SCAN_DIRS"] = scanDirs;
+  options.arguments = arguments;
+  return test_support::run(JAVA_HOME_TOOL, options);
 }
 
 TEST(JavaHomeTool, PrintsHomesAndErrorsLikeTheSystemTool) {
@@ -299,30 +270,36 @@ TEST(JavaHomeTool, PrintsHomesAndErrorsLikeTheSystemTool) {
       "SPEC: 17 or 17* (any 17.x), 17+ (17 or later), 17..21 (17 up to any 21.x)\n";
   const struct {
     std::string scanDirs;
-    std::string arguments;
-    ToolRun expected;
+    std::vector<std::string> arguments;
+    RunResult expected;
   } cases[] = {
-      {scanDirs, "", {jdk17.string() + "/\n", "", 0}},
-      {scanDirs, "-v 11", {jdk11.string() + "/\n", "", 0}},
-      {scanDirs, "-v 1.11+", {jdk17.string() + "/\n", "", 0}},
-      {scanDirs, "--version '11*'", {jdk11.string() + "/\n", "", 0}},
-      {scanDirs, "-v 99", {"", "Unable to find any JVMs matching version \"99\".\n", 1}},
-      {scanDirs, "-v 11..17", {jdk17.string() + "/\n", "", 0}},
-      {scanDirs, "-v 1.8..16", {jdk11.string() + "/\n", "", 0}},
-      {scanDirs, "-v 12..16", {"", "Unable to find any JVMs matching version \"12..16\".\n", 1}},
-      {scanDirs, "-V -v 7..11", {jdk11.string() + "/\n", "Matching Java Virtual Machines (1):\n" + line11 + "\n", 0}},
-      {scanDirs, "-v 'not a version'", {"", "Unable to find any JVMs matching version \"not a version\".\n", 1}},
-      {scanDirs, "-V", {jdk17.string() + "/\n", "Matching Java Virtual Machines (2):\n" + line17 + line11 + "\n", 0}},
-      {scanDirs, "-V -v 11", {jdk11.string() + "/\n", "Matching Java Virtual Machines (1):\n" + line11 + "\n", 0}},
-      {(tree.root() / "empty").string(), "", {"", "Unable to find any JVMs.\n", 1}},
-      {scanDirs, "-h", {usage, "", 0}},
-      {scanDirs, "-q", {"", usage, 2}},
-      {scanDirs, "-v", {"", usage, 2}},
-      {scanDirs, "11", {"", usage, 2}},
+      {scanDirs, {}, {jdk17.string() + "/\n", "", 0}},
+      {scanDirs, {"-v", "11"}, {jdk11.string() + "/\n", "", 0}},
+      {scanDirs, {"-v", "1.11+"}, {jdk17.string() + "/\n", "", 0}},
+      {scanDirs, {"--version", "11*"}, {jdk11.string() + "/\n", "", 0}},
+      {scanDirs, {"-v", "99"}, {"", "Unable to find any JVMs matching version \"99\".\n", 1}},
+      {scanDirs, {"-v", "11..17"}, {jdk17.string() + "/\n", "", 0}},
+      {scanDirs, {"-v", "1.8..16"}, {jdk11.string() + "/\n", "", 0}},
+      {scanDirs, {"-v", "12..16"}, {"", "Unable to find any JVMs matching version \"12..16\".\n", 1}},
+      {scanDirs,
+       {"-V", "-v", "7..11"},
+       {jdk11.string() + "/\n", "Matching Java Virtual Machines (1):\n" + line11 + "\n", 0}},
+      {scanDirs, {"-v", "not a version"}, {"", "Unable to find any JVMs matching version \"not a version\".\n", 1}},
+      {scanDirs, {"-V"}, {jdk17.string() + "/\n", "Matching Java Virtual Machines (2):\n" + line17 + line11 + "\n", 0}},
+      {scanDirs,
+       {"-V", "-v", "11"},
+       {jdk11.string() + "/\n", "Matching Java Virtual Machines (1):\n" + line11 + "\n", 0}},
+      {(tree.root() / "empty").string(), {}, {"", "Unable to find any JVMs.\n", 1}},
+      {scanDirs, {"-h"}, {usage, "", 0}},
+      {scanDirs, {"-q"}, {"", usage, 2}},
+      {scanDirs, {"-v"}, {"", usage, 2}},
+      {scanDirs, {"11"}, {"", usage, 2}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const ToolRun run = runTool(tree, c.scanDirs, c.arguments);
+    std::string command;
+    for (const auto& argument : c.arguments) command += " " + argument;
+    SCOPED_TRACE(command);
+    const RunResult run = runTool(c.scanDirs, c.arguments);
     EXPECT_EQ(run.out, c.expected.out);
     EXPECT_EQ(run.err, c.expected.err);
     EXPECT_EQ(run.status, c.expected.status);

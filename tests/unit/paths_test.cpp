@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/format.hpp"
-#include "test_support.hpp"
+#include "support/saved_environment.hpp"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "platform/plist.hpp"
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -15,12 +14,16 @@
 #include <vector>
 
 #include "platform/exception.hpp"
+#include "support/plist_writer.hpp"
+#include "support/temporary_folder.hpp"
 
 namespace {
 
 using namespace std::string_literals;
 using platform::PlistDictionary;
 using platform::StringPairs;
+using test_support::plistBytes;
+using test_support::PlistValue;
 
 std::string xmlPlist(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -28,26 +31,6 @@ std::string xmlPlist(const std::string& body) {
          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
          "<plist version=\"1.0\">" +
          body + "</plist>\n";
-}
-
-std::string toBinary(plist_t tree) {
-  char* raw = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(tree, &raw, &length);
-  std::string bytes(raw, length);
-  plist_to_bin_free(raw);
-  plist_free(tree);
-  return bytes;
-}
-
-std::string toXml(plist_t tree) {
-  char* raw = nullptr;
-  uint32_t length = 0;
-  plist_to_xml(tree, &raw, &length);
-  std::string bytes(raw, length);
-  plist_to_xml_free(raw);
-  plist_free(tree);
-  return bytes;
 }
 
 // A binary property list assembled by hand: objects as given (marker bytes
@@ -101,20 +84,10 @@ std::string manyTrueValues(std::size_t count) {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "plist_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string write(const std::string& name, const std::string& bytes) const { return folder_.write(name, bytes); }
 
-  std::string write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
-  std::string dir_;
+  test_support::TemporaryFolder folder_{"plist_test"};
+  std::string dir_ = folder_.path().string();
 };
 
 const std::string kSample = xmlPlist(
@@ -197,14 +170,12 @@ TEST_F(TypedValueTest, WrongTypeNamesKeyTypeAndFile) {
 }
 
 TEST_F(TypedValueTest, BinaryFormReadsLikeXml) {
-  plist_t tree = plist_new_dict();
-  plist_dict_set_item(tree, "Name", plist_new_string("Demo"));
-  plist_dict_set_item(tree, "Flag", plist_new_bool(1));
-  plist_t env = plist_new_dict();
-  plist_dict_set_item(env, "B", plist_new_string("2"));
-  plist_dict_set_item(env, "A", plist_new_string("1"));
-  plist_dict_set_item(tree, "Env", env);
-  const auto info = PlistDictionary::fromFile(write("Info.plist", toBinary(tree)));
+  const std::string bytes =
+      plistBytes({{"Name", PlistValue::str("Demo")},
+                  {"Flag", PlistValue::boolean(true)},
+                  {"Env", PlistValue::dict({{"B", PlistValue::str("2")}, {"A", PlistValue::str("1")}})}},
+                 true);
+  const auto info = PlistDictionary::fromFile(write("Info.plist", bytes));
   EXPECT_EQ(info.string("Name"), "Demo");
   EXPECT_EQ(info.boolean("Flag"), true);
   EXPECT_EQ(info.stringDictionary("Env"), (StringPairs{{"B", "2"}, {"A", "1"}}));
@@ -291,16 +262,11 @@ TEST(FromBytesTest, ModerateNestingIsRead) {
   for (int i = 0; i < 100; ++i) xml += "</array>";
   EXPECT_EQ(PlistDictionary::fromBytes(xmlPlist(xml + "</dict>"), "x")->string("A"), "a");
 
-  plist_t tree = plist_new_dict();
-  plist_t inner = plist_new_array();
-  for (int i = 0; i < 100; ++i) {
-    plist_t outer = plist_new_array();
-    plist_array_append_item(outer, inner);
-    inner = outer;
-  }
-  plist_dict_set_item(tree, "Deep", inner);
-  plist_dict_set_item(tree, "A", plist_new_string("a"));
-  EXPECT_EQ(PlistDictionary::fromBytes(toBinary(tree), "x")->string("A"), "a");
+  PlistValue deep = PlistValue::array({});
+  for (int i = 0; i < 100; ++i) deep = PlistValue::array({deep});
+  EXPECT_EQ(
+      PlistDictionary::fromBytes(plistBytes({{"Deep", deep}, {"A", PlistValue::str("a")}}, true), "x")->string("A"),
+      "a");
 }
 
 TEST(FromBytesTest, HostileBinaryGraphsAreRefused) {
@@ -384,13 +350,9 @@ TEST(FromBytesTest, LargeFilesAreReadOrRefusedWithinAHangBound) {
   // than the 2^17 that a file may hold.
   constexpr std::size_t kKeys = std::size_t{1} << 16U;
   const auto optionsPlist = [&](bool binary) {
-    plist_t options = plist_new_array();
-    for (std::size_t i = 0; i < kOptions; ++i) {
-      plist_array_append_item(options, plist_new_string(("-Doption" + std::to_string(i)).c_str()));
-    }
-    plist_t tree = plist_new_dict();
-    plist_dict_set_item(tree, "JVMOptions", options);
-    return binary ? toBinary(tree) : toXml(tree);
+    std::vector<std::string> options;
+    for (std::size_t i = 0; i < kOptions; ++i) options.push_back("-Doption" + std::to_string(i));
+    return plistBytes({{"JVMOptions", PlistValue::stringArray(options)}}, binary);
   };
   std::string keys;
   for (std::size_t i = 0; i < kKeys; ++i) keys += "<key>k" + std::to_string(i) + "</key><string/>";
@@ -418,13 +380,10 @@ TEST(FromBytesTest, LargeFilesAreReadOrRefusedWithinAHangBound) {
 }
 
 TEST(FromBytesTest, DamagedBytesNeverCrash) {
-  plist_t tree = plist_new_dict();
-  plist_dict_set_item(tree, "Name", plist_new_string("Demo"));
-  plist_t list = plist_new_array();
-  plist_array_append_item(list, plist_new_string("-Xmx1g"));
-  plist_array_append_item(list, plist_new_uint(7));
-  plist_dict_set_item(tree, "Options", list);
-  const std::string binary = toBinary(tree);
+  const std::string binary =
+      plistBytes({{"Name", PlistValue::str("Demo")},
+                  {"Options", PlistValue::array({PlistValue::str("-Xmx1g"), PlistValue::integer(7)})}},
+                 true);
   ASSERT_TRUE(PlistDictionary::fromBytes(binary, "x"));
 
   for (std::size_t length = 0; length < binary.size(); ++length) {

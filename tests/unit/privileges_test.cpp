@@ -12,17 +12,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/process.hpp"
-#include "test_support.hpp"
+#include "support/files.hpp"
+#include "support/saved_environment.hpp"
+#include "support/temporary_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::readFile;
 
 // Folder names a bundle may have that a shell would otherwise split, expand or
 // run; "pwned" appears only if some part of one is executed.
@@ -48,11 +50,6 @@ const std::vector<std::string> userArguments{
 void writeExecutable(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
   fs::permissions(path, fs::perms::owner_all);
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> splitAtNul(const std::string& text) {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/exception.hpp"
-#include "test_support.hpp"
+#include "support/temporary_folder.hpp"
 
 namespace {
 

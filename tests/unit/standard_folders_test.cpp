@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "test_support.hpp"
+#include "support/saved_environment.hpp"
+#include "support/temporary_folder.hpp"
 
 namespace {
 

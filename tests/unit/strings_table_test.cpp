@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.hpp"
+#include "support/saved_environment.hpp"
 
 namespace {
 

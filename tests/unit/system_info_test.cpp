@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cgroup.hpp"
-#include "test_support.hpp"
+#include "support/temporary_folder.hpp"
 
 namespace {
 

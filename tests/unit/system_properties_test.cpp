@@ -1,15 +1,9 @@
 #include "system_properties.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -21,15 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "demo_bundle.hpp"
 #include "launch_state.hpp"
 #include "platform/bundle.hpp"
 #include "platform/modifier_flags.hpp"
 #include "platform/system_info.hpp"
 #include "platform/testing/overrides.hpp"
+#include "support/saved_environment.hpp"
+#include "support/virtual_display.hpp"
 #include "system_properties_detail.hpp"
-#include "test_support.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -232,55 +226,6 @@ TEST(ModifierFlagProperty, TrueWhenAnyMaskBitIsSet) {
   EXPECT_EQ(arguments, (Strings{"-DLaunchModifierFlagShift=true", "-DLaunchModifierFlagControl=false", "-DHigh=true"}));
 }
 
-std::optional<std::string> findOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string rest = path != nullptr ? path : "/usr/bin:/bin";
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const std::string candidate = rest.substr(0, colon) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-  }
-  return std::nullopt;
-}
-
-// A child process, ended with SIGTERM when it goes out of scope.
-class Child {
- public:
-  Child(const std::string& program, const std::vector<std::string>& arguments, int keepOpen = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> all{program};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : all) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (keepOpen >= 0) ::close(keepOpen);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { stop(); }
-
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    wait();
-  }
-  void wait() {
-    if (pid_ <= 0) return;
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  [[nodiscard]] bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
-
 std::uint64_t flagsOrZero() { return platform::currentModifierFlags().value_or(0); }
 
 // Waits until the server reports the flags, for at most five seconds.
@@ -293,52 +238,34 @@ std::uint64_t waitForFlags(std::uint64_t expected) {
   return flags;
 }
 
-// An Xvfb server of its own as DISPLAY (Xvfb picks a free display number),
-// and xdotool to press keys. The server must not reset when its last client
-// leaves: that would release the keys and make the next client wait.
+// A virtual display of its own as DISPLAY, and xdotool to press keys. The
+// server must not reset when its last client leaves: that would release the
+// keys and make the next client wait.
 class ModifierKeysTest : public PropertiesTest {
  protected:
   void SetUp() override {
     PropertiesTest::SetUp();
-    const auto xvfb = findOnPath("Xvfb");
-    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed; the modifier keys need an X server";
-    xdotool_ = findOnPath("xdotool");
-    if (!xdotool_) GTEST_SKIP() << "xdotool is not installed; the modifier keys need it to press keys";
-    std::array<int, 2> pipe{};
-    ASSERT_EQ(::pipe(pipe.data()), 0);
-    ::fcntl(pipe[0], F_SETFD, FD_CLOEXEC);
-    server_ = std::make_unique<Child>(*xvfb,
-                                      std::vector<std::string>{"-displayfd", std::to_string(pipe[1]), "-noreset",
-                                                               "-nolisten", "tcp", "-screen", "0", "320x240x24"},
-                                      pipe[1]);
-    const std::string number = readLine(pipe[0]);
-    ::close(pipe[0]);
-    ASSERT_TRUE(server_->started() && !number.empty()) << "Xvfb did not start";
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    if (!test_support::findOnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed; the modifier keys need an X server";
+    if (!std::filesystem::exists("/usr/bin/xdotool")) {
+      GTEST_SKIP() << "xdotool is not installed; the modifier keys need it to press keys";
+    }
+    display_ = std::make_unique<test_support::VirtualDisplay>();
+    ::setenv("DISPLAY", display_->name().c_str(), 1);
   }
 
   void TearDown() override {
-    if (server_) {
+    if (display_) {
       xdotool({"keyup", "shift", "ctrl", "alt", "super"});
       if ((flagsOrZero() & platform::NSEventModifierFlagCapsLock) != 0) xdotool({"key", "Caps_Lock"});
       EXPECT_EQ(waitForFlags(0), 0U) << "keys still down after the test";
-      server_.reset();
+      display_.reset();
     }
     PropertiesTest::TearDown();
   }
 
-  static std::string readLine(int fd) {
-    std::string line;
-    pollfd ready{fd, POLLIN, 0};
-    char c = 0;
-    while (::poll(&ready, 1, 10000) == 1 && ::read(fd, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
+  void xdotool(const std::vector<std::string>& arguments) const { display_->xdotool(arguments); }
 
-  void xdotool(const std::vector<std::string>& arguments) const { Child(*xdotool_, arguments).wait(); }
-
-  std::optional<std::string> xdotool_;
-  std::unique_ptr<Child> server_;
+  std::unique_ptr<test_support::VirtualDisplay> display_;
 };
 
 TEST_F(ModifierKeysTest, ShiftThenCapsLock) {

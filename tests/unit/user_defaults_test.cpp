@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "test_support.hpp"
+#include "demo_bundle.hpp"
+#include "support/saved_environment.hpp"
 
 namespace {
 

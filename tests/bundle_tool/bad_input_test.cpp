@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "make_bundle_fixture.hpp"
+
+namespace e2e {
+namespace {
+
+struct BadInputCase {
+  const char* name;
+  std::vector<std::string> arguments;  // {out}, {jar} and {modjar} stand for paths
+  int status;
+  const char* message;  // the one line on standard error after "make-bundle: "
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
+class BadInput : public MakeBundle, public testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(BadInput, FailsWithOneClearMessageAndLeavesNothing) {
+  fs::create_directories(out() / "Existing.app/Contents");
+  fs::create_directories(out() / "no-runtime/lib");
+  { std::ofstream(out() / "notes.jar") << "not a zip\n"; }
+  writeBytes(out() / "cut.png", kPng.substr(0, 20));
+  writeBytes(out() / "page.svg", "<?xml version=\"1.0\"?>\n<html><body/></html>\n");
+  writeBytes(out() / "Existing.desktop", "[Desktop Entry]\n");
+  const auto before = entries(out());
+  std::vector<std::string> arguments;
+  std::string message = GetParam().message;
+  for (std::string argument : GetParam().arguments) {
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"{out}", out().string()},
+          std::pair<std::string, std::string>{"{jar}", javaFixture("probe.jar").string()},
+          std::pair<std::string, std::string>{"{modjar}", javaFixture("probe-module.jar").string()}}) {
+      for (auto at = argument.find(name); at != std::string::npos; at = argument.find(name)) {
+        argument.replace(at, name.size(), value);
+      }
+      for (auto at = message.find(name); at != std::string::npos; at = message.find(name)) {
+        message.replace(at, name.size(), value);
+      }
+    }
+    arguments.push_back(argument);
+  }
+  const auto result = make(arguments);
+  EXPECT_EQ(result.status, GetParam().status);
+  const std::string hint = GetParam().status == 2 ? "Try 'make-bundle --help' for more information.\n" : "";
+  EXPECT_EQ(result.err, "make-bundle: " + message + "\n" + hint);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(entries(out()), before);
+  EXPECT_TRUE(fs::is_empty(out() / "Existing.app/Contents"));
+  EXPECT_EQ(readFile(out() / "Existing.desktop"), "[Desktop Entry]\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInput,
+    testing::Values(
+        BadInputCase{"MainClassInNoJar",
+                     {"--main-class", "app.Missing", "-o", "{out}/Probe.app", "{jar}"},
+                     1,
+                     "the main class app.Missing is in none of the jars"},
+        BadInputCase{"JarNotAZip",
+                     {"--main-class", "probe.Probe", "-o", "{out}/Probe.app", "{jar}", "{out}/notes.jar"},
+                     1,
+                     "{out}/notes.jar is not a jar: it is not a zip archive"},
+        BadInputCase{
+            "RuntimeWithoutLibjli",
+            {"--main-class", "probe.Probe", "--runtime-copy", "{out}/no-runtime", "-o", "{out}/Probe.app", "{jar}"},
+            1,
+            "{out}/no-runtime is not a Java runtime: it has no lib/libjli.so"},
+        BadInputCase{"ExistingDestinationWithoutForce",
+                     {"--main-class", "probe.Probe", "-o", "{out}/Existing.app", "{jar}"},
+                     1,
+                     "{out}/Existing.app exists; --force replaces it"},
+        BadInputCase{"MainJarNamesNoMainClass",
+                     {"--main-jar", "{modjar}", "-o", "{out}/Probe.app"},
+                     1,
+                     "{modjar} names no Main-Class in its manifest"},
+        BadInputCase{"IconNotAnImage",
+                     {"--main-class", "probe.Probe", "--icon", "{out}/notes.jar", "-o", "{out}/Probe.app", "{jar}"},
+                     1,
+                     "{out}/notes.jar is not an icon: it is not a PNG, SVG or XPM image"},
+        BadInputCase{"IconPngCutShort",
+                     {"--main-class", "probe.Probe", "--icon", "{out}/cut.png", "-o", "{out}/Probe.app", "{jar}"},
+                     1,
+                     "{out}/cut.png is not an icon: its PNG header is cut short or damaged"},
+        BadInputCase{"IconXmlButNotSvg",
+                     {"--main-class", "probe.Probe", "--icon", "{out}/page.svg", "-o", "{out}/Probe.app", "{jar}"},
+                     1,
+                     "{out}/page.svg is not an icon: it is XML but not an SVG image"},
+        BadInputCase{"ExistingDesktopEntryWithoutForce",
+                     {"--main-class", "probe.Probe", "--desktop-entry", "{out}/Existing.desktop", "-o",
+                      "{out}/Probe.app", "{jar}"},
+                     1,
+                     "{out}/Existing.desktop exists; --force replaces it"},
+        BadInputCase{"UnknownOption", {"--colour"}, 2, "unknown option --colour"},
+        BadInputCase{"DocumentTypeWithoutExtensionsOrMimeTypes",
+                     {"--main-class", "probe.Probe", "--document-type", "Text:", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--document-type takes NAME:EXTS[:MIMES[:ROLE]]"},
+        BadInputCase{
+            "DocumentTypeWithAnUnknownMediaType",
+            {"--main-class", "probe.Probe", "--document-type", "Text:txt:txt/plain", "-o", "{out}/Probe.app", "{jar}"},
+            2,
+            "--document-type: txt/plain is not a MIME type"},
+        BadInputCase{
+            "DesktopEntryNotNamedDotDesktop",
+            {"--main-class", "probe.Probe", "--desktop-entry", "{out}/probe.txt", "-o", "{out}/Probe.app", "{jar}"},
+            2,
+            "--desktop-entry takes a file name ending in .desktop"},
+        BadInputCase{"TerminalWithoutDesktopEntry",
+                     {"--main-class", "probe.Probe", "--terminal", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--terminal and --no-terminal need --desktop-entry, --install or --package"},
+        BadInputCase{"InstallWithoutIdentifier",
+                     {"--main-class", "probe.Probe", "--install", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App"},
+        BadInputCase{
+            "NoEntryPoint", {"-o", "{out}/Probe.app", "{jar}"}, 2, "give one of --main-class, --main-jar and --module"},
+        BadInputCase{
+            "TwoRuntimes",
+            {"--main-class", "probe.Probe", "--jlink", "--runtime-copy", "{out}", "-o", "{out}/Probe.app", "{jar}"},
+            2,
+            "--runtime-copy and --jlink exclude each other"},
+        BadInputCase{"NotAnAppName",
+                     {"--main-class", "probe.Probe", "-o", "{out}/Probe", "{jar}"},
+                     2,
+                     "the bundle's name must end in .app"},
+        BadInputCase{
+            "TrainingTimeNotWholeSeconds",
+            {"--main-class", "probe.Probe", "--archive", "--archive-time", "1.5", "-o", "{out}/Probe.app", "{jar}"},
+            2,
+            "--archive-time takes whole seconds from 1 to 86400"},
+        BadInputCase{"MaximumVersionNotAMajorVersion",
+                     {"--main-class", "probe.Probe", "--jvm-max-version", "21+", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-max-version takes a major Java version, such as 21"},
+        BadInputCase{"MaximumVersionBelowJvmVersion",
+                     {"--main-class", "probe.Probe", "--jvm-max-version", "17", "--jvm-version", "1.21+", "-o",
+                      "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-max-version must be at least 21, the major version of --jvm-version"},
+        BadInputCase{"MaximumVersionBelowTheLaunchersMinimum",
+                     {"--main-class", "probe.Probe", "--jvm-max-version", "6", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-max-version must be at least 7"},
+        BadInputCase{"ArchiveWithSharingTurnedOff",
+                     {"--main-class", "probe.Probe", "--archive", "--jvm-option", "-Xshare:off", "-o",
+                      "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--archive makes its own class-data options: leave out -Xshare:off"}),
+    [](const auto& p) { return p.param.name; });
+
+struct FileSystemCase {
+  const char* name;
+  const char* mount;    // the options the tiny file system is mounted again with
+  const char* message;  // {dir} and {launcher} stand for paths
+};
+
+void PrintTo(const FileSystemCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableFileSystem : public MakeBundle, public testing::WithParamInterface<FileSystemCase> {};
+
+// The destination is a file system of 64 KiB, too small for the launcher,
+// mounted in a mount namespace of the tool's own so that the machine's
+// mounts stay as they are, and so that neither root nor a normal user is
+// needed. An old bundle is made on it first; then it is made read-only, or
+// left to fill up.
+TEST_P(UnwritableFileSystem, FailsWithItsReasonAndLeavesTheOldBundleAlone) {
+  const fs::path unshare = "/usr/bin/unshare";
+  RunOptions probe;
+  probe.arguments = {"--mount", "--map-root-user", "mount", "-t", "tmpfs", "-o", "ro", "tmpfs", tmp().string()};
+  if (run(unshare, probe).status != 0) GTEST_SKIP() << "no mount namespaces here";
+  RunOptions options;
+  options.arguments = {"--mount",
+                       "--map-root-user",
+                       "sh",
+                       "-c",
+                       "mount -t tmpfs -o size=64k tmpfs \"$1\" && mkdir -p \"$1/Probe.app/Contents\" && "
+                       "echo old >\"$1/Probe.app/Contents/Info.plist\" && mount -o \"remount,$4\" tmpfs \"$1\" || "
+                       "exit 99\n"
+                       "\"$2\" --quiet --main-class probe.Probe --force -o \"$1/Probe.app\" \"$3\"\n"
+                       "echo \"status $?\"; ls -A \"$1\"; cat \"$1/Probe.app/Contents/Info.plist\"",
+                       "sh",
+                       tmp().string(),
+                       kTool.string(),
+                       javaFixture("probe.jar").string(),
+                       GetParam().mount};
+  const auto result = run(unshare, options);
+  std::string message = GetParam().message;
+  for (const auto& [name, value] :
+       {std::pair<std::string, std::string>{"{dir}", tmp().string()},
+        std::pair<std::string, std::string>{"{launcher}", (fs::path(MAKE_BUNDLE_PARTS) / "launcher").string()}}) {
+    if (const auto at = message.find(name); at != std::string::npos) message.replace(at, name.size(), value);
+  }
+  EXPECT_EQ(result.err, "make-bundle: " + message + "\n");
+  EXPECT_EQ(result.out, "status 1\nProbe.app\nold\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnwritableFileSystem,
+    testing::Values(FileSystemCase{"ReadOnly", "ro", "cannot write in {dir}: Read-only file system"},
+                    FileSystemCase{"Full", "rw", "cannot copy {launcher} to the bundle: No space left on device"}),
+    [](const auto& p) { return p.param.name; });
+
+}  // namespace
+}  // namespace e2e

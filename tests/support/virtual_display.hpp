@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/process.hpp"
+
+namespace test_support {
+
+// A virtual X server (Xvfb) on a free display number, for tests that need a
+// display. It keeps its state (held keys included) when its last client
+// leaves.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  [[nodiscard]] const std::string& name() const { return name_; }  // ":N"
+
+  // Saves the whole screen as a PNG.
+  void screenshot(const std::filesystem::path& png) const;
+
+  // xdotool with these arguments on the display (key presses, typing,
+  // searches), given ten seconds unless told.
+  RunResult xdotool(const std::vector<std::string>& arguments, int timeoutSeconds = 10) const;
+
+  // The first window whose name matches, once there is one; empty when none
+  // came in time. Asked again and again: xdotool's search ends in an error
+  // when a window it looks at goes meanwhile, as a splash screen does.
+  [[nodiscard]] std::string findWindow(const std::string& name, std::chrono::seconds time) const;
+
+  // Activates the window and presses the keys in it, modifiers held by
+  // anyone else released meanwhile.
+  void pressIn(const std::string& window, const std::string& keys) const;
+
+  // What answering a program's dialog with Return saw.
+  struct Dialog {
+    RunResult search;            // xdotool's search for the window
+    bool waitedForUser = false;  // the program had not ended when its window showed
+    // The program's result; status -1 when it did not end within 20 s of
+    // the answer.
+    RunResult program;
+  };
+  // Runs the program in the background, waits up to 30 s for a window whose
+  // name matches title, saves the screen to screenshot (unless empty),
+  // presses Return, and waits for the program.
+  Dialog answerDialog(const std::string& title, const std::function<RunResult()>& program,
+                      const std::filesystem::path& screenshot = {}) const;
+
+ private:
+  std::unique_ptr<Process> server_;
+  std::string name_;
+};
+
+// openbox on the display: it activates windows and closes them on Alt+F4,
+// as a desktop does. Its configuration goes to configHome.
+class WindowManager {
+ public:
+  WindowManager(const std::string& display, const std::filesystem::path& configHome);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  [[nodiscard]] bool ready() const { return ready_; }
+
+ private:
+  std::unique_ptr<Process> manager_;
+  bool ready_ = false;
+};
+
+// An X display that takes connections and never answers: an abstract UNIX
+// socket at a free display number, listening and never accepting, so nothing
+// lands in /tmp.
+class SilentDisplay {
+ public:
+  SilentDisplay();
+  ~SilentDisplay();
+  SilentDisplay(const SilentDisplay&) = delete;
+  SilentDisplay& operator=(const SilentDisplay&) = delete;
+  [[nodiscard]] const std::string& name() const { return name_; }  // ":N"
+
+ private:
+  int socket_ = -1;
+  std::string name_;
+};
+
+}  // namespace test_support
