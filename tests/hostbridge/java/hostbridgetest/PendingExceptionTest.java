@@ -75,14 +75,21 @@ public final class PendingExceptionTest {
             access.systemTweak();
             Thread caller = new Thread(() -> access.doFileDialog(folder.toUri().toASCIIString(),
                     false, false, false, false, uiRows, null));
+            // A daemon, so that a dialog that never ends fails the test instead of keeping
+            // the JVM alive.
+            caller.setDaemon(true);
             caller.start();
             Desktop.focusFileDialog("PendingExceptionTest");
             for (int waited = 0; waited < 200 && !ran.get(); waited++) {
                 Desktop.pause(100);
             }
-            Desktop.keys("key", "Escape");
-            caller.join();
+            // On a busy machine the first Escape can reach the dialog before it takes keys.
+            for (int tries = 0; tries < 10 && caller.isAlive(); tries++) {
+                Desktop.keys("key", "Escape");
+                caller.join(2000);
+            }
             check.that(ran.get(), "the rows on the UI thread ran");
+            check.that(!caller.isAlive(), "the dialog ends on Escape");
         } finally {
             Files.delete(file);
             Files.delete(folder);
