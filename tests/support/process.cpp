@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +118,7 @@ pid_t spawn(const fs::path& program, const RunOptions& options, int input, int o
   ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
   for (const int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
   if (options.ownProcessGroup) ::setpgid(0, 0);
+  if (options.endsWithCaller) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   for (const auto& [resource, value] : options.limits) {
     const rlimit limit{value, value};
     if (::setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) ::_exit(124);

@@ -34,6 +34,7 @@ struct RunOptions {
   std::vector<int> passedDescriptors;                 // the caller's descriptors the program keeps, by the same numbers
   std::vector<std::pair<int, unsigned long>> limits;  // setrlimit resource and value, soft and hard
   bool ownProcessGroup = false;                       // leads a process group, as a terminal's job does
+  bool endsWithCaller = false;  // gets SIGTERM when the calling thread ends, killed by a test runner's limit or not
   // Called with the program's process ID once it has started.
   std::function<void(int)> started;
 };

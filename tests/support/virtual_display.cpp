@@ -26,6 +26,8 @@ VirtualDisplay::VirtualDisplay() {
   options.arguments = {"-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                        "-noreset"};
   options.passedDescriptors = {ready[1]};
+  // Gone with the test, so that no server outlives a test killed at its limit.
+  options.endsWithCaller = true;
   try {
     server_ = std::make_unique<Process>(*xvfb, options, "/dev/null");
   } catch (...) {
@@ -105,6 +107,7 @@ WindowManager::WindowManager(const std::string& display, const fs::path& configH
                  {"HOME", configHome.string()},
                  {"PATH", "/usr/bin:/bin"}};
   options.arguments = {"--sm-disable"};
+  options.endsWithCaller = true;
   manager_ = std::make_unique<Process>("/usr/bin/openbox", options, "/dev/null");
   RunOptions ask;
   ask.env["DISPLAY"] = display;
