@@ -34,12 +34,16 @@ if(SANITIZER STREQUAL "address")
   endif()
 endif()
 
+# A target whose STATIC_SANITIZER_RUNTIME property is on keeps clang's
+# runtime linked in: a fuzz target, where libFuzzer's C++ runtime would come
+# before a shared one.
 add_library(sanitizer_runtime INTERFACE)
 if(SANITIZER STREQUAL "address")
   target_link_options(sanitizer_runtime INTERFACE -fsanitize=address,undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     get_filename_component(runtime_folder "${SANITIZER_RUNTIME}" DIRECTORY)
-    target_link_options(sanitizer_runtime INTERFACE -shared-libasan "LINKER:-rpath,${runtime_folder}")
+    target_link_options(sanitizer_runtime INTERFACE
+      "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:STATIC_SANITIZER_RUNTIME>>>:-shared-libasan;LINKER:-rpath,${runtime_folder}>")
   endif()
 endif()
 

@@ -23,9 +23,8 @@ class ApplicationInput : public testing::Test {
  protected:
   ApplicationInput() {
     fs::create_directories(temp.path() / "home");
-    fs::create_directories(temp.path() / "jvm");
     fs::create_directories(out());
-    fs::create_directory_symlink(jdkHome(), temp.path() / "jvm/java-17-openjdk-amd64");
+    scannedJdks(temp.path());
     fs::create_directories(input() / "lib");
     fs::copy_file(javaFixture("app-main.jar"), input() / "app-main.jar");
     fs::copy_file(javaFixture("app-helper-a.jar"), input() / "app-helper-a.jar");

@@ -226,10 +226,10 @@ std::string alarmingLines(const std::string& err) {
 class DesktopApplication : public testing::TestWithParam<Row> {
  protected:
   DesktopApplication() {
-    for (const char* folder : {"home", "tmp", "config", "data", "cache", "documents", "out", "jvm"}) {
+    for (const char* folder : {"home", "tmp", "config", "data", "cache", "documents", "out"}) {
       fs::create_directories(temp.path() / folder);
     }
-    fs::create_directory_symlink(jdkHome(), temp.path() / "jvm/java-17-openjdk-amd64");
+    scannedJdks(temp.path());
   }
 
   [[nodiscard]] fs::path app() const { return temp.path() / "out" / (GetParam().application->name + ".app"); }

@@ -55,8 +55,7 @@ class MakeBundle : public testing::Test {
   MakeBundle() {
     fs::create_directories(home());
     fs::create_directories(tmp());
-    fs::create_directories(temp.path() / "jvm");
-    fs::create_directory_symlink(jdkHome(), temp.path() / "jvm/java-17-openjdk-amd64");
+    scannedJdks(temp.path());
   }
 
   [[nodiscard]] fs::path home() const { return temp.path() / "home"; }

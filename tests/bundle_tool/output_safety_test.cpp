@@ -47,8 +47,7 @@ class OutputSafety : public testing::Test {
     fs::create_directories(out());
     fs::create_directories(temp.path() / "home");
     fs::create_directories(temp.path() / "tmp");
-    fs::create_directories(temp.path() / "jvm");
-    fs::create_directory_symlink(jdkHome(), temp.path() / "jvm/java-17-openjdk-amd64");
+    scannedJdks(temp.path());
   }
 
   [[nodiscard]] fs::path out() const { return temp.path() / "out"; }

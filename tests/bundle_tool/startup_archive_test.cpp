@@ -50,8 +50,7 @@ class DamagedArchive : public testing::TestWithParam<RuntimeCase> {
   DamagedArchive() {
     fs::create_directories(home());
     fs::create_directories(temp.path() / "tmp");
-    fs::create_directories(temp.path() / "jvm");
-    fs::create_directory_symlink(jdkHome(), temp.path() / "jvm/java-17-openjdk-amd64");
+    scannedJdks(temp.path());
   }
 
   [[nodiscard]] fs::path home() const { return temp.path() / "home"; }
@@ -238,8 +237,7 @@ class TrainingRun : public testing::TestWithParam<TrainingCase> {
   TrainingRun() {
     fs::create_directories(home());
     fs::create_directories(out());
-    fs::create_directories(temp.path() / "jvm");
-    fs::create_directory_symlink(jdkHome(), temp.path() / "jvm/java-17-openjdk-amd64");
+    scannedJdks(temp.path());
   }
 
   [[nodiscard]] fs::path home() const { return temp.path() / "home"; }

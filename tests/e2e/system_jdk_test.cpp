@@ -9,14 +9,11 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kSystemJdk = "/usr/lib/jvm/java-17-openjdk-amd64";
-
 // The machine's own JDK 17, found by the shipped java_home.
 class SystemJdk : public LauncherTest {
  protected:
   SystemJdk() {
-    fs::create_directories(temp.path() / "jvm");
-    fs::create_directory_symlink(kSystemJdk, temp.path() / "jvm/java-17-openjdk-amd64");
+    scannedJdks(temp.path());
     bundle.addJavaHome();
     bundle.set("JVMMainClassName", PlistValue::str("probe.Probe"));
     fs::copy_file(javaFixture("probe.jar"), bundle.path() / "Contents/Java/probe.jar");
@@ -35,14 +32,14 @@ TEST_F(SystemJdk, LoadsTheInstalledJdkForEveryCompatibleVersion) {
     EXPECT_EQ(result.status, 0) << version << result.err;
     EXPECT_NE(result.out.find("JDK version qualifies\n"
                               "Java Runtime Dylib Path: '" +
-                              std::string(kSystemJdk) +
+                              jdkHome().string() +
                               "/lib/libjli.so'\n"
                               "Launchpath: " +
-                              std::string(kSystemJdk) + "/lib/libjli.so\n"),
+                              jdkHome().string() + "/lib/libjli.so\n"),
               std::string::npos)
         << version << "\n"
         << result.out;
-    EXPECT_EQ(probeProperty(result.out, "java.home"), kSystemJdk) << version;
+    EXPECT_EQ(probeProperty(result.out, "java.home"), jdkHome().string()) << version;
   }
 }
 
@@ -85,9 +82,9 @@ TEST_F(SystemJdkWithNewer, MaximumVersionPicksTheNewestJdkNotAboveIt) {
     bool jdkPreferred;
     std::string chosen;
   } cases[] = {
-      {std::nullopt, false, "jdk-25"}, {"25", false, "jdk-25"},    {"24", false, "jdk-21.0.2"},
-      {"21.0.1", false, "jdk-21.0.2"}, {"21", true, "jdk-21.0.2"}, {"20", false, kSystemJdk},
-      {"17", true, kSystemJdk},
+      {std::nullopt, false, "jdk-25"},  {"25", false, "jdk-25"},    {"24", false, "jdk-21.0.2"},
+      {"21.0.1", false, "jdk-21.0.2"},  {"21", true, "jdk-21.0.2"}, {"20", false, jdkHome().string()},
+      {"17", true, jdkHome().string()},
   };
   for (const auto& c : cases) {
     bundle.set("JVMVersion", PlistValue::str("17")).set("JDKPreferred", PlistValue::boolean(c.jdkPreferred));
@@ -116,7 +113,7 @@ TEST_F(SystemJdkWithNewer, NothingInTheRangeNamesTheRange) {
 
 TEST_F(SystemJdk, BundledRuntimeLinkedToTheJdkLoadsIt) {
   fs::create_directories(bundle.path() / "Contents/PlugIns/jdk17/Contents");
-  fs::create_directory_symlink(kSystemJdk, bundle.path() / "Contents/PlugIns/jdk17/Contents/Home");
+  fs::create_directory_symlink(jdkHome(), bundle.path() / "Contents/PlugIns/jdk17/Contents/Home");
   bundle.set("JVMRuntime", PlistValue::str("jdk17")).writeInfo();
   const auto result = launch();
   EXPECT_EQ(result.status, 0) << result.err;
