@@ -111,6 +111,9 @@ class SwingPackage : public testing::Test {
       made_->failure = "make-bundle failed: " + result.out + result.err;
       return;
     }
+    // The packages hold the bundle; kept beside them it would only double
+    // the build folder's share of the cache.
+    fs::remove_all(cache / "out/SwingDemo.app");
     writeBytes(cache / "inputs", inputs);
     std::cout << "[ made     ] the jlink image and the packages in "
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
