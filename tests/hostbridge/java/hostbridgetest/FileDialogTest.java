@@ -520,12 +520,17 @@ public final class FileDialogTest {
         long startedAt = System.nanoTime();
         int mostOpen = 0;
         for (int answered = 0; answered < MANY_CALLERS; answered++) {
-            Desktop.focusFileDialog(TITLE);
-            mostOpen = Math.max(mostOpen, Desktop.run("xdotool", "search", "--onlyvisible",
-                    "--name", "^" + TITLE + "$").split("\n").length);
-            Desktop.keys("key", "Return");
-            for (int waited = 0; waited < 200 && done(dialogs) <= answered; waited++) {
-                Desktop.pause(20);
+            // On a busy machine a key can reach a dialog before it takes keys: Return is
+            // pressed again until the dialog ends. A second Return that finds the next
+            // dialog answers that one, with its caller's own name all the same.
+            for (int tries = 0; tries < 5 && done(dialogs) <= answered; tries++) {
+                Desktop.focusFileDialog(TITLE);
+                mostOpen = Math.max(mostOpen, Desktop.run("xdotool", "search", "--onlyvisible",
+                        "--name", "^" + TITLE + "$").split("\n").length);
+                Desktop.keys("key", "Return");
+                for (int waited = 0; waited < 200 && done(dialogs) <= answered; waited++) {
+                    Desktop.pause(20);
+                }
             }
         }
         long seconds = TimeUnit.NANOSECONDS.toSeconds(System.nanoTime() - startedAt);
