@@ -107,6 +107,12 @@ TEST(ClassConstants, NameTheClassesAndStringsOfThePool) {
   EXPECT_EQ(classConstants(classFile.substr(0, 39)).classes, std::vector<std::string>{"java/a/B"});
   EXPECT_TRUE(classConstants(classFile.substr(0, 39)).strings.empty());
   EXPECT_TRUE(classConstants("PK\x03\x04 not a class file").classes.empty());
+  // Malformed array descriptors name no class.
+  for (const std::string descriptor : {"[L[java/a/B;", "[Ljava;a/B;", "[L;", "[I"}) {
+    std::string changed = classFile.substr(0, 22) + descriptor + classFile.substr(34);
+    changed[21] = static_cast<char>(descriptor.size());
+    EXPECT_TRUE(classConstants(changed).classes.empty()) << descriptor;
+  }
 }
 
 }  // namespace

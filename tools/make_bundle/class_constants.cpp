@@ -67,12 +67,14 @@ std::uint32_t bigEndian(std::string_view bytes, std::size_t at, std::size_t widt
 }
 
 // "[[Ljava/sql/Date;" names java/sql/Date; an array of primitives names no
-// class.
+// class, nor does a malformed descriptor such as "[L[java/a/B;".
 std::optional<std::string_view> elementClass(std::string_view name) {
   if (name.empty() || name.front() != '[') return name;
   while (!name.empty() && name.front() == '[') name.remove_prefix(1);
   if (name.size() < 3 || name.front() != 'L' || name.back() != ';') return std::nullopt;
-  return name.substr(1, name.size() - 2);
+  name = name.substr(1, name.size() - 2);
+  if (name.find_first_of("[;") != std::string_view::npos) return std::nullopt;
+  return name;
 }
 
 }  // namespace
