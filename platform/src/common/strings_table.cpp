@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -217,21 +216,6 @@ class TextParser {
   std::size_t pos_ = 0;
 };
 
-// "de_DE.UTF-8@euro" gives "de_DE" then "de"; "C" and "POSIX" give nothing.
-void addLocaleName(std::vector<std::string>& names, std::string_view locale) {
-  locale = locale.substr(0, locale.find_first_of(".@"));
-  if (locale.empty() || locale == "C" || locale == "POSIX") return;
-  names.emplace_back(locale);
-  if (const std::size_t underscore = locale.find('_'); underscore != std::string_view::npos && underscore > 0) {
-    names.emplace_back(locale.substr(0, underscore));
-  }
-}
-
-std::string_view environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::string_view(value) : std::string_view();
-}
-
 }  // namespace
 
 std::map<std::string, std::string> parseStringsTable(const std::string& bytes) {
@@ -244,35 +228,6 @@ std::map<std::string, std::string> parseStringsTable(const std::string& bytes) {
     return table;
   }
   return TextParser(text).parse();
-}
-
-std::vector<std::string> preferredLocalizations(const std::optional<std::string>& developmentRegion) {
-  std::vector<std::string> names;
-  std::string_view languages = environment("LANGUAGE");
-  while (!languages.empty()) {
-    const std::size_t colon = languages.find(':');
-    addLocaleName(names, languages.substr(0, colon));
-    languages = colon == std::string_view::npos ? std::string_view() : languages.substr(colon + 1);
-  }
-  // The first of these that is set decides, as in gettext.
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    if (const std::string_view locale = environment(variable); !locale.empty()) {
-      addLocaleName(names, locale);
-      break;
-    }
-  }
-  if (developmentRegion && !developmentRegion->empty()) names.push_back(*developmentRegion);
-  names.emplace_back("en");
-  names.emplace_back("Base");
-
-  // A name becomes a folder name, so one with a separator is no localization.
-  std::vector<std::string> unique;
-  for (auto& name : names) {
-    if (name.find('/') == std::string::npos && std::find(unique.begin(), unique.end(), name) == unique.end()) {
-      unique.push_back(std::move(name));
-    }
-  }
-  return unique;
 }
 
 }  // namespace platform
