@@ -64,7 +64,7 @@ stage() {
 }
 
 format_check() {
-  cd "$root" && git ls-files -z '*.c' '*.h' '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run -Werror
+  cd "$root" && git ls-files -z '*.c' '*.h' '*.cpp' '*.hpp' '*.mm' | xargs -0 clang-format --dry-run -Werror
 }
 
 # build PRESET: configures and builds the preset's folder.

@@ -23,8 +23,9 @@ struct FilePanelOptions {
   // Save panel: the initial text of the name field.
   std::optional<std::string> nameFieldStringValue;
   // The application the panel belongs to: the panel's title and the first
-  // part of its window class (X's WM_CLASS). Nothing leaves both as the
-  // toolkit makes them, after the program's file name.
+  // part of its window class (the names by which desktops tell whose window
+  // it is). Nothing leaves both as the toolkit makes them, after the
+  // program's file name.
   std::optional<std::string> applicationName;
   // The second part of the window class, the one desktops match with an
   // application's windows and desktop entry; nothing: applicationName.

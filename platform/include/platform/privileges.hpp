@@ -6,10 +6,11 @@
 namespace platform {
 
 unsigned realUserId();
-// pkexec's whole argument vector, its own name first, that starts the
-// executable as administrator in the background, with this process's
-// standard streams and display variables. Each argument reaches the
-// executable as one argument, whatever it holds.
+// The whole argument vector, the system's privilege helper first, that asks
+// the user for an administrator's approval and then starts the executable as
+// administrator in the background, with this process's standard streams and
+// display variables.
+// Each argument reaches the executable as one argument, whatever it holds.
 std::vector<std::string> administratorLaunchCommand(const std::string& executablePath,
                                                     const std::vector<std::string>& arguments);
 // The words as one shell command line, each quoted so that the shell takes

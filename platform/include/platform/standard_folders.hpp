@@ -35,13 +35,9 @@ constexpr SearchPathDomainMask operator|(SearchPathDomainMask a, SearchPathDomai
 }
 
 // The folders for a directory in the domains of the mask, user domain first,
-// whether or not they exist. The user domain follows XDG: the folders of
-// $XDG_CONFIG_HOME/user-dirs.dirs (Videos for Movies, one set to $HOME is
-// switched off and has no path, one not listed is the English default under
-// the home folder), $XDG_DATA_HOME for Library and Application Support,
-// $XDG_CACHE_HOME for Caches, $XDG_STATE_HOME for Autosaved Information and
-// ~/Applications. The local domain is /usr/local/share, /var/cache, /opt and
-// /home. The network and system domains have no folders here. Without tilde
+// whether or not they exist, where the system keeps them for the user (the
+// user domain, under the home folder) and for every user of the machine (the
+// local domain). A folder the user switched off has no path. Without tilde
 // expansion, paths inside the home folder start with "~".
 std::vector<std::string> searchPathForDirectoriesInDomains(SearchPathDirectory directory,
                                                            SearchPathDomainMask domainMask, bool expandTilde);

@@ -11,7 +11,8 @@ namespace platform {
 // suggests no size or the lookup fails.
 std::optional<std::string> passwordDatabaseHome();
 
-// True inside a Flatpak (/.flatpak-info exists) or Snap ($SNAP set) sandbox.
+// True when the application runs inside a sandbox: a container in the user's
+// Library folder, or the system's own application sandboxes.
 bool insideSandboxContainer();
 
 // The machine's physical memory in bytes, lowered to the memory limit the

@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// The system log: standard error as "date time name[pid:tid] message", and
-// syslog(3).
+// The system log: a line on standard error, "date time name[pid:tid]
+// message", and the same message in the system's own log.
 void systemLog(const std::string& message);
 
 }  // namespace platform

@@ -8,12 +8,11 @@
 
 namespace platform {
 
-// The user's defaults, read-only: the application domain
-// $XDG_CONFIG_HOME/<bundle identifier>.plist, then the global domain
-// $XDG_CONFIG_HOME/GlobalPreferences.plist ($XDG_CONFIG_HOME defaults to
-// ~/.config). The first domain that has a key answers for it. A missing or
-// unreadable file is an empty domain. "AppleInterfaceStyle", when no domain
-// has it, is "Dark" when the desktop prefers a dark theme.
+// The user's defaults, read-only: the application's domain (named by its
+// bundle identifier), then the global domain. The first domain that has a key
+// answers for it; a domain the system cannot read is empty.
+// "AppleInterfaceStyle", when no domain has it, is "Dark" when the desktop
+// prefers a dark appearance.
 class UserDefaults {
  public:
   explicit UserDefaults(const std::optional<std::string>& bundleIdentifier);

@@ -2,8 +2,8 @@
 
 namespace platform {
 
-// The application-wide switch of automatic window tabbing. Linux desktops
-// have no such feature: the layer only keeps the setting and reports it.
+// The application-wide switch of automatic window tabbing. Where the system
+// has no such feature, the layer only keeps the setting and reports it.
 // On until switched off.
 void setAllowsAutomaticWindowTabbing(bool allows) noexcept;
 bool allowsAutomaticWindowTabbing() noexcept;

@@ -1,3 +1,6 @@
+// On Linux the running executable's real path comes from /proc/self/exe;
+// X/Contents/MacOS/exe gives the bundle X.
+
 #include "platform/bundle.hpp"
 
 #include <cstddef>

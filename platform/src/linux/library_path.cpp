@@ -1,3 +1,6 @@
+// On Linux the loader's search path is LD_LIBRARY_PATH, and a runtime's VM
+// is a libjvm.so.
+
 #include "platform/library_path.hpp"
 
 #include <cstdlib>

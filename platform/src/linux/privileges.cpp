@@ -1,3 +1,6 @@
+// On Linux the privilege helper is pkexec, which runs /bin/sh to put the
+// executable in the background.
+
 #include "platform/privileges.hpp"
 
 #include <sys/wait.h>

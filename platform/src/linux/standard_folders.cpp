@@ -1,3 +1,11 @@
+// On Linux the user domain follows XDG: the folders of
+// $XDG_CONFIG_HOME/user-dirs.dirs (Videos for Movies; one set to $HOME is
+// switched off; one not listed is the English default under the home
+// folder), $XDG_DATA_HOME for Library and Application Support,
+// $XDG_CACHE_HOME for Caches, $XDG_STATE_HOME for Autosaved Information and
+// ~/Applications. The local domain is /usr/local/share, /var/cache, /opt and
+// /home; the network and system domains have no folders.
+
 #include "platform/standard_folders.hpp"
 
 #include <cstdlib>

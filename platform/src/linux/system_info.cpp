@@ -1,3 +1,6 @@
+// On Linux the sandboxes are Flatpak's (/.flatpak-info exists) and Snap's
+// ($SNAP set), and a process's memory limit is its cgroup's memory.max.
+
 #include "platform/system_info.hpp"
 
 #include <pwd.h>

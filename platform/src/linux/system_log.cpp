@@ -1,3 +1,5 @@
+// On Linux the system's own log is syslog(3).
+
 #include "platform/system_log.hpp"
 
 #include <syslog.h>

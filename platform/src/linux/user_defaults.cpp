@@ -1,3 +1,8 @@
+// On Linux the domains are property lists in $XDG_CONFIG_HOME (else
+// ~/.config): <bundle identifier>.plist, then GlobalPreferences.plist. The
+// desktop's dark preference comes from GTK 3's settings.ini or a GTK_THEME
+// that ends in ":dark".
+
 #include "platform/user_defaults.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Linux desktops have no automatic window tabbing: only the switch is kept.
+
 #include "platform/window_tabbing.hpp"
 
 #include <atomic>
