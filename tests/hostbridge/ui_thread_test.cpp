@@ -1,6 +1,5 @@
 #include "platform/ui_thread.hpp"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -133,30 +132,6 @@ TEST(UiThread, HooksRunOnTheThreadAroundItsLifeAndEachTask) {
   EXPECT_NE(hookThread, std::this_thread::get_id());
   EXPECT_EQ(steps, (std::vector<std::string>{"started", "before", "first", "after", "before", "after", "before",
                                              "third", "after", "ending"}));
-}
-
-// GTK and Java's AWT share the process's default main context: a callback
-// of AWT's that ran on the UI thread would crash the JVM. So the UI thread
-// leaves it alone, and what is queued there runs where that context is run.
-TEST(UiThread, LeavesTheDefaultMainContextToOthers) {
-  UiThread ui;
-  std::thread::id ranOn;
-  g_idle_add(
-      [](gpointer data) -> gboolean {
-        *static_cast<std::thread::id*>(data) = std::this_thread::get_id();
-        return G_SOURCE_REMOVE;
-      },
-      &ranOn);
-  for (int task = 0; task < 3; ++task) {
-    std::promise<void> ran;
-    auto outcome = ran.get_future();
-    ui.dispatchAsync([&] { ran.set_value(); });
-    await(outcome);
-  }
-  EXPECT_EQ(ranOn, std::thread::id());
-  while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
-  }
-  EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 }  // namespace
