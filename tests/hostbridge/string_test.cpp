@@ -121,7 +121,11 @@ TEST(Precomposed, ComposedTextIsTheSameObject) {
     const OwnedString string = OwnedString::withCharacters(text);
     const OwnedString composed = platform::precomposedStringWithCanonicalMapping(string.get());
     EXPECT_EQ(composed.get(), string.get());
-    EXPECT_EQ(platform::retainCount(string.get()), 2U);
+    // Foundation may give every empty text one shared object, whose count
+    // never moves.
+    if (!text.empty()) {
+      EXPECT_EQ(platform::retainCount(string.get()), 2U);
+    }
   }
 }
 
