@@ -89,11 +89,14 @@ std::atomic<detail::FilePanelStandIn> injectedPanel{nullptr};
 
 NSString* text(const std::string& value) { return [NSString stringWithUTF8String:value.c_str()]; }
 
-// The application object that AppKit's panels need, made when the process
-// has none yet.
+// The application object that AppKit's panels need, made and launched when
+// the process has none yet; until it is launched, GNUstep reads no events.
 void startApplication() {
   @try {
-    [NSApplication sharedApplication];
+    if (NSApp == nil) {
+      [NSApplication sharedApplication];
+      [NSApp finishLaunching];
+    }
   } @catch (NSException* exception) {
     throw Exception([[exception name] UTF8String], [[exception reason] UTF8String]);
   }

@@ -41,6 +41,7 @@ class UiThreadEvents {
 - (void)run:(id)unused;
 - (void)drain;
 - (void)stop;
+- (void)keepAlive:(NSTimer*)timer;
 @end
 
 namespace platform {
@@ -89,12 +90,18 @@ class UiThread::Loop final : detail::UiThreadEvents {
   void run() override {
     id_.store(std::this_thread::get_id());
     NSRunLoop* runLoop = [NSRunLoop currentRunLoop];
-    // A port of its own keeps the run loop waiting while no task is posted;
-    // kept by us too, as GNUstep's run loop does not retain it.
-    NSPort* port = [[NSPort alloc] init];
+    // A timer that never fires keeps the run loop waiting while no task is
+    // posted (a port would be a socket file on GNUstep); the run loop keeps
+    // it until it is invalidated.
+    NSTimer* keepAlive = nil;
     {
       const AutoreleasePool pool;
-      [runLoop addPort:port forMode:NSDefaultRunLoopMode];
+      keepAlive = [NSTimer timerWithTimeInterval:[[NSDate distantFuture] timeIntervalSinceNow]
+                                          target:runner_
+                                        selector:@selector(keepAlive:)
+                                        userInfo:nil
+                                         repeats:NO];
+      [runLoop addTimer:keepAlive forMode:NSDefaultRunLoopMode];
       if (hooks_.started) hooks_.started();
     }
     started_.set_value();
@@ -105,10 +112,9 @@ class UiThread::Loop final : detail::UiThreadEvents {
     drain();
     {
       const AutoreleasePool pool;
-      [runLoop removePort:port forMode:NSDefaultRunLoopMode];
+      [keepAlive invalidate];
       if (hooks_.ending) hooks_.ending();
     }
-    [port release];
     finished_.set_value();
   }
 
@@ -185,5 +191,8 @@ bool UiThread::isCurrent() const noexcept { return loop_->isCurrent(); }
 }
 - (void)stop {
   loop->stop();
+}
+- (void)keepAlive:(NSTimer*)timer {
+  (void)timer;
 }
 @end
