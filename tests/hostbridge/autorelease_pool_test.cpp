@@ -47,7 +47,6 @@ TEST(AutoreleasePool, InnerScopeReleasesOnlyItsOwn) {
 }
 
 TEST(AutoreleasePool, ThreadWithoutScopeReleasesWhenItEnds) {
-  if (!THREAD_END_RELEASES_AUTORELEASED) GTEST_SKIP() << "GNUstep keeps what a thread autoreleases with no pool open";
   const Watched watched;
   std::size_t countWhileRunning = 0;
   std::thread([&] {

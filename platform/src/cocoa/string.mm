@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/exception.hpp"
+#include "thread_pool.hpp"
 #include "utf_conversion.hpp"
 
 namespace platform {
@@ -75,6 +76,7 @@ std::u16string composedRuns(std::u16string_view text) {
 }  // namespace
 
 NSString* stringWithCharacters(const char16_t* characters, std::size_t length) {
+  detail::ensureAutoreleasePool();
   return [newString({characters, length}) autorelease];
 }
 
@@ -115,7 +117,10 @@ NSString* retain(NSString* string) noexcept { return [string retain]; }
 
 void release(NSString* string) noexcept { [string release]; }
 
-NSString* autorelease(NSString* string) { return [string autorelease]; }
+NSString* autorelease(NSString* string) {
+  detail::ensureAutoreleasePool();
+  return [string autorelease];
+}
 
 std::size_t retainCount(const NSString* string) noexcept { return [mutableObject(string) retainCount]; }
 
