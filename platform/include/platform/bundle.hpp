@@ -14,7 +14,7 @@ namespace platform {
 // empty info dictionary.
 class Bundle {
  public:
-  // The bundle of the running executable (/proc/self/exe).
+  // The bundle of the running executable.
   static Bundle main();
   static Bundle forExecutable(const std::string& executablePath);
 
