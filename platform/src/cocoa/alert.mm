@@ -31,14 +31,16 @@ std::string dialogText(const std::string& message) {
 }
 
 void runAlert(const std::string& message) {
-  [NSApplication sharedApplication];
-  NSAlert* alert = [[[NSAlert alloc] init] autorelease];
+  id application = [cocoa::appKitClass(@"NSApplication") sharedApplication];
+  id alert = [[[cocoa::appKitClass(@"NSAlert") alloc] init] autorelease];
+  if (application == nil || alert == nil) return;
+  [application finishLaunching];
   cocoa::setCriticalStyle(alert);
   NSString* name = [[NSProcessInfo processInfo] processName];
   [alert setMessageText:[name length] > 0 ? name : @"Error"];
   [alert setInformativeText:cocoa::toNSString(dialogText(message))];
   [alert addButtonWithTitle:@"OK"];
-  [NSApp activateIgnoringOtherApps:YES];
+  [application activateIgnoringOtherApps:YES];
   [alert runModal];
 }
 

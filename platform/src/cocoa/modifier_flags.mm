@@ -17,8 +17,9 @@ std::optional<std::uint64_t> currentModifierFlags() {
                                    NSEventModifierFlagFunction;
   const cocoa::Pool pool;
   @try {
-    cocoa::connectApplication();
-    return static_cast<std::uint64_t>([NSEvent modifierFlags]) & kKnown;
+    Class event = cocoa::appKitClass(@"NSEvent");
+    if (event == nil || !cocoa::connectApplication()) return std::nullopt;
+    return static_cast<std::uint64_t>([event modifierFlags]) & kKnown;
   } @catch (id) {
     return std::nullopt;
   }

@@ -1,12 +1,8 @@
 #include "platform/paths.hpp"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
 #include "foundation.hpp"
 #include "platform/exception.hpp"
+#include "system_differences.hpp"
 
 namespace platform {
 
@@ -28,16 +24,14 @@ std::string temporaryDirectory() {
 
 std::string executablePath() {
   const cocoa::Pool pool;
-  const std::string path = cocoa::fileSystemPath([[NSBundle mainBundle] executablePath]);
-  std::unique_ptr<char, decltype(&std::free)> resolved(path.empty() ? nullptr : ::realpath(path.c_str(), nullptr),
-                                                       &std::free);
-  if (!resolved) {
+  std::string failure;
+  std::string path = cocoa::runningExecutable(failure);
+  if (path.empty()) {
     // Without it the bundle is unknown, and every path derived from it would
     // be relative to whatever folder the launch was started in.
-    throw Exception("NSBundleNotFound", "The application cannot locate its own executable (" + path + ": " +
-                                            std::strerror(path.empty() ? ENOENT : errno) + ").");
+    throw Exception("NSBundleNotFound", "The application cannot locate its own executable (" + failure + ").");
   }
-  return resolved.get();
+  return path;
 }
 
 }  // namespace platform

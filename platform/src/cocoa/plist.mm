@@ -369,6 +369,7 @@ void PlistDictionary::wrongType(const std::string& key, const char* expected) co
 bool PlistDictionary::contains(const std::string& key) const { return value(key) != nullptr; }
 
 std::optional<std::string> PlistDictionary::string(const std::string& key) const {
+  const cocoa::Pool pool;
   id node = static_cast<id>(value(key));
   if (node == nil) return std::nullopt;
   if (!isString(node)) wrongType(key, "a string");
@@ -383,6 +384,7 @@ std::optional<bool> PlistDictionary::boolean(const std::string& key) const {
 }
 
 std::optional<std::vector<std::string>> PlistDictionary::stringArray(const std::string& key) const {
+  const cocoa::Pool pool;
   id node = static_cast<id>(value(key));
   if (node == nil) return std::nullopt;
   if (![node isKindOfClass:[NSArray class]]) wrongType(key, "an array of strings");
@@ -397,10 +399,10 @@ std::optional<std::vector<std::string>> PlistDictionary::stringArray(const std::
 }
 
 std::optional<StringPairs> PlistDictionary::stringDictionary(const std::string& key) const {
+  const cocoa::Pool pool;
   id node = static_cast<id>(value(key));
   if (node == nil) return std::nullopt;
   if (![node isKindOfClass:[NSDictionary class]]) wrongType(key, "a dictionary of strings");
-  const cocoa::Pool pool;
   StringPairs entries;
   if (!stringPairs(treeOf(root_), node, true, entries)) wrongType(key, "a dictionary of strings");
   return entries;

@@ -1,7 +1,12 @@
 #include "system_differences.hpp"
 
+#include <dlfcn.h>
 #include <syslog.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "foundation.hpp"
@@ -14,13 +19,28 @@ namespace platform::cocoa {
 
 #if defined(GNUSTEP)
 
+// GNUstep's NSBundle asserts where the kernel cannot tell the executable, and
+// its strings cannot hold a path that is not UTF-8: the kernel's own answer.
+std::string runningExecutable(std::string& failure) {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath("/proc/self/exe", nullptr), &std::free);
+  if (!resolved) failure = std::string("/proc/self/exe: ") + std::strerror(errno);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
+// The launcher links Foundation alone: GNUstep's AppKit brings the X11 and
+// image libraries with it, which a launch without a dialog never needs.
+Class appKitClass(NSString* name) {
+  static const bool loaded = ::dlopen(GNUSTEP_GUI_LIBRARY, RTLD_NOW | RTLD_GLOBAL) != nullptr;
+  return loaded ? NSClassFromString(name) : nil;
+}
+
 // gnustep-back speaks X11, and Xlib waits for ever on a server that takes
 // the connection and never answers: the probe goes first.
 bool displayReachable() { return environmentValue("DISPLAY").has_value() && !detail::unreachableDisplay().has_value(); }
 
 // GNUstep asks the display server for the modifier keys, which it connects
 // to with the shared application.
-void connectApplication() { [NSApplication sharedApplication]; }
+bool connectApplication() { return [appKitClass(@"NSApplication") sharedApplication] != nil; }
 
 // GNUstep reports the Linux kernel's version, which the design's macOS
 // thresholds do not name: the layer stands in for a current system.
@@ -37,7 +57,7 @@ NSData* propertyListData(const std::string& bytes) {
 }
 
 // GNUstep keeps the style's name from before 10.12.
-void setCriticalStyle(NSAlert* alert) { [alert setAlertStyle:NSCriticalAlertStyle]; }
+void setCriticalStyle(id alert) { [alert setAlertStyle:NSCriticalAlertStyle]; }
 
 // GNUstep's NSLog writes standard error only.
 void logToSystemLog(const std::string& message) {
@@ -50,11 +70,22 @@ void logToSystemLog(const std::string& message) {
 
 #else
 
+std::string runningExecutable(std::string& failure) {
+  const std::string path = fileSystemPath([[NSBundle mainBundle] executablePath]);
+  const std::unique_ptr<char, decltype(&std::free)> resolved(path.empty() ? nullptr : ::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+  if (!resolved) failure = path + ": " + std::strerror(path.empty() ? ENOENT : errno);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
 // The window server is every session's.
 bool displayReachable() { return true; }
 
+// AppKit is linked.
+Class appKitClass(NSString* name) { return NSClassFromString(name); }
+
 // [NSEvent modifierFlags] asks the window server without an application.
-void connectApplication() {}
+bool connectApplication() { return true; }
 
 // Systems before 10.10 lack the selector: older than any threshold named.
 std::optional<OperatingSystemVersion> runningSystemVersion() {
@@ -66,7 +97,7 @@ std::optional<OperatingSystemVersion> runningSystemVersion() {
 
 NSData* propertyListData(const std::string& bytes) { return [NSData dataWithBytes:bytes.data() length:bytes.size()]; }
 
-void setCriticalStyle(NSAlert* alert) { [alert setAlertStyle:NSAlertStyleCritical]; }
+void setCriticalStyle(id alert) { [alert setAlertStyle:NSAlertStyleCritical]; }
 
 // NSLog writes the unified system log as well as standard error.
 void logToSystemLog(const std::string&) {}
