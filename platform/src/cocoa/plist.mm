@@ -1,6 +1,8 @@
 #include "platform/plist.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -19,76 +21,9 @@
 
 // A dictionary of Foundation has no order, while the launch reads some of
 // them (options, environment) in the order the file gives. The order of each
-// dictionary's keys is read from the file beside the parse: with
-// NSXMLParser for XML, from the object table for the binary format.
-
-@interface PlatformPlistKeyOrder : NSObject {
- @public
-  // One entry a container of the file, in the order they open: a
-  // dictionary's keys, or nil for an array.
-  NSMutableArray* keyLists_;
-  NSMutableArray* open_;
-  NSMutableString* text_;
-  BOOL inKey_;
-}
-@end
-
-@implementation PlatformPlistKeyOrder
-- (id)init {
-  if ((self = [super init]) != nil) {
-    keyLists_ = [[NSMutableArray alloc] init];
-    open_ = [[NSMutableArray alloc] init];
-  }
-  return self;
-}
-- (void)dealloc {
-  [keyLists_ release];
-  [open_ release];
-  [text_ release];
-  [super dealloc];
-}
-- (void)parser:(NSXMLParser*)parser
-    didStartElement:(NSString*)name
-       namespaceURI:(NSString*)namespaceURI
-      qualifiedName:(NSString*)qualifiedName
-         attributes:(NSDictionary*)attributes {
-  (void)parser;
-  (void)namespaceURI;
-  (void)qualifiedName;
-  (void)attributes;
-  if ([name isEqualToString:@"dict"]) {
-    NSMutableArray* keys = [NSMutableArray array];
-    [keyLists_ addObject:keys];
-    [open_ addObject:keys];
-  } else if ([name isEqualToString:@"array"]) {
-    [keyLists_ addObject:[NSNull null]];
-    [open_ addObject:[NSNull null]];
-  } else if ([name isEqualToString:@"key"]) {
-    inKey_ = YES;
-    [text_ release];
-    text_ = [[NSMutableString alloc] init];
-  }
-}
-- (void)parser:(NSXMLParser*)parser foundCharacters:(NSString*)characters {
-  (void)parser;
-  if (inKey_) [text_ appendString:characters];
-}
-- (void)parser:(NSXMLParser*)parser
-    didEndElement:(NSString*)name
-     namespaceURI:(NSString*)namespaceURI
-    qualifiedName:(NSString*)qualifiedName {
-  (void)parser;
-  (void)namespaceURI;
-  (void)qualifiedName;
-  if ([name isEqualToString:@"key"]) {
-    inKey_ = NO;
-    id keys = [open_ lastObject];
-    if ([keys isKindOfClass:[NSMutableArray class]]) [keys addObject:[NSString stringWithString:text_]];
-  } else if (([name isEqualToString:@"dict"] || [name isEqualToString:@"array"]) && [open_ count] > 0) {
-    [open_ removeLastObject];
-  }
-}
-@end
+// dictionary's keys is read from the file beside the parse: from the
+// elements of XML (NSXMLParser would keep two descriptors of the process
+// open for good on GNUstep), from the object table of the binary format.
 
 namespace platform {
 
@@ -145,14 +80,97 @@ class OrderWalk {
   NSUInteger next_ = 0;
 };
 
-void noteXmlOrder(Tree& tree, NSData* data) {
-  NSXMLParser* parser = [[[NSXMLParser alloc] initWithData:data] autorelease];
-  PlatformPlistKeyOrder* collector = [[[PlatformPlistKeyOrder alloc] init] autorelease];
-  // GNUstep declares no delegate protocol for GCC, which lacks optional
-  // protocol methods.
-  [parser setDelegate:(id)collector];
-  if (![parser parse]) return;
-  OrderWalk(tree, collector->keyLists_).walk(tree.root);
+void appendUtf8(std::string& text, char32_t code) {
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+    return;
+  }
+  const int continuations = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+  constexpr unsigned char kLead[] = {0xc0, 0xe0, 0xf0};
+  text += static_cast<char>(kLead[continuations - 1] | (code >> (6 * continuations)));
+  for (int k = continuations - 1; k >= 0; --k) text += static_cast<char>(0x80U | ((code >> (6 * k)) & 0x3fU));
+}
+
+// The text of XML from at to the end marker, with the predefined and the
+// numeric character references resolved and CDATA sections taken as they
+// are; nothing when the text is not of that simple form.
+std::optional<std::string> xmlText(std::string_view xml, std::size_t& at, std::string_view end) {
+  std::string text;
+  while (at < xml.size()) {
+    if (xml.compare(at, end.size(), end) == 0) {
+      at += end.size();
+      return text;
+    }
+    if (xml.compare(at, 9, "<![CDATA[") == 0) {
+      const std::size_t close = xml.find("]]>", at + 9);
+      if (close == std::string_view::npos) return std::nullopt;
+      text.append(xml.substr(at + 9, close - at - 9));
+      at = close + 3;
+    } else if (xml[at] == '&') {
+      const std::size_t semicolon = xml.find(';', at);
+      if (semicolon == std::string_view::npos) return std::nullopt;
+      const std::string_view name = xml.substr(at + 1, semicolon - at - 1);
+      static const std::pair<std::string_view, char> named[] = {
+          {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+      const auto found =
+          std::find_if(std::begin(named), std::end(named), [&](const auto& n) { return n.first == name; });
+      if (found != std::end(named)) {
+        text += found->second;
+      } else if (name.starts_with('#')) {
+        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+        const std::string digits(name.substr(hex ? 2 : 1));
+        char* stop = nullptr;
+        const unsigned long code = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+        if (digits.empty() || *stop != '\0' || code > 0x10ffff) return std::nullopt;
+        appendUtf8(text, static_cast<char32_t>(code));
+      } else {
+        return std::nullopt;
+      }
+      at = semicolon + 1;
+    } else if (xml[at] == '<') {
+      return std::nullopt;
+    } else {
+      text += xml[at++];
+    }
+  }
+  return std::nullopt;
+}
+
+// The key lists of the containers of an XML property list in the order they
+// open: a dictionary's keys, or NSNull for an array.
+NSArray* xmlKeyLists(std::string_view xml) {
+  NSMutableArray* lists = [NSMutableArray array];
+  NSMutableArray* open = [NSMutableArray array];
+  std::size_t at = 0;
+  while ((at = xml.find('<', at)) != std::string_view::npos) {
+    const std::string_view rest = xml.substr(at);
+    std::size_t skip = 0;
+    if (rest.starts_with("<!--")) {
+      skip = xml.find("-->", at + 4);
+      if (skip != std::string_view::npos) skip += 3;
+    } else if (rest.starts_with("<![CDATA[")) {
+      skip = xml.find("]]>", at + 9);
+      if (skip != std::string_view::npos) skip += 3;
+    } else if (rest.starts_with("<key>")) {
+      at += 5;
+      const auto key = xmlText(xml, at, "</key>");
+      if (!key || [open count] == 0 || [open lastObject] == [NSNull null]) return [NSArray array];
+      [[open lastObject] addObject:cocoa::toNSString(*key)];
+      continue;
+    } else if (rest.starts_with("<dict>") || rest.starts_with("<array>")) {
+      id keys = rest[1] == 'd' ? [NSMutableArray array] : static_cast<id>([NSNull null]);
+      [lists addObject:keys];
+      [open addObject:keys];
+    } else if (rest.starts_with("<dict/>") || rest.starts_with("<array/>")) {
+      [lists addObject:rest[1] == 'd' ? [NSMutableArray array] : static_cast<id>([NSNull null])];
+    } else if ((rest.starts_with("</dict>") || rest.starts_with("</array>")) && [open count] > 0) {
+      [open removeLastObject];
+    }
+    if (skip == 0) skip = xml.find('>', at);
+    if (skip == std::string_view::npos) return [NSArray array];
+    at = skip;
+  }
+  return lists;
 }
 
 // The binary format: a trailer names the top object and the offset table;
@@ -346,11 +364,7 @@ std::optional<PlistDictionary> PlistDictionary::fromBytes(const std::string& byt
   }
   auto tree = std::make_shared<Tree>();
   tree->root = [parsed retain];
-  if (xml) {
-    noteXmlOrder(*tree, data);
-  } else {
-    OrderWalk(*tree, BinaryPlist(bytes).keyLists()).walk(tree->root);
-  }
+  OrderWalk(*tree, xml ? xmlKeyLists(bytes) : BinaryPlist(bytes).keyLists()).walk(tree->root);
   void* node = tree->root;
   return PlistDictionary(std::move(tree), node, std::move(origin));
 }
