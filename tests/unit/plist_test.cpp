@@ -281,6 +281,17 @@ TEST(FromBytesTest, DeepNestingIsRefusedNotFollowed) {
   EXPECT_FALSE(PlistDictionary::fromBytes(deepBinary(1000000), "x"));
 }
 
+// XML and binary only: the older text formats, which a Foundation parser
+// also reads, are no property list of the platform's.
+TEST(FromBytesTest, OlderTextFormatsAreRefused) {
+  for (const std::string& text : {"{ Name = Demo; }"s, "{ \"Name\" = \"Demo\"; }"s, "\"Name\" = \"Demo\";"s}) {
+    EXPECT_FALSE(PlistDictionary::fromBytes(text, "x")) << text;
+  }
+  EXPECT_EQ(
+      PlistDictionary::fromBytes(xmlPlist("<dict><key>Name</key><string>Demo</string></dict>"), "x")->string("Name"),
+      "Demo");
+}
+
 TEST(FromBytesTest, ModerateNestingIsRead) {
   std::string xml = "<dict><key>A</key><string>a</string><key>Deep</key>";
   for (int i = 0; i < 100; ++i) xml += "<array>";
