@@ -157,6 +157,9 @@ NSArray* xmlKeyLists(std::string_view xml) {
       if (!key || [open count] == 0 || [open lastObject] == [NSNull null]) return [NSArray array];
       [[open lastObject] addObject:cocoa::toNSString(*key)];
       continue;
+    } else if (rest.starts_with("<key/>")) {
+      if ([open count] == 0 || [open lastObject] == [NSNull null]) return [NSArray array];
+      [[open lastObject] addObject:@""];
     } else if (rest.starts_with("<dict>") || rest.starts_with("<array>")) {
       id keys = rest[1] == 'd' ? [NSMutableArray array] : static_cast<id>([NSNull null]);
       [lists addObject:keys];

@@ -1,7 +1,6 @@
-#include "platform/java_preferences.hpp"
-
 #include <cstddef>
 
+#include "platform/java_preferences.hpp"
 #include "utf_conversion.hpp"
 
 // How java.util.prefs names a node's folder, the same wherever a back end
