@@ -38,6 +38,7 @@ void removeJavaVirtualMachinesFromLibraryPath() {
   const std::string path = current;
   std::string kept;
   bool removed = false;
+  bool first = true;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find(':', start);
@@ -46,12 +47,14 @@ void removeJavaVirtualMachinesFromLibraryPath() {
     if (!folder.empty() && fileKind(appendPathComponent(folder, "libjvm.dylib")) == FileKind::regular) {
       removed = true;
     } else {
-      kept += (kept.empty() && start == 0 ? "" : ":") + folder;
+      if (!first) kept += ':';
+      kept += folder;
+      first = false;
     }
     start = end + 1;
   }
   if (!removed) return;
-  if (kept.empty()) {
+  if (first) {
     ::unsetenv("DYLD_LIBRARY_PATH");
   } else {
     ::setenv("DYLD_LIBRARY_PATH", kept.c_str(), 1);
