@@ -39,7 +39,7 @@ TEST_P(AlertOnDisplay, ShowsTheReasonInADialogThatReturnDismisses) {
   EXPECT_TRUE(fs::exists(screenshot));
   const auto& result = dialog.program;
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, GetParam().reason + "\n");
+  EXPECT_EQ(withoutDisplayNoise(result.err), GetParam().reason + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AlertOnDisplay,

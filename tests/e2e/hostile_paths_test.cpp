@@ -44,6 +44,7 @@ class BundlePaths : public HostileCase, public testing::WithParamInterface<PathC
 
 // Every byte of the path reaches the runtime as it is.
 TEST_P(BundlePaths, LaunchWithThePathIntact) {
+  if (argumentsMustBeText() && !isUtf8(GetParam().folder)) GTEST_SKIP() << "GNUstep takes only text arguments";
   app.writeInfo();
   const auto result = launchApp();
   ASSERT_EQ(result.status, 0) << result.err;
@@ -69,6 +70,7 @@ TEST_P(BundlePaths, FailureNamesThePathByteForByte) {
 // garble, text that is not UTF-8, so the dialog gets U+FFFD for each faulty
 // byte while standard error still carries the bytes alone.
 TEST_P(BundlePaths, FailureDialogTakesThePath) {
+  if (argumentsMustBeText() && !isUtf8(GetParam().folder)) GTEST_SKIP() << "GNUstep takes only text arguments";
   VirtualDisplay display;
   app.writeRawInfo("not a property list");
   RunOptions options;
@@ -80,13 +82,14 @@ TEST_P(BundlePaths, FailureDialogTakesThePath) {
   ASSERT_EQ(dialog.search.status, 0) << "no dialog appeared";
   const auto& result = dialog.program;
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
+  EXPECT_EQ(withoutDisplayNoise(result.err),
             "Cannot parse " + (app.path() / "Contents/Info.plist").string() + ": not a valid property list\n");
 }
 
 // An executable named with bytes that are not UTF-8 titles its dialog with
 // U+FFFD in their place.
 TEST_F(HostileCase, ExecutableNameThatIsNotUtf8TitlesTheDialog) {
+  if (argumentsMustBeText()) GTEST_SKIP() << "GNUstep takes only text arguments, its own path first";
   VirtualDisplay display;
   bundle.set("JVMRuntime", PlistValue::str("missing")).writeInfo();
   const fs::path executable = bundle.path() / "Contents/MacOS/launcher\xff\xc3";

@@ -40,6 +40,9 @@ std::vector<std::string> tenThousandArguments() {
 class Arguments : public HostileCase, public testing::WithParamInterface<ArgumentsCase> {};
 
 TEST_P(Arguments, ReachTheLaunchVectorIntact) {
+  for (const auto& argument : GetParam().arguments) {
+    if (argumentsMustBeText() && !isUtf8(argument)) GTEST_SKIP() << "GNUstep takes only text arguments";
+  }
   bundle.writeInfo();
   RunOptions options;
   options.timeoutSeconds = 30;

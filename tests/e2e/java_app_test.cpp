@@ -192,8 +192,8 @@ TEST_F(UserOverrides, ApplicationDefaultsDomain) {
   bundle.set("CFBundleIdentifier", PlistValue::str("alpha.beta.Gamma"))
       .set("JVMDefaultOptions", PlistValue::dict({}))
       .writeInfo();
-  fs::create_directories(home() / ".config");
-  std::ofstream(home() / ".config/alpha.beta.Gamma.plist")
+  fs::create_directories(defaultsDomain("alpha.beta.Gamma").parent_path());
+  std::ofstream(defaultsDomain("alpha.beta.Gamma"))
       << plistBytes({{"/alpha/beta/Gamma/",
                       PlistValue::dict({{"JVMOptions/", PlistValue::dict({{"a", PlistValue::str("-Dfrom.domain=1")},
                                                                           {"b", PlistValue::integer(2)}})}})}});

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "support.hpp"
 
@@ -22,6 +23,14 @@ class LauncherTest : public testing::Test {
   }
 
   [[nodiscard]] fs::path home() const { return temp.path() / "home"; }
+  // Where the user's defaults keep a domain ("global" for the global one):
+  // the XDG configuration folder, or GNUstep's defaults folder below the home.
+  [[nodiscard]] fs::path defaultsDomain(const std::string& domain) const {
+    if (std::string_view(PLATFORM_BACKEND) == "cocoa") {
+      return home() / "GNUstep/Defaults" / ((domain == "global" ? "NSGlobalDomain" : domain) + ".plist");
+    }
+    return home() / ".config" / ((domain == "global" ? "GlobalPreferences" : domain) + ".plist");
+  }
   // The user's temporary folder, so that what a launch leaves there is the
   // test's to see and goes with it.
   [[nodiscard]] fs::path tmp() const { return temp.path() / "tmp"; }

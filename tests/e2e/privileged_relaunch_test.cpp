@@ -11,21 +11,33 @@ namespace {
 
 constexpr unsigned kNobody = 65534;
 
-// A stand-in pkexec first on PATH: it keeps each call's arguments in
-// calls/<n> (NUL-separated) and then either runs them, as an accepted
-// credentials prompt would, or refuses. A relaunched instance finds it again
-// and is refused, so the chain ends there.
+const bool kCocoa = std::string(PLATFORM_BACKEND) == "cocoa";
+
+// The back end's administrator tool: pkexec, or osascript running AppleScript's
+// "do shell script … with administrator privileges".
+const std::string kTool = kCocoa ? "osascript" : "pkexec";
+
+// A stand-in administrator tool first on PATH: it keeps each call's arguments
+// in calls/<n> (NUL-separated) and then either runs its command, as an
+// accepted credentials prompt would, or refuses. A relaunched instance finds
+// it again and is refused, so the chain ends there.
 class PrivilegedRelaunch : public LauncherTest {
  protected:
   void SetUp() override {
     if (::getuid() != 0) GTEST_SKIP() << "running the launcher as another user needs root";
   }
 
-  void installPkexec(bool accept) {
+  void installAdministratorTool(bool accept) {
     fs::create_directories(temp.path() / "bin");
     fs::create_directories(calls());
     fs::permissions(calls(), fs::perms::all);
-    const fs::path script = temp.path() / "bin/pkexec";
+    const fs::path script = temp.path() / "bin" / kTool;
+    // osascript's stand-in takes the AppleScript string back to the command
+    // line, which it gives a shell.
+    const std::string run =
+        kCocoa ? "exec perl -e '$_ = $ARGV[1]; s/\\Ado shell script \"(.*)\" with administrator privileges\\z/$1/s"
+                 " or exit 2; s/\\\\(.)/$1/gs; exec \"/bin/sh\", \"-c\", $_' -- \"$@\"\n"
+               : "exec \"$@\"\n";
     std::ofstream(script) << "#!/bin/sh\n"
                              "n=$(ls \""
                           << calls().string()
@@ -34,7 +46,7 @@ class PrivilegedRelaunch : public LauncherTest {
                           << calls().string()
                           << "/$n\"\n"
                              "[ -n \"$STANDIN_PKEXEC_NESTED\" ] && exit 126\n"
-                          << (accept ? "export STANDIN_PKEXEC_NESTED=1\nexec \"$@\"\n" : "exit 126\n");
+                          << (accept ? "export STANDIN_PKEXEC_NESTED=1\n" + run : std::string("exit 126\n"));
     fs::permissions(script,
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   }
@@ -78,8 +90,19 @@ class PrivilegedRelaunch : public LauncherTest {
     return line;
   }
 
-  // pkexec's arguments for a relaunch of the executable with these arguments.
+  // The tool's arguments for a relaunch of the executable with these
+  // arguments.
   static std::vector<std::string> relaunchCall(const fs::path& executable, const std::vector<std::string>& arguments) {
+    if (kCocoa) {
+      std::vector<std::string> words{executable.string()};
+      words.insert(words.end(), arguments.begin(), arguments.end());
+      std::string script = "do shell script \"";
+      for (const char c : commandLine(words) + " </dev/null >/dev/null 2>&1 &") {
+        if (c == '"' || c == '\\') script += '\\';
+        script += c;
+      }
+      return {"-e", script + "\" with administrator privileges"};
+    }
     std::vector<std::string> call{"/usr/bin/env", "/bin/sh", "-c", "\"$0\" \"$@\" &", executable.string()};
     call.insert(call.end(), arguments.begin(), arguments.end());
     return call;
@@ -118,7 +141,7 @@ class OddBundlePaths : public PrivilegedRelaunch, public testing::WithParamInter
 };
 
 TEST_P(OddBundlePaths, RelaunchRunsExactlyThisExecutable) {
-  installPkexec(true);
+  installAdministratorTool(true);
   RunOptions options;
   options.asUser = kNobody;
   options.env["PATH"] = (temp.path() / "bin").string() + ":/usr/bin:/bin";
@@ -128,14 +151,14 @@ TEST_P(OddBundlePaths, RelaunchRunsExactlyThisExecutable) {
   const auto result = run(odd.executable(), options);
 
   const auto expected = relaunchCall(odd.executable(), {"--verbose"});
-  std::vector<std::string> command{"pkexec"};
+  std::vector<std::string> command{kTool};
   command.insert(command.end(), expected.begin(), expected.end());
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("script: " + commandLine(command) + "\n"), std::string::npos) << result.out;
   EXPECT_EQ(call(0), expected);
   // The relaunched instance, refused in its turn, loads the runtime; this
-  // one does not.
-  EXPECT_EQ(occurrences(result.out, "Launchpath: "), 1U) << result.out;
+  // one does not. AppleScript's command writes to /dev/null.
+  EXPECT_EQ(occurrences(result.out, "Launchpath: "), kCocoa ? 0U : 1U) << result.out;
   // The relaunched instance is the same executable: it asks again.
   ASSERT_TRUE(waitForCall(1));
   EXPECT_EQ(call(1), call(0));
@@ -147,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, OddBundlePaths,
                                          "$(touch pwned2)", "a;touch pwned3", "line\nbreak", "'; touch pwned4; '"));
 
 TEST_F(PrivilegedRelaunch, RefusalGoesOnUnprivileged) {
-  installPkexec(false);
+  installAdministratorTool(false);
   bundle.set("JVMRunPrivileged", PlistValue::str("yes")).set("JVMRuntime", PlistValue::str("jdk")).writeInfo();
   bundle.addStubRuntime("jdk", "Contents/Home/lib");
   const auto result = launchAs(kNobody);
@@ -161,7 +184,7 @@ TEST_F(PrivilegedRelaunch, RefusalGoesOnUnprivileged) {
 // A file opened from the menu reaches the privileged instance: every
 // argument as it came, each one argument.
 TEST_F(PrivilegedRelaunch, PassesTheArgumentsOnAsTheyCame) {
-  installPkexec(true);
+  installAdministratorTool(true);
   bundle.set("JVMRunPrivileged", PlistValue::boolean(true)).set("JVMRuntime", PlistValue::str("jdk")).writeInfo();
   bundle.addStubRuntime("jdk", "Contents/Home/lib");
   const std::vector<std::string> arguments{
@@ -194,17 +217,19 @@ TEST_F(PrivilegedRelaunch, PassesTheArgumentsOnAsTheyCame) {
 // What the privileged instance writes reaches the caller's standard output
 // and error, where a failure's reason can be read.
 TEST_F(PrivilegedRelaunch, OutputReachesTheCallersStreams) {
-  installPkexec(true);
+  installAdministratorTool(true);
   bundle.set("JVMRunPrivileged", PlistValue::boolean(true)).set("JVMRuntime", PlistValue::str("missing")).writeInfo();
   const auto result = launchAs(kNobody);
   EXPECT_EQ(result.status, 0) << "this instance handed the launch over";
   ASSERT_TRUE(waitForCall(1));
-  EXPECT_EQ(occurrences(result.out, "Loading Application 'Demo'"), 2U) << result.out;
-  EXPECT_EQ(result.err, "JRELoadError\n");
+  // AppleScript waits for the output of its command to end: the relaunched
+  // instance writes to /dev/null there.
+  EXPECT_EQ(occurrences(result.out, "Loading Application 'Demo'"), kCocoa ? 1U : 2U) << result.out;
+  EXPECT_EQ(result.err, kCocoa ? "" : "JRELoadError\n");
 }
 
 TEST_F(PrivilegedRelaunch, RootNeverRelaunches) {
-  installPkexec(true);
+  installAdministratorTool(true);
   bundle.set("JVMRunPrivileged", PlistValue::boolean(true)).set("JVMRuntime", PlistValue::str("jdk")).writeInfo();
   bundle.addStubRuntime("jdk", "Contents/Home/lib");
   const auto result = launchAs(std::nullopt);
@@ -214,7 +239,7 @@ TEST_F(PrivilegedRelaunch, RootNeverRelaunches) {
 }
 
 TEST_F(PrivilegedRelaunch, AbsentKeyNeverRelaunches) {
-  installPkexec(true);
+  installAdministratorTool(true);
   bundle.set("JVMRuntime", PlistValue::str("jdk")).writeInfo();
   bundle.addStubRuntime("jdk", "Contents/Home/lib");
   const auto result = launchAs(kNobody);

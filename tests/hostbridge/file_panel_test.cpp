@@ -50,7 +50,7 @@ class FilePanel : public testing::TestWithParam<PanelCase> {
     display_ = std::make_unique<test_support::VirtualDisplay>();
     config_ = std::make_unique<test_support::TemporaryFolder>("panel_config");
     // A window manager gives the panel the keyboard, as a desktop does.
-    manager_ = std::make_unique<test_support::WindowManager>(display_->name(), config_->path());
+    manager_ = std::make_unique<test_support::WindowManager>(display_->name(), config_->path() / "home");
     folder_ = std::make_unique<test_support::TemporaryFolder>("panel_files");
     folder_->write("accepted.txt", "a");
     folder_->write("refused.txt", "r");

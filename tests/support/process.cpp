@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "support/files.hpp"
+#include "support/gnustep_home.hpp"
 
 extern char** environ;
 
@@ -73,6 +75,13 @@ std::vector<std::string> environmentFor(const RunOptions& options) {
     } else {
       env.erase(name);
     }
+  }
+  // GNUstep keeps the user's files below the password database's home folder,
+  // whatever HOME says: a program given a home of its own keeps them there.
+  const auto home = options.env.find("HOME");
+  if (std::string_view(PLATFORM_BACKEND) == "cocoa" && home != options.env.end() && home->second &&
+      !home->second->empty() && !env.contains("GNUSTEP_CONFIG_FILE")) {
+    env["GNUSTEP_CONFIG_FILE"] = writeGnustepConfiguration(*home->second).string();
   }
   std::vector<std::string> entries;
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);

@@ -123,6 +123,31 @@ TEST_F(TypedValueTest, ReadsEachTypeInFileOrder) {
   EXPECT_TRUE(info.contains("Count"));
 }
 
+// The entries come in the order the file writes them, whatever the parser
+// keeps them in: XML with comments and references in its keys, and the
+// binary format.
+TEST(FileOrderTest, BothFormatsKeepTheFileOrder) {
+  const auto xml = PlistDictionary::fromBytes(
+      xmlPlist("<dict><!-- <key>Hidden</key> --><key>Zeta</key><string>1</string><key>A&amp;B</key><string>2</string>"
+               "<key>&lt;m&gt;</key><string>3</string><key>&#x41;lpha</key><string>4</string>"
+               "<key>Env</key><dict><key>Y</key><string>y</string><key>B</key><string>b</string></dict></dict>"),
+      "xml");
+  ASSERT_TRUE(xml);
+  EXPECT_EQ(xml->stringEntries(), (StringPairs{{"Zeta", "1"}, {"A&B", "2"}, {"<m>", "3"}, {"Alpha", "4"}}));
+  EXPECT_EQ(xml->stringDictionary("Env"), (StringPairs{{"Y", "y"}, {"B", "b"}}));
+
+  const auto binary = PlistDictionary::fromBytes(
+      plistBytes({{"Zeta", PlistValue::str("1")},
+                  {"Env", PlistValue::dict({{"Y", PlistValue::str("y")}, {"B", PlistValue::str("b")}})},
+                  {"Mid", PlistValue::str("2")},
+                  {"Alpha", PlistValue::str("4")}},
+                 true),
+      "binary");
+  ASSERT_TRUE(binary);
+  EXPECT_EQ(binary->stringEntries(), (StringPairs{{"Zeta", "1"}, {"Mid", "2"}, {"Alpha", "4"}}));
+  EXPECT_EQ(binary->stringDictionary("Env"), (StringPairs{{"Y", "y"}, {"B", "b"}}));
+}
+
 TEST_F(TypedValueTest, AbsentKeyGivesNothingFromEveryGetter) {
   const auto info = PlistDictionary::fromFile(write("Info.plist", kSample));
   for (const std::string& key : {"Missing"s, "name"s, "Name\0x"s}) {
@@ -254,6 +279,17 @@ TEST(FromBytesTest, DeepNestingIsRefusedNotFollowed) {
   for (int i = 0; i < 1000000; ++i) deepXml += "</array>";
   EXPECT_FALSE(PlistDictionary::fromBytes(xmlPlist("<dict><key>A</key>" + deepXml + "</dict>"), "x"));
   EXPECT_FALSE(PlistDictionary::fromBytes(deepBinary(1000000), "x"));
+}
+
+// XML and binary only: the older text formats, which a Foundation parser
+// also reads, are no property list of the platform's.
+TEST(FromBytesTest, OlderTextFormatsAreRefused) {
+  for (const std::string& text : {"{ Name = Demo; }"s, "{ \"Name\" = \"Demo\"; }"s, "\"Name\" = \"Demo\";"s}) {
+    EXPECT_FALSE(PlistDictionary::fromBytes(text, "x")) << text;
+  }
+  EXPECT_EQ(
+      PlistDictionary::fromBytes(xmlPlist("<dict><key>Name</key><string>Demo</string></dict>"), "x")->string("Name"),
+      "Demo");
 }
 
 TEST(FromBytesTest, ModerateNestingIsRead) {

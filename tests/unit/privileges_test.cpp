@@ -26,6 +26,27 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::readFile;
 
+const bool kCocoa = std::string(PLATFORM_BACKEND) == "cocoa";
+
+// The back end's administrator tool: pkexec, or osascript running AppleScript's
+// "do shell script … with administrator privileges".
+const std::string kTool = kCocoa ? "osascript" : "pkexec";
+
+// What the tool's stand-in does to run its command as the real tool would,
+// once the password is given: pkexec runs its arguments; osascript takes the
+// AppleScript string back to the command line, which it gives a shell.
+const std::string kRunsItsCommand =
+    kCocoa
+        ? "exec perl -e '$_ = $ARGV[1]; s/\\Ado shell script \"(.*)\" with administrator privileges\\z/$1/s or exit 2;"
+          " s/\\\\(.)/$1/gs; exec \"/bin/sh\", \"-c\", $_' -- \"$@\""
+        : "exec \"$@\"";
+
+// The tool's command that runs the shell script as administrator.
+std::vector<std::string> administratorScript(const std::string& script) {
+  if (kCocoa) return {"osascript", "-e", "do shell script \"" + script + "\" with administrator privileges"};
+  return {"pkexec", "/bin/sh", "-c", script};
+}
+
 // Folder names a bundle may have that a shell would otherwise split, expand or
 // run; "pwned" appears only if some part of one is executed.
 const std::array<std::string, 11> hostileNames{
@@ -103,17 +124,17 @@ class ScriptTest : public ::testing::Test {
     return splitAtNul(readFile(application.parent_path() / "arguments"));
   }
 
-  // A pkexec stand-in first on PATH: records its arguments (NUL-separated)
-  // and then behaves as given.
-  void installPkexec(const std::string& behaviour) {
+  // The administrator tool's stand-in first on PATH: records its arguments
+  // (NUL-separated) and then behaves as given.
+  void installAdministratorTool(const std::string& behaviour) {
     const fs::path bin = folder_.path() / "bin";
     fs::create_directories(bin);
-    writeExecutable(bin / "pkexec",
+    writeExecutable(bin / kTool,
                     "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + recordPath().string() + "'\n" + behaviour + "\n");
     ::setenv("PATH", (bin.string() + ":" + saved_.saved("PATH").value_or("/usr/bin:/bin")).c_str(), 1);
   }
 
-  [[nodiscard]] fs::path recordPath() const { return folder_.path() / "pkexec-arguments"; }
+  [[nodiscard]] fs::path recordPath() const { return folder_.path() / "tool-arguments"; }
 
   [[nodiscard]] std::vector<std::string> recordedArguments() const { return splitAtNul(readFile(recordPath())); }
 
@@ -169,7 +190,7 @@ TEST_F(ScriptTest, ShellCommandLineKeepsEveryWordLiteral) {
 // The relaunched program gets the display, each argument as it came, and
 // this process's standard output and error.
 TEST_F(ScriptTest, AdministratorLaunchPassesDisplayArgumentsAndStreams) {
-  installPkexec("exec \"$@\"");
+  installAdministratorTool(kRunsItsCommand);
   ::setenv("DISPLAY", ":7 'x'", 1);
   ::setenv("XAUTHORITY", "/tmp/a b/.Xauthority", 1);
   ::unsetenv("WAYLAND_DISPLAY");
@@ -185,17 +206,22 @@ TEST_F(ScriptTest, AdministratorLaunchPassesDisplayArgumentsAndStreams) {
 
   const std::vector<std::string> recorded = recordedArguments();
   ASSERT_EQ(recorded, std::vector<std::string>(command.begin() + 1, command.end()));
+  EXPECT_EQ(argumentsReceived(application), userArguments);
+  EXPECT_TRUE(nothingElseRan());
+  // AppleScript waits for the output of its command to end: the relaunched
+  // program writes to /dev/null, not to this process's streams.
+  EXPECT_EQ(readFile(streams), kCocoa ? "" : "app output\napp error\n");
+  if (kCocoa) return;
+  // pkexec clears the environment: the display variables come as arguments.
   const std::vector<std::string> passed{"DISPLAY=:7 'x'", "XAUTHORITY=/tmp/a b/.Xauthority",
                                         "XDG_RUNTIME_DIR=/run/user/1000"};
   ASSERT_GE(recorded.size(), 1 + passed.size());
   EXPECT_EQ(recorded.front(), "/usr/bin/env");
   EXPECT_EQ(std::vector<std::string>(recorded.begin() + 1, recorded.begin() + 1 + passed.size()), passed);
-  EXPECT_EQ(argumentsReceived(application), userArguments);
-  EXPECT_EQ(readFile(streams), "app output\napp error\n");
-  EXPECT_TRUE(nothingElseRan());
 }
 
 TEST_F(ScriptTest, AdministratorLaunchPassesOnlyTheDisplayVariablesThatAreSet) {
+  if (kCocoa) GTEST_SKIP() << "osascript keeps the environment; only pkexec clears it";
   ::unsetenv("DISPLAY");
   ::unsetenv("XAUTHORITY");
   ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
@@ -210,7 +236,10 @@ TEST_F(ScriptTest, AdministratorLaunchPassesOnlyTheDisplayVariablesThatAreSet) {
 // Arguments far beyond what one argument may hold (128 KiB) together still
 // reach the program.
 TEST_F(ScriptTest, AdministratorLaunchTakesArgumentsBeyondOneArgumentsLimit) {
-  installPkexec("exec \"$@\"");
+  // AppleScript takes the command line as one script text: macOS has no limit
+  // for a single argument, but the Linux kernel under GNUstep has.
+  if (kCocoa) GTEST_SKIP() << "osascript's script is one argument, bound by Linux's limit for one";
+  installAdministratorTool(kRunsItsCommand);
   const fs::path application = makeApplication("many");
   const std::vector<std::string> arguments(3000, std::string(100, 'x'));
   const fs::path streams = folder_.path() / "streams";
@@ -224,20 +253,22 @@ TEST_F(ScriptTest, AdministratorLaunchTakesArgumentsBeyondOneArgumentsLimit) {
 
 TEST_F(ScriptTest, AdministratorRunFailures) {
   struct Case {
-    const char* pkexec;
+    const char* tool;  // empty: runs its command
     const char* script;
   };
-  // 126: the user dismissed the authentication dialog; 127: not authorized.
-  const std::array<Case, 4> cases{{
+  // pkexec: 126 when the user dismisses the authentication dialog, 127 when
+  // not authorized;
+  // osascript: 1 when the user cancels or is not an administrator.
+  const std::array<Case, 5> cases{{
       {"exit 126", "true"},
       {"exit 127", "true"},
-      {"exec \"$@\"", "exit 3"},
+      {"exit 1", "true"},
+      {"", "exit 3"},
       {"kill -TERM $$", "true"},
   }};
   for (const Case& c : cases) {
-    installPkexec(c.pkexec);
-    EXPECT_FALSE(platform::runAdministratorCommand({"pkexec", "/bin/sh", "-c", c.script}))
-        << c.pkexec << " / " << c.script;
+    installAdministratorTool(*c.tool != '\0' ? std::string(c.tool) : kRunsItsCommand);
+    EXPECT_FALSE(platform::runAdministratorCommand(administratorScript(c.script))) << c.tool << " / " << c.script;
   }
 }
 

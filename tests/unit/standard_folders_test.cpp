@@ -1,6 +1,8 @@
 #include "platform/standard_folders.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,23 @@ namespace {
 
 using platform::searchPathForDirectoriesInDomains;
 using Paths = std::vector<std::string>;
+
+const bool kCocoa = std::string(PLATFORM_BACKEND) == "cocoa";
+
+// GNUstep keeps its own folders below the home folder the tests give it
+// (GNUSTEP_CONFIG_FILE), and the user's documents below the password
+// database's home folder, whatever HOME says.
+std::string gnustepHome() {
+  const char* home = std::getenv("TEST_OWN_HOME");
+  return home != nullptr ? std::string(home) + "/GNUstep" : std::string();
+}
+
+constexpr const char* kXdgOnly = "the XDG settings are the Linux back end's; GNUstep has settings of its own";
+
+std::string passwordHome() {
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry != nullptr ? entry->pw_dir : "";
+}
 
 // A scratch home folder with the XDG variables cleared for the test and
 // restored afterwards.
@@ -43,25 +62,38 @@ class StandardFoldersTest : public ::testing::Test {
 };
 
 TEST_F(StandardFoldersTest, UserDomainDefaultsWithoutSettings) {
-  const std::pair<platform::SearchPathDirectory, std::string> cases[] = {
-      {platform::NSLibraryDirectory, "/.local/share"},
-      {platform::NSApplicationSupportDirectory, "/.local/share"},
-      {platform::NSCachesDirectory, "/.cache"},
-      {platform::NSAutosavedInformationDirectory, "/.local/state"},
-      {platform::NSApplicationDirectory, "/Applications"},
-      {platform::NSDocumentDirectory, "/Documents"},
-      {platform::NSDesktopDirectory, "/Desktop"},
-      {platform::NSDownloadsDirectory, "/Downloads"},
-      {platform::NSMoviesDirectory, "/Videos"},
-      {platform::NSMusicDirectory, "/Music"},
-      {platform::NSPicturesDirectory, "/Pictures"},
-      {platform::NSSharedPublicDirectory, "/Public"},
+  struct Case {
+    platform::SearchPathDirectory directory;
+    std::string xdg;    // below HOME
+    std::string cocoa;  // "G" for GNUstep's folder, "P" for the password database's home
   };
-  for (const auto& [directory, path] : cases) EXPECT_EQ(user(directory), Paths{home_ + path}) << directory;
-  EXPECT_EQ(user(platform::NSUserDirectory), Paths{});
+  const Case cases[] = {
+      {platform::NSLibraryDirectory, "/.local/share", "G/Library"},
+      {platform::NSApplicationSupportDirectory, "/.local/share", "G/Library/ApplicationSupport"},
+      {platform::NSCachesDirectory, "/.cache", "G/Library/Caches"},
+      {platform::NSAutosavedInformationDirectory, "/.local/state", ""},
+      {platform::NSApplicationDirectory, "/Applications", "G/Applications"},
+      {platform::NSDocumentDirectory, "/Documents", "P/Documents"},
+      {platform::NSDesktopDirectory, "/Desktop", "P/Desktop"},
+      {platform::NSDownloadsDirectory, "/Downloads", "P/Downloads"},
+      {platform::NSMoviesDirectory, "/Videos", "P/Videos"},
+      {platform::NSMusicDirectory, "/Music", "P/Music"},
+      {platform::NSPicturesDirectory, "/Pictures", "P/Images"},
+      {platform::NSSharedPublicDirectory, "/Public", ""},
+  };
+  for (const Case& c : cases) {
+    Paths expected{home_ + c.xdg};
+    if (kCocoa) {
+      expected.clear();
+      if (!c.cocoa.empty())
+        expected.push_back((c.cocoa[0] == 'G' ? gnustepHome() : passwordHome()) + c.cocoa.substr(1));
+    }
+    EXPECT_EQ(user(c.directory), expected) << c.directory;
+  }
 }
 
 TEST_F(StandardFoldersTest, BaseDirectoryVariablesOnlyWhenAbsolute) {
+  if (kCocoa) GTEST_SKIP() << kXdgOnly;
   ::setenv("XDG_DATA_HOME", "/srv/data/", 1);
   ::setenv("XDG_CACHE_HOME", "relative/cache", 1);
   ::setenv("XDG_STATE_HOME", "", 1);
@@ -72,6 +104,7 @@ TEST_F(StandardFoldersTest, BaseDirectoryVariablesOnlyWhenAbsolute) {
 }
 
 TEST_F(StandardFoldersTest, UserDirsFileForms) {
+  if (kCocoa) GTEST_SKIP() << kXdgOnly;
   writeUserDirs(
       "# This file is written by xdg-user-dirs-update\n"
       "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
@@ -96,6 +129,7 @@ TEST_F(StandardFoldersTest, UserDirsFileForms) {
 }
 
 TEST_F(StandardFoldersTest, FolderSetToHomeIsSwitchedOff) {
+  if (kCocoa) GTEST_SKIP() << kXdgOnly;
   writeUserDirs(
       "XDG_DESKTOP_DIR=\"$HOME\"\n"
       "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"
@@ -110,6 +144,7 @@ TEST_F(StandardFoldersTest, FolderSetToHomeIsSwitchedOff) {
 }
 
 TEST_F(StandardFoldersTest, UserDirsFileFollowsConfigHome) {
+  if (kCocoa) GTEST_SKIP() << kXdgOnly;
   const std::string config = folder_ / "config";
   writeUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n", config);
   writeUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Ignored\"\n");
@@ -118,11 +153,13 @@ TEST_F(StandardFoldersTest, UserDirsFileFollowsConfigHome) {
 }
 
 TEST_F(StandardFoldersTest, UnreadableUserDirsFileGivesDefaults) {
+  if (kCocoa) GTEST_SKIP() << kXdgOnly;
   std::filesystem::create_directories(home_ + "/.config/user-dirs.dirs");
   EXPECT_EQ(user(platform::NSDocumentDirectory), Paths{home_ + "/Documents"});
 }
 
 TEST_F(StandardFoldersTest, LocalDomainAndDomainOrder) {
+  if (kCocoa) GTEST_SKIP() << kXdgOnly;
   const std::pair<platform::SearchPathDirectory, Paths> local[] = {
       {platform::NSLibraryDirectory, {"/usr/local/share"}},
       {platform::NSApplicationSupportDirectory, {"/usr/local/share"}},
@@ -142,6 +179,7 @@ TEST_F(StandardFoldersTest, LocalDomainAndDomainOrder) {
 }
 
 TEST_F(StandardFoldersTest, WithoutTildeExpansionHomeIsAbbreviated) {
+  if (kCocoa) GTEST_SKIP() << kXdgOnly;
   ::setenv("XDG_DATA_HOME", "/srv/data", 1);
   ::setenv("HOME", (home_ + "/").c_str(), 1);
   EXPECT_EQ(searchPathForDirectoriesInDomains(platform::NSDocumentDirectory, platform::NSUserDomainMask, false),

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +30,15 @@ namespace {
 
 using Strings = std::vector<std::string>;
 using test_support::plist;
+
+const bool kCocoa = std::string(PLATFORM_BACKEND) == "cocoa";
+
+// GNUstep keeps its folders and defaults below the home folder the tests give
+// it (GNUSTEP_CONFIG_FILE), whatever HOME says later.
+std::string gnustepHome() {
+  const char* home = std::getenv("TEST_OWN_HOME");
+  return home != nullptr ? std::string(home) + "/GNUstep" : std::string();
+}
 
 std::string styleEntry(const std::string& value) {
   return "<key>AppleInterfaceStyle</key><string>" + value + "</string>";
@@ -114,7 +124,30 @@ TEST_F(PropertiesTest, AllPropertiesInOrderWithoutDisplay) {
       "-DSandboxEnabled=false",
       "-DDarkMode=false",
   };
-  EXPECT_EQ(state.systemArguments, expected);
+  // GNUstep's own folders, its documents below the password database's home
+  // folder; it has no Autosaved Information, Public or local Users folder.
+  const std::string gnustep = gnustepHome();
+  const Strings gnustepExpected = {
+      "-Djava.library.path=/x/Contents/MacOS",
+      "-DLibraryDirectory=" + gnustep + "/Library",
+      "-DDocumentsDirectory=" + passwordHome() + "/Documents",
+      "-DApplicationSupportDirectory=" + gnustep + "/Library/ApplicationSupport",
+      "-DCachesDirectory=" + gnustep + "/Library/Caches",
+      "-DApplicationDirectory=" + gnustep + "/Applications",
+      "-DDesktopDirectory=" + passwordHome() + "/Desktop",
+      "-DDownloadsDirectory=" + passwordHome() + "/Downloads",
+      "-DMoviesDirectory=" + passwordHome() + "/Videos",
+      "-DMusicDirectory=" + passwordHome() + "/Music",
+      "-DPicturesDirectory=" + passwordHome() + "/Images",
+      "-DSystemLibraryDirectory=/usr/local/lib/GNUstep",
+      "-DSystemApplicationSupportDirectory=/usr/local/lib/GNUstep/ApplicationSupport",
+      "-DSystemCachesDirectory=/usr/local/lib/GNUstep/Caches",
+      "-DSystemApplicationDirectory=/usr/local/lib/GNUstep/Applications",
+      "-DUserHome=" + passwordHome(),
+      "-DSandboxEnabled=false",
+      "-DDarkMode=false",
+  };
+  EXPECT_EQ(state.systemArguments, kCocoa ? gnustepExpected : expected);
 }
 
 TEST_F(PropertiesTest, DirectoryWithoutPathAddsNothing) {
@@ -122,10 +155,11 @@ TEST_F(PropertiesTest, DirectoryWithoutPathAddsNothing) {
   EXPECT_EQ(detail::addDirectoryToSystemArguments(platform::NSDocumentDirectory, platform::NSLocalDomainMask, "Docs",
                                                   arguments),
             std::nullopt);
+  const std::string caches = kCocoa ? gnustepHome() + "/Library/Caches" : home_ + "/.cache";
   EXPECT_EQ(detail::addDirectoryToSystemArguments(platform::NSCachesDirectory, platform::NSAllDomainsMask, "Caches",
                                                   arguments),
-            home_ + "/.cache");
-  EXPECT_EQ(arguments, (Strings{"first", "-DCaches=" + home_ + "/.cache"}));
+            caches);
+  EXPECT_EQ(arguments, (Strings{"first", "-DCaches=" + caches}));
 }
 
 TEST_F(PropertiesTest, UserHomeComesFromThePasswordDatabaseNotHome) {
@@ -136,21 +170,24 @@ TEST_F(PropertiesTest, UserHomeComesFromThePasswordDatabaseNotHome) {
 
 TEST_F(PropertiesTest, SandboxFromContainersFolderOrSandboxRuntime) {
   ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+  const std::filesystem::path containers = (kCocoa ? gnustepHome() + "/Library" : folder_ / "data") + "/Containers";
   EXPECT_EQ(propertyValues()["SandboxEnabled"], "false");
 
-  folder_.write("data/Containers", "a file, not a folder");
+  std::filesystem::create_directories(containers.parent_path());
+  std::ofstream(containers) << "a file, not a folder";
   EXPECT_EQ(propertyValues()["SandboxEnabled"], "false");
 
-  std::filesystem::remove(folder_ / "data/Containers");
-  std::filesystem::create_directories(folder_ / "data/Containers");
+  std::filesystem::remove(containers);
+  std::filesystem::create_directories(containers);
   EXPECT_EQ(propertyValues()["SandboxEnabled"], "true");
 
-  std::filesystem::remove(folder_ / "data/Containers");
+  std::filesystem::remove(containers);
   platform::testing::overrideInsideSandboxContainer(true);
   EXPECT_EQ(propertyValues()["SandboxEnabled"], "true");
 }
 
 TEST_F(PropertiesTest, SnapVariableMeansSandbox) {
+  if (kCocoa) GTEST_SKIP() << "Snap and Flatpak are sandboxes of the Linux back end";
   if (std::filesystem::exists("/.flatpak-info")) GTEST_SKIP() << "running inside Flatpak";
   EXPECT_FALSE(platform::insideSandboxContainer());
   ::setenv("SNAP", "/snap/demo/1", 1);
@@ -158,6 +195,10 @@ TEST_F(PropertiesTest, SnapVariableMeansSandbox) {
 }
 
 TEST_F(PropertiesTest, DarkModeFromDefaultsThenDesktop) {
+  // The dark mode of the Cocoa back end is the user's defaults alone, read once
+  // a process: IdentifierOfWrongTypeReadsOnlyTheGlobalDomain and the user
+  // defaults test show it.
+  if (kCocoa) GTEST_SKIP() << "the desktop's dark theme is GTK's, which the Linux back end reads";
   struct Case {
     const char* what;
     std::optional<std::string> appDomain;     // bytes of com.example.demo.plist
@@ -204,7 +245,10 @@ TEST_F(PropertiesTest, DarkModeFromDefaultsThenDesktop) {
 }
 
 TEST_F(PropertiesTest, IdentifierOfWrongTypeReadsOnlyTheGlobalDomain) {
-  folder_.write("config/GlobalPreferences.plist", plist(styleEntry("Dark")));
+  const std::filesystem::path global =
+      kCocoa ? gnustepHome() + "/Defaults/NSGlobalDomain.plist" : config_ + "/GlobalPreferences.plist";
+  std::filesystem::create_directories(global.parent_path());
+  std::ofstream(global) << plist(styleEntry("Dark"));
   EXPECT_EQ(propertyValues("<key>CFBundleIdentifier</key><integer>7</integer>").at("DarkMode"), "true");
 }
 
@@ -244,6 +288,9 @@ std::uint64_t waitForFlags(std::uint64_t expected) {
 class ModifierKeysTest : public PropertiesTest {
  protected:
   void SetUp() override {
+    // GNUstep's modifier flags are those of the last event its windows
+    // received; a launcher has no window yet.
+    if (kCocoa) GTEST_SKIP() << "GNUstep knows the modifier keys only from its windows' events";
     PropertiesTest::SetUp();
     if (!test_support::findOnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed; the modifier keys need an X server";
     if (!std::filesystem::exists("/usr/bin/xdotool")) {

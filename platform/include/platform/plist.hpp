@@ -47,8 +47,10 @@ class PlistDictionary {
     }
   }
 
- private:
+  // How a back end makes a dictionary of its own parser's objects.
   struct Node;
+
+ private:
   PlistDictionary(std::shared_ptr<void> root, void* node, std::string origin);
   [[noreturn]] void wrongType(const std::string& key, const char* expected) const;
   [[nodiscard]] void* value(const std::string& key) const;

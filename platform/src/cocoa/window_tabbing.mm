@@ -1,14 +1,14 @@
 #include "platform/window_tabbing.hpp"
 
-#import <AppKit/AppKit.h>
+#import <Foundation/Foundation.h>
 
 #include <atomic>
 
 namespace platform {
 namespace {
 
-// Where NSWindow has no such switch (GNUstep, macOS before 10.12), the layer
-// keeps it itself.
+// Where NSWindow has no such switch (GNUstep, macOS before 10.12), or AppKit
+// is not loaded, the layer keeps it itself.
 std::atomic<bool> keptSwitch{true};
 
 using Setter = void (*)(id, SEL, BOOL);
@@ -17,16 +17,20 @@ using Getter = BOOL (*)(id, SEL);
 // An IMP called as what it is; through a function type without parameters,
 // as compilers take such casts without a warning.
 template <typename Function>
-Function implementation(SEL selector) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>([NSWindow methodForSelector:selector]));
+Function implementation(Class window, SEL selector) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>([window methodForSelector:selector]));
 }
+
+// AppKit's window class, when the process has loaded AppKit.
+Class windowClass() { return NSClassFromString(@"NSWindow"); }
 
 }  // namespace
 
 void setAllowsAutomaticWindowTabbing(bool allows) noexcept {
   SEL selector = @selector(setAllowsAutomaticWindowTabbing:);
-  if ([NSWindow respondsToSelector:selector]) {
-    implementation<Setter>(selector)([NSWindow class], selector, allows ? YES : NO);
+  Class window = windowClass();
+  if (window != nil && [window respondsToSelector:selector]) {
+    implementation<Setter>(window, selector)(window, selector, allows ? YES : NO);
   } else {
     keptSwitch.store(allows);
   }
@@ -34,8 +38,9 @@ void setAllowsAutomaticWindowTabbing(bool allows) noexcept {
 
 bool allowsAutomaticWindowTabbing() noexcept {
   SEL selector = @selector(allowsAutomaticWindowTabbing);
-  if ([NSWindow respondsToSelector:selector]) {
-    return implementation<Getter>(selector)([NSWindow class], selector) != NO;
+  Class window = windowClass();
+  if (window != nil && [window respondsToSelector:selector]) {
+    return implementation<Getter>(window, selector)(window, selector) != NO;
   }
   return keptSwitch.load();
 }

@@ -2,7 +2,6 @@
 
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/alert.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/bundle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dynamic_library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/java_preferences.cpp

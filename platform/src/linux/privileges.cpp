@@ -3,13 +3,8 @@
 
 #include "platform/privileges.hpp"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
-
-#include "spawn.hpp"
 
 namespace platform {
 namespace {
@@ -26,14 +21,7 @@ constexpr std::array<const char*, 4> displayVariables{"DISPLAY", "XAUTHORITY", "
 // non-interactive shell reads /dev/null.
 constexpr const char* backgroundScript = "\"$0\" \"$@\" &";
 
-bool exitedWithSuccess(pid_t pid) {
-  int status = 0;
-  return detail::waitForChild(pid, status) == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 }  // namespace
-
-unsigned realUserId() { return ::getuid(); }
 
 std::vector<std::string> administratorLaunchCommand(const std::string& executablePath,
                                                     const std::vector<std::string>& arguments) {
@@ -46,33 +34,6 @@ std::vector<std::string> administratorLaunchCommand(const std::string& executabl
   command.insert(command.end(), {"/bin/sh", "-c", backgroundScript, executablePath});
   command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
-}
-
-std::string shellCommandLine(const std::vector<std::string>& words) {
-  // Inside single quotes the shell interprets nothing; a quote of the word
-  // itself closes the quoting, adds an escaped quote and reopens it.
-  std::string line;
-  for (const std::string& word : words) {
-    if (!line.empty()) line += ' ';
-    line += '\'';
-    for (const char c : word) {
-      if (c == '\'') {
-        line += "'\\''";
-      } else {
-        line += c;
-      }
-    }
-    line += '\'';
-  }
-  return line;
-}
-
-bool runAdministratorCommand(const std::vector<std::string>& command) {
-  pid_t pid = 0;
-  if (command.empty() || detail::spawnProgram(pid, command.front(), detail::ProgramLookup::search, command) != 0) {
-    return false;
-  }
-  return exitedWithSuccess(pid);
 }
 
 }  // namespace platform
