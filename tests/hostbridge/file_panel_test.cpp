@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,9 @@ struct PanelCase {
   std::optional<std::string> expected;
   // A name the filter must have been asked about, when one must.
   const char* asked = nullptr;
+  // The filter raises where it would refuse: the panel closes and the call
+  // raises the filter's exception.
+  bool filterThrows = false;
 };
 
 void PrintTo(const PanelCase& panelCase, std::ostream* out) { *out << panelCase.what; }
@@ -83,13 +87,22 @@ TEST_P(FilePanel, AnswersWhatTheUserDid) {
   options.shouldEnable = [&](const std::string& path) {
     const std::lock_guard lock(askedMutex);
     asked.insert(fs::path(path).filename().string());
-    return !fs::path(path).filename().string().starts_with("refused");
+    const bool refused = fs::path(path).filename().string().starts_with("refused");
+    if (refused && panelCase.filterThrows) throw std::runtime_error("the filter failed");
+    return !refused;
   };
   bool answered = false;
   options.answered = [&](const std::optional<std::string>&) { answered = true; };
 
   ASSERT_TRUE(manager_->ready());
   ASSERT_EQ(platform::whyNoFilePanel(), std::nullopt);
+  if (panelCase.filterThrows) {
+    EXPECT_THROW(platform::runFilePanel(options), std::runtime_error);
+    EXPECT_FALSE(answered);
+    const std::lock_guard lock(askedMutex);
+    EXPECT_TRUE(asked.contains(panelCase.asked));
+    return;
+  }
   // The user, on another thread, while the panel runs on this one.
   auto user = std::async(std::launch::async, [&] {
     const std::string window = display_->findWindow(title, 30s);
@@ -129,24 +142,26 @@ TEST_P(FilePanel, AnswersWhatTheUserDid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilePanel,
-    testing::Values(PanelCase{"refusedFileNeverComesBack",
-                              FilePanelOptions::Kind::open,
-                              false,
-                              {"refused.txt", "accepted.txt"},
-                              "accepted.txt",
-                              "refused.txt"},
-                    PanelCase{"cancel", FilePanelOptions::Kind::open, false, {""}, std::nullopt},
-                    PanelCase{
-                        "saveTypedName", FilePanelOptions::Kind::save, false, {"typed name.txt"}, "typed name.txt"},
-                    // A new name: GNUstep first asks whether to replace an existing one.
-                    PanelCase{"saveRefusedName",
-                              FilePanelOptions::Kind::save,
-                              false,
-                              {"refused new.txt", "other.txt"},
-                              "other.txt",
-                              "refused new.txt"},
-                    // Return on a folder's name opens it; Return again chooses it.
-                    PanelCase{"folder", FilePanelOptions::Kind::open, true, {"chosen", "\n"}, "chosen"}),
+    testing::Values(
+        PanelCase{"refusedFileNeverComesBack",
+                  FilePanelOptions::Kind::open,
+                  false,
+                  {"refused.txt", "accepted.txt"},
+                  "accepted.txt",
+                  "refused.txt"},
+        PanelCase{"cancel", FilePanelOptions::Kind::open, false, {""}, std::nullopt},
+        // The listing asks about refused.txt as the panel opens.
+        PanelCase{"filterThrows", FilePanelOptions::Kind::open, false, {}, std::nullopt, "refused.txt", true},
+        PanelCase{"saveTypedName", FilePanelOptions::Kind::save, false, {"typed name.txt"}, "typed name.txt"},
+        // A new name: GNUstep first asks whether to replace an existing one.
+        PanelCase{"saveRefusedName",
+                  FilePanelOptions::Kind::save,
+                  false,
+                  {"refused new.txt", "other.txt"},
+                  "other.txt",
+                  "refused new.txt"},
+        // Return on a folder's name opens it; Return again chooses it.
+        PanelCase{"folder", FilePanelOptions::Kind::open, true, {"chosen", "\n"}, "chosen"}),
     [](const testing::TestParamInfo<PanelCase>& param) { return std::string(param.param.what); });
 
 }  // namespace

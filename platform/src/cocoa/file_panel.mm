@@ -34,7 +34,9 @@ class PanelRun final {
       return options_.shouldEnable([path fileSystemRepresentation]);
     } catch (...) {
       failure_ = std::current_exception();
-      [NSApp abortModal];
+      // Outside the modal loop (the panel lists its folder as it is set up),
+      // runFilePanel sees the failure before it runs the loop.
+      if ([NSApp modalWindow] != nil) [NSApp stopModalWithCode:NSModalResponseCancel];
       [panel orderOut:nil];
       return true;
     }
@@ -167,7 +169,7 @@ std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
     NSSavePanel* panel = makePanel(options);
     configure(panel, options);
     [panel setDelegate:delegate];
-    const NSInteger response = [panel runModal];
+    const NSInteger response = run.failed() ? NSInteger{NSModalResponseCancel} : [panel runModal];
     run.markAnswered();
     [panel orderOut:nil];
     if (response == NSModalResponseOK && !run.failed()) chosen = chosenPath(panel, options);
