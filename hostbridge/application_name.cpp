@@ -47,7 +47,7 @@ std::optional<std::string> systemProperty(JNIEnv* env, const char* key) {
   const platform::OwnedString text =
       platform::OwnedString::retain(ConvertToNSString(env, static_cast<jstring>(value.get())));
   if (!text) return std::nullopt;
-  return text->fileSystemRepresentation();
+  return platform::fileSystemRepresentation(text.get());
 }
 
 ApplicationName readApplicationName(JNIEnv* env) {

@@ -52,9 +52,9 @@ void runDialogTask(FileDialogRequest& request) noexcept {
     options.applicationName = request.application.name;
     options.windowClass = request.application.windowClass;
     options.canCreateDirectories = true;
-    if (request.directoryURL) options.directoryURL = request.directoryURL->fileSystemRepresentation();
+    if (request.directoryURL) options.directoryURL = platform::fileSystemRepresentation(request.directoryURL.get());
     if (request.isSave && request.fileName) {
-      std::string name = request.fileName->fileSystemRepresentation();
+      std::string name = platform::fileSystemRepresentation(request.fileName.get());
       // The toolkit takes the name as a C string, which a NUL ends: the part
       // before it is what can be offered, and the log says so.
       if (const std::size_t end = name.find('\0'); end != std::string::npos) {

@@ -65,7 +65,7 @@ class ScratchUnits final {
 
 jstring copyToJavaString(JNIEnv* env, const NSString* string, jsize length) {
   const ScratchUnits buffer(length);
-  string->getCharacters(platformUnits(buffer.data()), {0, static_cast<std::size_t>(length)});
+  platform::getCharacters(string, platformUnits(buffer.data()), {0, static_cast<std::size_t>(length)});
   return env->NewString(buffer.data(), length);
 }
 
@@ -82,33 +82,33 @@ NSString* ConvertToNSString(JNIEnv* env, jstring javaString) {
   const StringChars chars(env, javaString);
   if (chars.get() == nullptr) return nullptr;
   const jsize length = env->GetStringLength(javaString);
-  return NSString::stringWithCharacters(platformUnits(chars.get()), static_cast<std::size_t>(length));
+  return platform::stringWithCharacters(platformUnits(chars.get()), static_cast<std::size_t>(length));
 }
 
 jstring CreateJavaStringFromNSString(JNIEnv* env, NSString* str) {
   if (str == nullptr) return nullptr;
-  const jsize length = javaLength(str->length());
+  const jsize length = javaLength(platform::length(str));
   if (length < 0) return nullptr;
   return copyToJavaString(env, str, length);
 }
 
 jstring CreateJavaStringFromCFStringRef(JNIEnv* env, CFStringRef str) {
   if (str == nullptr) return nullptr;
-  const jsize length = javaLength(str->length());
+  const jsize length = javaLength(platform::length(str));
   if (length < 0) return nullptr;
   return copyToJavaString(env, str, length);
 }
 
 jstring NSStringToJavaString(JNIEnv* env, NSString* str) {
   if (str == nullptr) return nullptr;
-  const jsize length = javaLength(str->length());
+  const jsize length = javaLength(platform::length(str));
   if (length < 0) return nullptr;
   // Not calloc: glibc's calloc skips the per-thread cache that malloc uses,
   // and the copy below writes every unit of the buffer anyway.
   std::unique_ptr<jchar, FreeUnits> buffer(
       static_cast<jchar*>(std::malloc(static_cast<std::size_t>(length) * sizeof(jchar))));
   if (!buffer) return nullptr;
-  str->getCharacters(platformUnits(buffer.get()), {0, static_cast<std::size_t>(length)});
+  platform::getCharacters(str, platformUnits(buffer.get()), {0, static_cast<std::size_t>(length)});
   const jstring result = env->NewString(buffer.get(), length);
   // Freed before the check, so that a raised exception leaks nothing.
   buffer.reset();
@@ -118,7 +118,7 @@ jstring NSStringToJavaString(JNIEnv* env, NSString* str) {
 
 jstring NormalizedPathJavaStringFromNSString(JNIEnv* env, NSString* path) {
   if (path == nullptr) return nullptr;
-  const platform::OwnedString composed = path->precomposedStringWithCanonicalMapping();
+  const platform::OwnedString composed = platform::precomposedStringWithCanonicalMapping(path);
   return NSStringToJavaString(env, composed.get());
 }
 

@@ -15,8 +15,8 @@ using platform::OwnedString;
 // in the count: 2 while the pool holds one, 1 once it has let go.
 struct Watched {
   OwnedString keep = OwnedString::withCharacters(u"watched");
-  void autorelease() const { keep->retain()->autorelease(); }
-  [[nodiscard]] std::size_t count() const { return keep->retainCount(); }
+  void autorelease() const { platform::autorelease(platform::retain(keep.get())); }
+  [[nodiscard]] std::size_t count() const { return platform::retainCount(keep.get()); }
 };
 
 TEST(AutoreleasePool, ScopeReleasesWhatWasAutoreleasedInIt) {
@@ -70,11 +70,11 @@ TEST(AutoreleasePool, StringWithCharactersBelongsToThePool) {
   {
     const AutoreleasePool pool;
     const std::u16string text = u"autoreleased";
-    NSString* string = NSString::stringWithCharacters(text.data(), text.size());
+    NSString* string = platform::stringWithCharacters(text.data(), text.size());
     kept = OwnedString::retain(string);
-    EXPECT_EQ(kept->retainCount(), 2U);
+    EXPECT_EQ(platform::retainCount(kept.get()), 2U);
   }
-  EXPECT_EQ(kept->retainCount(), 1U);
+  EXPECT_EQ(platform::retainCount(kept.get()), 1U);
 }
 
 }  // namespace

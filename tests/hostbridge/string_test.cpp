@@ -12,10 +12,11 @@
 namespace {
 
 using platform::OwnedString;
+using platform::StringRange;
 
-std::u16string copyOut(const NSString& string) {
-  std::u16string units(string.length(), u'?');
-  string.getCharacters(units.data());
+std::u16string copyOut(const NSString* string) {
+  std::u16string units(platform::length(string), u'?');
+  platform::getCharacters(string, units.data(), {0, units.size()});
   return units;
 }
 
@@ -31,11 +32,10 @@ class StringText : public testing::TestWithParam<TextCase> {};
 TEST_P(StringText, KeepsEveryUnitAndCountsUnits) {
   const std::u16string& text = GetParam().text;
   const platform::AutoreleasePool pool;
-  NSString* string = NSString::stringWithCharacters(text.data(), text.size());
+  NSString* string = platform::stringWithCharacters(text.data(), text.size());
   ASSERT_NE(string, nullptr);
-  EXPECT_EQ(string->length(), text.size());
-  EXPECT_EQ(copyOut(*string), text);
-  EXPECT_EQ(string->characters(), text);
+  EXPECT_EQ(platform::length(string), text.size());
+  EXPECT_EQ(copyOut(string), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StringText,
@@ -46,24 +46,25 @@ INSTANTIATE_TEST_SUITE_P(Texts, StringText,
                                          TextCase{"unpairedSurrogates", u"\xD800 x \xDC00 \xDC00\xD800"}),
                          [](const testing::TestParamInfo<TextCase>& param) { return std::string(param.param.what); });
 
-TEST(String, NonBmpCharacterIsTwoUnits) { EXPECT_EQ(OwnedString::withCharacters(u"\U0001F600")->length(), 2U); }
+TEST(String, NonBmpCharacterIsTwoUnits) {
+  EXPECT_EQ(platform::length(OwnedString::withCharacters(u"\U0001F600").get()), 2U);
+}
 
 TEST(String, GetCharactersCopiesExactlyTheRange) {
   const OwnedString string = OwnedString::withCharacters(u"abcdef");
   std::u16string buffer(6, u'-');
-  string->getCharacters(buffer.data(), {2, 3});
+  platform::getCharacters(string.get(), buffer.data(), {2, 3});
   EXPECT_EQ(buffer, u"cde---");
-  string->getCharacters(buffer.data(), {6, 0});
+  platform::getCharacters(string.get(), buffer.data(), {6, 0});
   EXPECT_EQ(buffer, u"cde---");
 }
 
 TEST(String, RangePastTheEndRaisesRangeException) {
   const OwnedString string = OwnedString::withCharacters(u"abc");
   std::u16string buffer(8, u'-');
-  for (const NSString::Range range :
-       {NSString::Range{0, 4}, NSString::Range{4, 0}, NSString::Range{1, static_cast<std::size_t>(-1)}}) {
+  for (const StringRange range : {StringRange{0, 4}, StringRange{4, 0}, StringRange{1, static_cast<std::size_t>(-1)}}) {
     try {
-      string->getCharacters(buffer.data(), range);
+      platform::getCharacters(string.get(), buffer.data(), range);
       ADD_FAILURE() << "no exception for {" << range.location << ", " << range.length << "}";
     } catch (const platform::Exception& error) {
       EXPECT_EQ(error.name(), "NSRangeException");
@@ -74,12 +75,12 @@ TEST(String, RangePastTheEndRaisesRangeException) {
 
 TEST(String, ReferencesCountUpAndDown) {
   OwnedString first = OwnedString::withCharacters(u"x");
-  EXPECT_EQ(first->retainCount(), 1U);
+  EXPECT_EQ(platform::retainCount(first.get()), 1U);
   {
     const OwnedString second = first;
-    EXPECT_EQ(first->retainCount(), 2U);
+    EXPECT_EQ(platform::retainCount(first.get()), 2U);
     const OwnedString third = std::move(first);
-    EXPECT_EQ(third->retainCount(), 2U);
+    EXPECT_EQ(platform::retainCount(third.get()), 2U);
     EXPECT_FALSE(first);
   }
 }
@@ -96,9 +97,9 @@ class Precomposed : public testing::TestWithParam<NormalizationCase> {};
 
 TEST_P(Precomposed, GivesNormalizationFormC) {
   const OwnedString string = OwnedString::withCharacters(GetParam().text);
-  const OwnedString composed = string->precomposedStringWithCanonicalMapping();
-  EXPECT_EQ(composed->characters(), GetParam().composed);
-  EXPECT_EQ(string->characters(), GetParam().text) << "the original string changed";
+  const OwnedString composed = platform::precomposedStringWithCanonicalMapping(string.get());
+  EXPECT_EQ(copyOut(composed.get()), GetParam().composed);
+  EXPECT_EQ(copyOut(string.get()), GetParam().text) << "the original string changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,9 +119,13 @@ TEST(Precomposed, ComposedTextIsTheSameObject) {
   for (const std::u16string& text : {std::u16string(u""), std::u16string(u"/tmp/caf\u00E9"), std::u16string(u"x\u0301"),
                                      std::u16string(u"\u0100\u0200\u02FF"), std::u16string(u"\xDC00\xD800")}) {
     const OwnedString string = OwnedString::withCharacters(text);
-    const OwnedString composed = string->precomposedStringWithCanonicalMapping();
+    const OwnedString composed = platform::precomposedStringWithCanonicalMapping(string.get());
     EXPECT_EQ(composed.get(), string.get());
-    EXPECT_EQ(string->retainCount(), 2U);
+    // Foundation may give every empty text one shared object, whose count
+    // never moves.
+    if (!text.empty()) {
+      EXPECT_EQ(platform::retainCount(string.get()), 2U);
+    }
   }
 }
 

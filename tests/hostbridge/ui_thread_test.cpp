@@ -1,6 +1,5 @@
 #include "platform/ui_thread.hpp"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,7 +28,7 @@ T await(std::future<T>& outcome) {
 }
 
 TEST(UiThread, TasksRunOnTheUiThreadAndNowhereElse) {
-  UiThread ui(nullptr);
+  UiThread ui;
   EXPECT_FALSE(ui.isCurrent());
   std::promise<std::pair<bool, std::thread::id>> ran;
   auto outcome = ran.get_future();
@@ -43,7 +42,7 @@ TEST(UiThread, TasksRunInTheOrderGivenFromManyThreads) {
   std::vector<int> order;
   std::vector<std::vector<int>> given(4);
   {
-    UiThread ui(nullptr);
+    UiThread ui;
     std::vector<std::thread> senders;
     for (int sender = 0; sender < 4; ++sender) {
       senders.emplace_back([&ui, &order, sender] {
@@ -67,7 +66,7 @@ TEST(UiThread, TasksRunInTheOrderGivenFromManyThreads) {
 TEST(UiThread, DispatchFromTheUiThreadRunsAfterTheCurrentTask) {
   std::vector<std::string> steps;
   {
-    UiThread ui(nullptr);
+    UiThread ui;
     ui.dispatchAsync([&] {
       ui.dispatchAsync([&] { steps.emplace_back("inner"); });
       steps.emplace_back("outer ends");
@@ -78,22 +77,22 @@ TEST(UiThread, DispatchFromTheUiThreadRunsAfterTheCurrentTask) {
 
 TEST(UiThread, EachTaskHasItsOwnAutoreleasePool) {
   const platform::OwnedString kept = platform::OwnedString::withCharacters(u"kept");
-  UiThread ui(nullptr);
+  UiThread ui;
   std::promise<std::size_t> during;
   auto countDuring = during.get_future();
   std::promise<std::size_t> after;
   auto countAfter = after.get_future();
   ui.dispatchAsync([&] {
-    kept->retain()->autorelease();
-    during.set_value(kept->retainCount());
+    platform::autorelease(platform::retain(kept.get()));
+    during.set_value(platform::retainCount(kept.get()));
   });
-  ui.dispatchAsync([&] { after.set_value(kept->retainCount()); });
+  ui.dispatchAsync([&] { after.set_value(platform::retainCount(kept.get())); });
   EXPECT_EQ(await(countDuring), 2U);
   EXPECT_EQ(await(countAfter), 1U);
 }
 
 TEST(UiThread, ThrowingTaskDoesNotStopLaterTasks) {
-  UiThread ui(nullptr);
+  UiThread ui;
   std::promise<void> later;
   auto ran = later.get_future();
   ui.dispatchAsync([] { throw std::runtime_error("task failed"); });
@@ -102,28 +101,37 @@ TEST(UiThread, ThrowingTaskDoesNotStopLaterTasks) {
   await(ran);
 }
 
-// GTK and Java's AWT share the process's default main context: a callback
-// of AWT's that ran on the UI thread would crash the JVM. So the UI thread
-// leaves it alone, and what is queued there runs where that context is run.
-TEST(UiThread, LeavesTheDefaultMainContextToOthers) {
-  UiThread ui(nullptr);
-  std::thread::id ranOn;
-  g_idle_add(
-      [](gpointer data) -> gboolean {
-        *static_cast<std::thread::id*>(data) = std::this_thread::get_id();
-        return G_SOURCE_REMOVE;
-      },
-      &ranOn);
-  for (int task = 0; task < 3; ++task) {
-    std::promise<void> ran;
-    auto outcome = ran.get_future();
-    ui.dispatchAsync([&] { ran.set_value(); });
-    await(outcome);
+TEST(UiThread, HooksRunOnTheThreadAroundItsLifeAndEachTask) {
+  std::vector<std::string> steps;
+  std::thread::id hookThread;
+  {
+    UiThread::Hooks hooks;
+    hooks.started = [&] {
+      hookThread = std::this_thread::get_id();
+      steps.emplace_back("started");
+    };
+    hooks.ending = [&] { steps.emplace_back("ending"); };
+    hooks.aroundTask = [&](const UiThread::Task& run) {
+      EXPECT_EQ(std::this_thread::get_id(), hookThread);
+      steps.emplace_back("before");
+      try {
+        run();
+      } catch (...) {
+        steps.emplace_back("after");
+        throw;
+      }
+      steps.emplace_back("after");
+    };
+    UiThread ui(std::move(hooks));
+    // The constructor returned after the started hook.
+    EXPECT_EQ(steps, std::vector<std::string>{"started"});
+    ui.dispatchAsync([&] { steps.emplace_back("first"); });
+    ui.dispatchAsync([] { throw std::runtime_error("task failed"); });
+    ui.dispatchAsync([&] { steps.emplace_back("third"); });
   }
-  EXPECT_EQ(ranOn, std::thread::id());
-  while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
-  }
-  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  EXPECT_NE(hookThread, std::this_thread::get_id());
+  EXPECT_EQ(steps, (std::vector<std::string>{"started", "before", "first", "after", "before", "after", "before",
+                                             "third", "after", "ending"}));
 }
 
 }  // namespace

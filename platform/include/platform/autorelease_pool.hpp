@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 
-struct NSString;
+#include "platform/string_object.hpp"
 
 namespace platform {
 
@@ -24,7 +24,9 @@ class AutoreleasePool final {
   static void add(NSString* object);
 
  private:
-  std::size_t mark_;
+  // What the back end keeps for the scope: where it begins in the thread's
+  // list (Linux), or the pool object (Cocoa).
+  std::uintptr_t scope_;
 };
 
 }  // namespace platform

@@ -1,75 +1,51 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 
-namespace platform {
-class OwnedString;
-}
-
-// The platform's string object, named as Foundation names it and declared in
-// the global namespace so that C code sees the same type through
+// The platform's string object, named as Foundation names it and living in
+// the global namespace, so that C code sees the same type through
 // `typedef struct NSString NSString`. Immutable UTF-16 text with a reference
-// count; a new object has one reference, owned by whoever made it.
-struct NSString final {
- public:
-  // A part of a string, in UTF-16 units.
-  struct Range {
-    std::size_t location;
-    std::size_t length;
-  };
+// count; a new object has one reference, owned by whoever made it. The back
+// end defines the type (Foundation's own class on Cocoa), and may define the
+// operations below inline.
+#include "platform/string_object.hpp"
 
-  NSString(const NSString&) = delete;
-  NSString& operator=(const NSString&) = delete;
-  NSString(NSString&&) = delete;
-  NSString& operator=(NSString&&) = delete;
+namespace platform {
 
-  // A copy of the units, handed to the calling thread's autorelease pool, so
-  // the caller owns no reference.
-  static NSString* stringWithCharacters(const char16_t* characters, std::size_t length);
+class OwnedString;
 
-  [[nodiscard]] std::size_t length() const noexcept { return length_; }
-  [[nodiscard]] std::u16string_view characters() const noexcept { return {units(), length_}; }
-  // Copies every unit into buffer, which holds at least length() units.
-  void getCharacters(char16_t* buffer) const noexcept;
-  // Copies the units of range into buffer; a range past the end raises
-  // NSRangeException.
-  void getCharacters(char16_t* buffer, Range range) const;
-
-  // The text in Unicode Normalization Form C. Text that already is in that
-  // form comes back as this same object, without a copy.
-  [[nodiscard]] platform::OwnedString precomposedStringWithCanonicalMapping();
-
-  // The text as UTF-8, the encoding of file names here; an unpaired
-  // surrogate becomes U+FFFD.
-  [[nodiscard]] std::string fileSystemRepresentation() const;
-
-  NSString* retain() noexcept;
-  void release() noexcept;
-  // Hands one reference that the caller owns to the calling thread's
-  // autorelease pool.
-  NSString* autorelease();
-  [[nodiscard]] std::size_t retainCount() const noexcept;
-
- private:
-  friend class platform::OwnedString;
-  explicit NSString(std::size_t length) noexcept : length_(length) {}
-  ~NSString() = default;
-
-  // The units follow the object in the same allocation: one allocation per
-  // string keeps conversions close to the cost of the copy itself.
-  static NSString* allocate(std::size_t length);
-  [[nodiscard]] const char16_t* units() const noexcept { return reinterpret_cast<const char16_t*>(this + 1); }
-  [[nodiscard]] char16_t* mutableUnits() noexcept { return reinterpret_cast<char16_t*>(this + 1); }
-
-  std::atomic<std::size_t> count_{1};
-  std::size_t length_;
+// A part of a string, in UTF-16 units.
+struct StringRange {
+  std::size_t location;
+  std::size_t length;
 };
 
-namespace platform {
+// A copy of the units, handed to the calling thread's autorelease pool, so
+// the caller owns no reference.
+NSString* stringWithCharacters(const char16_t* characters, std::size_t length);
+
+std::size_t length(const NSString* string) noexcept;
+// Copies the units of range into buffer; a range past the end raises
+// platform::Exception named NSRangeException and copies nothing.
+void getCharacters(const NSString* string, char16_t* buffer, StringRange range);
+
+// The text in Unicode Normalization Form C. Text that already is in that
+// form comes back as this same object, without a copy.
+OwnedString precomposedStringWithCanonicalMapping(NSString* string);
+
+// The text as UTF-8, the encoding of file names here; an unpaired surrogate
+// becomes U+FFFD.
+std::string fileSystemRepresentation(const NSString* string);
+
+NSString* retain(NSString* string) noexcept;
+void release(NSString* string) noexcept;
+// Hands one reference that the caller owns to the calling thread's
+// autorelease pool.
+NSString* autorelease(NSString* string);
+std::size_t retainCount(const NSString* string) noexcept;
 
 // One owned reference to a string, released when the owner ends.
 class OwnedString final {
@@ -84,11 +60,11 @@ class OwnedString final {
   static OwnedString adopt(NSString* object) noexcept { return OwnedString(object); }
   // Adds a reference of its own.
   static OwnedString retain(NSString* object) noexcept {
-    return OwnedString(object == nullptr ? nullptr : object->retain());
+    return OwnedString(object == nullptr ? nullptr : platform::retain(object));
   }
 
   OwnedString(const OwnedString& other) noexcept : object_(other.object_) {
-    if (object_ != nullptr) object_->retain();
+    if (object_ != nullptr) platform::retain(object_);
   }
   OwnedString(OwnedString&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
   OwnedString& operator=(OwnedString other) noexcept {
@@ -96,17 +72,15 @@ class OwnedString final {
     return *this;
   }
   ~OwnedString() {
-    if (object_ != nullptr) object_->release();
+    if (object_ != nullptr) platform::release(object_);
   }
 
   [[nodiscard]] NSString* get() const noexcept { return object_; }
-  NSString* operator->() const noexcept { return object_; }
   explicit operator bool() const noexcept { return object_ != nullptr; }
   // Gives the reference to the caller, who then owns it.
   [[nodiscard]] NSString* detach() noexcept { return std::exchange(object_, nullptr); }
 
  private:
-  friend struct ::NSString;
   explicit OwnedString(NSString* object) noexcept : object_(object) {}
 
   NSString* object_ = nullptr;

@@ -112,3 +112,30 @@ target_link_libraries(platform PRIVATE cocoa_foundation)
 target_link_libraries(platform INTERFACE $<LINK_ONLY:cocoa_foundation>)
 
 # --- The bridge library's pieces (platform_ui, platform_desktop) --------------
+
+# The UI thread, autorelease pool, call stack and string object on
+# Foundation; the string object's type is Foundation's class, opaque to C++.
+target_include_directories(platform_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR}/include)
+target_sources(platform_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/autorelease_pool.mm
+  ${CMAKE_CURRENT_LIST_DIR}/call_stack.mm
+  ${CMAKE_CURRENT_LIST_DIR}/string.mm
+  ${CMAKE_CURRENT_LIST_DIR}/ui_thread.mm
+)
+target_link_libraries(platform_ui PRIVATE cocoa_foundation INTERFACE $<LINK_ONLY:cocoa_foundation>)
+
+# The file panel and the windows' state on AppKit.
+target_sources(platform_desktop PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/file_panel.mm
+  ${CMAKE_CURRENT_LIST_DIR}/full_screen.mm
+)
+target_link_libraries(platform_desktop PRIVATE cocoa_appkit INTERFACE $<LINK_ONLY:cocoa_appkit>)
+if(NOT APPLE)
+  # GNUstep draws through X11: the file panel probes the display, as the
+  # Linux back end does, before a connection that could wait for ever.
+  target_include_directories(platform_desktop PRIVATE ${PROJECT_SOURCE_DIR}/platform/src/linux)
+endif()
+
+# The window-tabbing switch asks AppKit's NSWindow at run time: the
+# launcher links no AppKit.
+target_sources(platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/window_tabbing.mm)

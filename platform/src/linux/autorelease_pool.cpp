@@ -23,7 +23,7 @@ struct ThreadPool {
     while (objects.size() > mark) {
       NSString* object = objects.back();
       objects.pop_back();
-      object->release();
+      release(object);
     }
   }
 };
@@ -35,9 +35,9 @@ ThreadPool& threadPool() {
 
 }  // namespace
 
-AutoreleasePool::AutoreleasePool() : mark_(threadPool().objects.size()) {}
+AutoreleasePool::AutoreleasePool() : scope_(threadPool().objects.size()) {}
 
-AutoreleasePool::~AutoreleasePool() { threadPool().releaseDownTo(mark_); }
+AutoreleasePool::~AutoreleasePool() { threadPool().releaseDownTo(scope_); }
 
 void AutoreleasePool::add(NSString* object) { threadPool().objects.push_back(object); }
 

@@ -35,7 +35,9 @@ target_sources(platform_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/string.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_thread.cpp
 )
-target_link_libraries(platform_ui PUBLIC JNI::JNI PRIVATE PkgConfig::GLIB PkgConfig::ICU_UC Threads::Threads)
+# The string object's type, and its operations inline.
+target_include_directories(platform_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR}/include)
+target_link_libraries(platform_ui PRIVATE PkgConfig::GLIB PkgConfig::ICU_UC Threads::Threads)
 
 # GTK's file chooser and the X11 window state.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)

@@ -52,94 +52,92 @@ void checkConversion(UErrorCode status) {
 
 }  // namespace
 
-NSString* NSString::allocate(std::size_t length) {
+namespace platform {
+namespace detail {
+
+NSString* StringStorage::allocate(std::size_t length) {
   constexpr std::size_t maximum = (std::numeric_limits<std::size_t>::max() - sizeof(NSString)) / sizeof(char16_t);
   if (length > maximum) throw std::bad_alloc();
   void* memory = ::operator new(sizeof(NSString) + length * sizeof(char16_t));
   return new (memory) NSString(length);
 }
 
-NSString* NSString::stringWithCharacters(const char16_t* characters, std::size_t length) {
-  platform::OwnedString string = platform::OwnedString::withCharacters({characters, length});
-  platform::AutoreleasePool::add(string.get());
+void StringStorage::destroy(NSString* string) noexcept {
+  string->~NSString();
+  ::operator delete(string);
+}
+
+}  // namespace detail
+
+using detail::StringStorage;
+
+NSString* stringWithCharacters(const char16_t* characters, std::size_t length) {
+  OwnedString string = OwnedString::withCharacters({characters, length});
+  AutoreleasePool::add(string.get());
   return string.detach();
 }
 
-void NSString::getCharacters(char16_t* buffer) const noexcept { std::copy_n(units(), length_, buffer); }
-
-void NSString::getCharacters(char16_t* buffer, Range range) const {
-  if (range.location > length_ || range.length > length_ - range.location) {
-    throw platform::Exception("NSRangeException", "Range {" + std::to_string(range.location) + ", " +
-                                                      std::to_string(range.length) + "} out of bounds; string length " +
-                                                      std::to_string(length_));
+void getCharacters(const NSString* string, char16_t* buffer, StringRange range) {
+  const std::size_t length = StringStorage::length(string);
+  if (range.location > length || range.length > length - range.location) {
+    throw Exception("NSRangeException", "Range {" + std::to_string(range.location) + ", " +
+                                            std::to_string(range.length) + "} out of bounds; string length " +
+                                            std::to_string(length));
   }
-  std::copy_n(units() + range.location, range.length, buffer);
+  std::copy_n(StringStorage::units(string) + range.location, range.length, buffer);
 }
 
-platform::OwnedString NSString::precomposedStringWithCanonicalMapping() {
+OwnedString precomposedStringWithCanonicalMapping(NSString* string) {
+  const std::size_t units = StringStorage::length(string);
+  const char16_t* text = StringStorage::units(string);
   // ICU counts in 32-bit lengths; longer text cannot become a Java string
   // either, so it is left as it is.
-  if (belowCombiningMarks(characters()) ||
-      length_ > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    return platform::OwnedString::retain(this);
+  if (belowCombiningMarks({text, units}) ||
+      units > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    return OwnedString::retain(string);
   }
-  const auto length = static_cast<std::int32_t>(length_);
+  const auto length = static_cast<std::int32_t>(units);
   UErrorCode status = U_ZERO_ERROR;
   const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
   checkNormalization(status);
-  const bool composed = unorm2_isNormalized(nfc, units(), length, &status) != 0;
+  const bool composed = unorm2_isNormalized(nfc, text, length, &status) != 0;
   checkNormalization(status);
-  if (composed) return platform::OwnedString::retain(this);
+  if (composed) return OwnedString::retain(string);
 
-  const std::int32_t needed = unorm2_normalize(nfc, units(), length, nullptr, 0, &status);
+  const std::int32_t needed = unorm2_normalize(nfc, text, length, nullptr, 0, &status);
   if (status != U_BUFFER_OVERFLOW_ERROR) checkNormalization(status);
   status = U_ZERO_ERROR;
-  platform::OwnedString result(allocate(static_cast<std::size_t>(needed)));
-  unorm2_normalize(nfc, units(), length, result->mutableUnits(), needed, &status);
+  OwnedString result = OwnedString::adopt(StringStorage::allocate(static_cast<std::size_t>(needed)));
+  unorm2_normalize(nfc, text, length, StringStorage::units(result.get()), needed, &status);
   checkNormalization(status);
   return result;
 }
 
-NSString* NSString::retain() noexcept {
-  count_.fetch_add(1, std::memory_order_relaxed);
-  return this;
+NSString* autorelease(NSString* string) {
+  AutoreleasePool::add(string);
+  return string;
 }
 
-void NSString::release() noexcept {
-  if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    this->~NSString();
-    ::operator delete(this);
-  }
-}
-
-NSString* NSString::autorelease() {
-  platform::AutoreleasePool::add(this);
-  return this;
-}
-
-std::string NSString::fileSystemRepresentation() const {
+std::string fileSystemRepresentation(const NSString* string) {
   constexpr UChar32 kReplacement = 0xFFFD;
-  if (length_ > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 3)) {
+  const std::size_t length = StringStorage::length(string);
+  if (length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 3)) {
     throw std::bad_alloc();
   }
   // At most three UTF-8 bytes for each UTF-16 unit.
-  std::string bytes(length_ * 3, '\0');
+  std::string bytes(length * 3, '\0');
   std::int32_t written = 0;
   UErrorCode status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(bytes.data(), static_cast<std::int32_t>(bytes.size()), &written, units(),
-                     static_cast<std::int32_t>(length_), kReplacement, nullptr, &status);
+  u_strToUTF8WithSub(bytes.data(), static_cast<std::int32_t>(bytes.size()), &written, StringStorage::units(string),
+                     static_cast<std::int32_t>(length), kReplacement, nullptr, &status);
   checkConversion(status);
   bytes.resize(static_cast<std::size_t>(written));
   return bytes;
 }
 
-std::size_t NSString::retainCount() const noexcept { return count_.load(std::memory_order_relaxed); }
-
-namespace platform {
-
 OwnedString OwnedString::withCharacters(std::u16string_view text) {
-  OwnedString result(NSString::allocate(text.size()));
-  std::copy(text.begin(), text.end(), result->mutableUnits());
+  OwnedString result(StringStorage::allocate(text.size()));
+  std::copy(text.begin(), text.end(), StringStorage::units(result.get()));
   return result;
 }
 
@@ -149,13 +147,13 @@ OwnedString OwnedString::withFileSystemRepresentation(std::string_view bytes) {
     throw std::bad_alloc();
   }
   // Never more UTF-16 units than UTF-8 bytes.
-  OwnedString result(NSString::allocate(bytes.size()));
+  OwnedString result(StringStorage::allocate(bytes.size()));
   std::int32_t written = 0;
   UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(result->mutableUnits(), static_cast<std::int32_t>(bytes.size()), &written, bytes.data(),
-                       static_cast<std::int32_t>(bytes.size()), kReplacement, nullptr, &status);
+  u_strFromUTF8WithSub(StringStorage::units(result.get()), static_cast<std::int32_t>(bytes.size()), &written,
+                       bytes.data(), static_cast<std::int32_t>(bytes.size()), kReplacement, nullptr, &status);
   checkConversion(status);
-  result->length_ = static_cast<std::size_t>(written);
+  StringStorage::setLength(result.get(), static_cast<std::size_t>(written));
   return result;
 }
 

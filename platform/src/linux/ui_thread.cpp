@@ -16,45 +16,25 @@
 #include "platform/system_log.hpp"
 
 namespace platform {
-namespace {
-
-constexpr jint kTaskLocalReferences = 32;
-constexpr char kThreadName[] = "UI thread";
-
-// A JNI local frame around one task. When the JVM cannot make the frame, its
-// OutOfMemoryError stays pending for the task's own checks.
-class LocalFrame final {
- public:
-  explicit LocalFrame(JNIEnv* env)
-      : env_(env), pushed_(env != nullptr && env->PushLocalFrame(kTaskLocalReferences) == JNI_OK) {}
-  ~LocalFrame() {
-    if (pushed_) env_->PopLocalFrame(nullptr);
-  }
-  LocalFrame(const LocalFrame&) = delete;
-  LocalFrame& operator=(const LocalFrame&) = delete;
-  LocalFrame(LocalFrame&&) = delete;
-  LocalFrame& operator=(LocalFrame&&) = delete;
-
- private:
-  JNIEnv* env_;
-  bool pushed_;
-};
-
-}  // namespace
-
 // The loop is a GLib main context of the thread's own, never the default
 // one, where GTK handles its windows.
 class UiThread::Loop final {
  public:
-  explicit Loop(JavaVM* vm) : vm_(vm), context_(g_main_context_new()), loop_(g_main_loop_new(context_.get(), FALSE)) {
+  explicit Loop(Hooks hooks)
+      : hooks_(std::move(hooks)), context_(g_main_context_new()), loop_(g_main_loop_new(context_.get(), FALSE)) {
     std::promise<void> started;
-    std::future<void> attached = started.get_future();
+    std::future<void> ready = started.get_future();
     thread_ = std::thread([this, &started] { run(started); });
     id_ = thread_.get_id();
-    attached.wait();
+    ready.wait();
   }
+  // The quit is no task of the owner's, so it bypasses the hooks; the tasks
+  // still queued run after it, before the thread ends.
   ~Loop() {
-    dispatchAsync([this] { g_main_loop_quit(loop_.get()); });
+    GSource* source = g_idle_source_new();
+    g_source_set_callback(source, &Loop::quit, loop_.get(), nullptr);
+    g_source_attach(source, context_.get());
+    g_source_unref(source);
     thread_.join();
   }
   Loop(const Loop&) = delete;
@@ -91,6 +71,11 @@ class UiThread::Loop final {
     void operator()(GMainContext* context) const noexcept { g_main_context_unref(context); }
   };
 
+  static gboolean quit(gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+  }
+
   static gboolean runOldest(gpointer data) {
     auto* loop = static_cast<Loop*>(data);
     loop->runTask(loop->takeOldest());
@@ -105,25 +90,22 @@ class UiThread::Loop final {
   }
 
   void run(std::promise<void>& started) {
-    if (vm_ != nullptr) {
-      JavaVMAttachArgs arguments{JNI_VERSION_1_2, const_cast<char*>(kThreadName), nullptr};
-      if (vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env_), &arguments) != JNI_OK) {
-        env_ = nullptr;
-        systemLog("The UI thread could not attach to the Java VM; its tasks run without a JNIEnv.");
-      }
-    }
+    if (hooks_.started) hooks_.started();
     started.set_value();
     g_main_loop_run(loop_.get());
     while (pending_.load(std::memory_order_acquire) != 0) g_main_context_iteration(context_.get(), TRUE);
-    if (env_ != nullptr) vm_->DetachCurrentThread();
+    if (hooks_.ending) hooks_.ending();
   }
 
   void runTask(const Task& task) noexcept {
     {
       const AutoreleasePool pool;
-      const LocalFrame frame(env_);
       try {
-        task();
+        if (hooks_.aroundTask) {
+          hooks_.aroundTask(task);
+        } else {
+          task();
+        }
       } catch (const std::exception& error) {
         systemLog(std::string("A UI thread task ended with an exception: ") + error.what());
       } catch (...) {
@@ -133,19 +115,18 @@ class UiThread::Loop final {
     pending_.fetch_sub(1, std::memory_order_release);
   }
 
-  JavaVM* const vm_;
+  const Hooks hooks_;
   const std::unique_ptr<GMainContext, ContextUnref> context_;
   const std::unique_ptr<GMainLoop, LoopUnref> loop_;
   // Tasks handed over and not yet finished, so that stopping runs them all.
   std::atomic<std::size_t> pending_{0};
   std::mutex queueMutex_;
   std::deque<Task> queue_;
-  JNIEnv* env_ = nullptr;
   std::thread::id id_;
   std::thread thread_;
 };
 
-UiThread::UiThread(JavaVM* vm) : loop_(std::make_unique<Loop>(vm)) {}
+UiThread::UiThread(Hooks hooks) : loop_(std::make_unique<Loop>(std::move(hooks))) {}
 
 UiThread::~UiThread() = default;
 
