@@ -9,6 +9,9 @@
 #                 bridge library's JNI tests; it also builds the fuzz targets
 #   tsan          ThreadSanitizer over the bridge library's hand-off between
 #                 threads (build-tsan/, that one test)
+#   cocoa         the Cocoa back end against GNUstep (build-cocoa/): the
+#                 platform's unit tests, the launcher's end-to-end tests and
+#                 the bridge library's JNI and panel tests
 #   tests         every test on the optimized build (build-tests/), the real
 #                 JVM, the bundle tool and the packages included
 #   fuzz          every fuzz target for FUZZ_SECONDS (10) from its corpus
@@ -32,6 +35,8 @@ perfdata="/tmp/hsperfdata_$(id -un)"
 if [ -e "$perfdata" ]; then perfdata=""; fi
 trap 'rm -rf "$scratch"; if [ -n "$perfdata" ]; then rmdir "$perfdata" 2>/dev/null || true; fi' EXIT
 
+# GNUstep's own folder in /tmp, when no program of this run made it.
+gnustep_before=$(ls -d /tmp/GNUstepSecure"$(id -u)" 2>/dev/null || true)
 failed_stages=""
 summary=""
 started=$(date +%s)
@@ -81,12 +86,27 @@ run_tests() {
   (cd "$root" && TMPDIR="$scratch" ctest --preset "$preset" -j "$jobs" --output-junit "$results/$preset.xml" "$@")
 }
 
+# GNUstep keeps message ports and the list of launched applications in TEMP
+# (else in a folder of its own in /tmp): here a private folder, removed with
+# what GNUstep left in it.
+cocoa() {
+  gnustep_temporary="$scratch/.gnustep"
+  mkdir -m 700 "$gnustep_temporary"
+  TEMP="$gnustep_temporary" run_tests cocoa
+  status=$?
+  rm -rf "$gnustep_temporary"
+  return $status
+}
+
 fuzz() {
   TMPDIR="$scratch" FUZZ_RESULTS="$results/fuzz.txt" "$root/fuzz/run.sh"
 }
 
 leftovers() {
   found=$(find "$scratch" -mindepth 1 -maxdepth 1 ! -name .results)
+  if [ -e /tmp/GNUstepSecure"$(id -u)" ] && [ -z "$gnustep_before" ]; then
+    found="$found /tmp/GNUstepSecure$(id -u)"
+  fi
   [ -z "$found" ] && return 0
   echo "the tests left these behind in the temporary folder:" >&2
   echo "$found" >&2
@@ -97,6 +117,7 @@ stage setup "$root/scripts/setup.sh" --tests
 stage format format_check
 stage instrumented run_tests instrumented
 stage tsan run_tests tsan
+stage cocoa cocoa
 stage tests run_tests tests
 stage fuzz fuzz
 stage leftovers leftovers

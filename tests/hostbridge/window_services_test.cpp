@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "os_access.hpp"
 #include "platform/testing/overrides.hpp"
 #include "platform/window_tabbing.hpp"
+#include "support/files.hpp"
 #include "support/plist_writer.hpp"
 #include "support/temporary_folder.hpp"
 
@@ -23,13 +25,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const bool kCocoa = std::string_view(PLATFORM_BACKEND) == "cocoa";
+
 // A global domain whose AppleWindowTabbingMode is "always", in a configuration
-// folder removed afterwards.
+// folder removed afterwards; on GNUstep in the defaults folder of the home
+// folder the test runs with, its own.
 class OlderSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    config_.write("GlobalPreferences.plist",
-                  test_support::plistBytes({{"AppleWindowTabbingMode", test_support::PlistValue::str("always")}}));
+    const std::string domain =
+        test_support::plistBytes({{"AppleWindowTabbingMode", test_support::PlistValue::str("always")}});
+    if (kCocoa) {
+      const fs::path defaults = fs::path(std::getenv("HOME")) / "GNUstep/Defaults";
+      fs::create_directories(defaults);
+      test_support::writeBytes(defaults / "NSGlobalDomain.plist", domain);
+    } else {
+      config_.write("GlobalPreferences.plist", domain);
+    }
     ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
   }
   void TearDown() override {

@@ -60,8 +60,10 @@ std::vector<std::string> environmentFor(const RunOptions& options) {
       env[variable.substr(0, equals)] = equals == std::string::npos ? "" : variable.substr(equals + 1);
     }
   } else {
-    // The sanitizers' settings reach instrumented programs.
-    for (const char* name : {"PATH", "HOME", "TMPDIR", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    // The sanitizers' settings reach instrumented programs; GNUstep's
+    // configuration and temporary folder (TEMP) the programs on it.
+    for (const char* name :
+         {"PATH", "HOME", "TMPDIR", "TEMP", "GNUSTEP_CONFIG_FILE", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name)) env[name] = value;
     }
     if (!env.contains("PATH")) env["PATH"] = "/usr/local/bin:/usr/bin:/bin";
