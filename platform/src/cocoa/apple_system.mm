@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "foundation.hpp"
+#include "library_path_filter.hpp"
 #include "platform/dynamic_library.hpp"
 #include "platform/java_preferences.hpp"
 #include "platform/library_path.hpp"
@@ -33,32 +34,7 @@ void* DynamicLibrary::symbol(const char* name) const { return ::dlsym(handle_, n
 const char* runtimeLibraryName() { return "libjli.dylib"; }
 
 void removeJavaVirtualMachinesFromLibraryPath() {
-  const char* current = std::getenv("DYLD_LIBRARY_PATH");
-  if (current == nullptr) return;
-  const std::string path = current;
-  std::string kept;
-  bool removed = false;
-  bool first = true;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string folder = path.substr(start, end - start);
-    if (!folder.empty() && fileKind(appendPathComponent(folder, "libjvm.dylib")) == FileKind::regular) {
-      removed = true;
-    } else {
-      if (!first) kept += ':';
-      kept += folder;
-      first = false;
-    }
-    start = end + 1;
-  }
-  if (!removed) return;
-  if (first) {
-    ::unsetenv("DYLD_LIBRARY_PATH");
-  } else {
-    ::setenv("DYLD_LIBRARY_PATH", kept.c_str(), 1);
-  }
+  detail::removeFoldersHoldingLibrary("DYLD_LIBRARY_PATH", "libjvm.dylib");
 }
 
 // The user's languages as System Settings orders them, then the bundle's

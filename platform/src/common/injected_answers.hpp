@@ -15,6 +15,11 @@ void injectPhysicalMemory(std::optional<std::int64_t> bytes);
 void injectInsideSandboxContainer(std::optional<bool> inside);
 void injectOperatingSystemVersion(std::optional<OperatingSystemVersion> version);
 
+// What a test injected; nothing leaves the answer to the machine.
+std::optional<std::int64_t> injectedPhysicalMemory();
+std::optional<bool> injectedInsideSandboxContainer();
+std::optional<OperatingSystemVersion> injectedOperatingSystemVersion();
+
 using FilePanelStandIn = std::optional<std::string> (*)(const FilePanelOptions& options);
 void injectFilePanel(FilePanelStandIn standIn);
 

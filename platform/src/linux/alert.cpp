@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "alert_text.hpp"
 #include "platform/dynamic_library.hpp"
 #include "utf_conversion.hpp"
 #include "x_display.hpp"
@@ -108,25 +109,6 @@ std::string applicationName() {
   return name != nullptr && *name != '\0' ? wellFormed(name) : "Error";
 }
 
-// A dialog must fit on a screen: the display refuses a window taller than
-// 32767 pixels, and a launch would then wait for a dialog no one can see.
-constexpr std::size_t kMaxDialogBytes = 2000;
-constexpr std::size_t kMaxDialogLines = 20;
-
-// The message cut to what a dialog can show, never inside a character, with
-// an ellipsis where it was cut.
-std::string dialogText(const std::string& text) {
-  const std::string message = wellFormed(text);
-  std::size_t end = std::min(message.size(), kMaxDialogBytes);
-  std::size_t lines = 1;
-  for (std::size_t i = 0; i < end; ++i) {
-    if (message[i] == '\n' && ++lines > kMaxDialogLines) end = i;
-  }
-  if (end == message.size()) return message;
-  while (end > 0 && detail::isContinuation(static_cast<unsigned char>(message[end]))) --end;
-  return message.substr(0, end) + "\u2026";
-}
-
 void runDialog(const Gtk& gtk, const std::string& message) {
   // Names the window for the window manager; gtk_init_check without argv
   // would leave it unnamed.
@@ -134,7 +116,8 @@ void runDialog(const Gtk& gtk, const std::string& message) {
   if (gtk.initCheck(nullptr, nullptr) == 0) {
     return;
   }
-  void* dialog = gtk.messageDialogNew(nullptr, dialogModal, messageError, buttonsOk, "%s", dialogText(message).c_str());
+  void* dialog = gtk.messageDialogNew(nullptr, dialogModal, messageError, buttonsOk, "%s",
+                                      detail::alertDialogText(wellFormed(message)).c_str());
   if (dialog == nullptr) {
     return;
   }

@@ -3,13 +3,11 @@
 
 #include "platform/system_info.hpp"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
-#include <vector>
 
 #include "cgroup.hpp"
 #include "injected_answers.hpp"
@@ -21,16 +19,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kCgroupFileLimit = 64 * 1024;
-
-std::optional<std::int64_t>& physicalMemoryOverride() {
-  static std::optional<std::int64_t> bytes;
-  return bytes;
-}
-
-std::optional<bool>& sandboxOverride() {
-  static std::optional<bool> inside;
-  return inside;
-}
 
 std::int64_t machineMemory() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -72,21 +60,8 @@ std::optional<std::string> unifiedHierarchyRoot() {
 
 }  // namespace
 
-std::optional<std::string> passwordDatabaseHome() {
-  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  if (suggested == -1) return std::nullopt;
-  std::vector<char> buffer(static_cast<std::size_t>(suggested));
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr) {
-    return std::nullopt;
-  }
-  return std::string(found->pw_dir);
-}
-
 bool insideSandboxContainer() {
-  if (const auto inside = sandboxOverride()) return *inside;
+  if (const auto inside = detail::injectedInsideSandboxContainer()) return *inside;
   if (fileKind("/.flatpak-info") != FileKind::missing) return true;
   const char* snap = std::getenv("SNAP");
   return snap != nullptr && *snap != '\0';
@@ -111,21 +86,11 @@ std::optional<std::int64_t> cgroupMemoryLimit(const std::string& cgroupList, con
 
 // The limit the system sets is the cgroup v2 memory limit.
 std::int64_t physicalMemory() {
-  if (const auto bytes = physicalMemoryOverride()) return *bytes;
+  if (const auto bytes = detail::injectedPhysicalMemory()) return *bytes;
   const std::int64_t machine = machineMemory();
   const auto root = unifiedHierarchyRoot();
   const auto limit = root ? cgroupMemoryLimit("/proc/self/cgroup", *root) : std::nullopt;
   return limit && *limit > 0 && (machine == 0 || *limit < machine) ? *limit : machine;
 }
-
-namespace detail {
-
-void injectPhysicalMemory(std::optional<std::int64_t> bytes) { physicalMemoryOverride() = bytes; }
-
-void injectInsideSandboxContainer(std::optional<bool> inside) { sandboxOverride() = inside; }
-
-}  // namespace detail
-
-bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace platform

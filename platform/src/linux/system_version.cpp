@@ -1,45 +1,8 @@
-#include "platform/system_version.hpp"
+#include "running_system.hpp"
 
-#include <mutex>
-#include <optional>
-#include <tuple>
+namespace platform::detail {
 
-#include "injected_answers.hpp"
+// Linux has no such versions: the layer stands in for the current system.
+std::optional<OperatingSystemVersion> runningOperatingSystemVersion() { return std::nullopt; }
 
-namespace platform {
-namespace {
-
-// Read by any thread; a test sets it before the calls it makes.
-struct InjectedVersion {
-  std::mutex mutex;
-  std::optional<OperatingSystemVersion> version;
-};
-
-InjectedVersion& injected() {
-  static InjectedVersion value;
-  return value;
-}
-
-}  // namespace
-
-bool isOperatingSystemAtLeastVersion(OperatingSystemVersion version) {
-  std::optional<OperatingSystemVersion> running;
-  {
-    const std::lock_guard lock(injected().mutex);
-    running = injected().version;
-  }
-  if (!running) return true;
-  return std::tie(running->majorVersion, running->minorVersion, running->patchVersion) >=
-         std::tie(version.majorVersion, version.minorVersion, version.patchVersion);
-}
-
-namespace detail {
-
-void injectOperatingSystemVersion(std::optional<OperatingSystemVersion> version) {
-  const std::lock_guard lock(injected().mutex);
-  injected().version = version;
-}
-
-}  // namespace detail
-
-}  // namespace platform
+}  // namespace platform::detail
