@@ -80,17 +80,6 @@ class OrderWalk {
   NSUInteger next_ = 0;
 };
 
-void appendUtf8(std::string& text, char32_t code) {
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-    return;
-  }
-  const int continuations = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
-  constexpr unsigned char kLead[] = {0xc0, 0xe0, 0xf0};
-  text += static_cast<char>(kLead[continuations - 1] | (code >> (6 * continuations)));
-  for (int k = continuations - 1; k >= 0; --k) text += static_cast<char>(0x80U | ((code >> (6 * k)) & 0x3fU));
-}
-
 // The text of XML from at to the end marker, with the predefined and the
 // numeric character references resolved and CDATA sections taken as they
 // are; nothing when the text is not of that simple form.
@@ -122,7 +111,7 @@ std::optional<std::string> xmlText(std::string_view xml, std::size_t& at, std::s
         char* stop = nullptr;
         const unsigned long code = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
         if (digits.empty() || *stop != '\0' || code > 0x10ffff) return std::nullopt;
-        appendUtf8(text, static_cast<char32_t>(code));
+        detail::appendUtf8(text, static_cast<char32_t>(code));
       } else {
         return std::nullopt;
       }
