@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -93,6 +94,39 @@ INSTANTIATE_TEST_SUITE_P(Table, Interruption,
                                          // The new bundle is in place then; the old one returns.
                                          InterruptionCase{"CtrlCDuringTheTrainingRun", SIGINT, Stage::trainingRun}),
                          [](const auto& p) { return p.param.name; });
+
+// Once the bundle and its desktop entry are in place, a signal during the
+// refresh of the desktop's caches undoes nothing: the run finishes, and its
+// lock files go with it.
+TEST_F(MakeBundle, ASignalOnceEverythingIsInPlaceLetsTheRunFinish) {
+  const fs::path bin = temp.path() / "bin";
+  const fs::path started = temp.path() / "refresh.started";
+  writeBytes(bin / "update-desktop-database", "#!/bin/sh\n: > \"$REFRESH_STARTED\"\nsleep 2\n");
+  fs::permissions(bin / "update-desktop-database", fs::perms::owner_all);
+  const fs::path applications = home() / ".local/share/applications";
+  writeBytes(applications / "mimeinfo.cache", "[MIME Cache]\n");
+  auto env = launchOptions().env;
+  env["PATH"] = bin.string() + ":" + std::getenv("PATH");  // NOLINT(concurrency-mt-unsafe): no threads yet
+  env["XDG_DATA_HOME"] = (home() / ".local/share").string();
+  env["REFRESH_STARTED"] = started.string();
+  fs::create_directories(out());
+  const fs::path log = temp.path() / "tool.log";
+  const auto tool = startTool({"--quiet", "--main-class", "probe.Probe", "--install", "--identifier",
+                               "com.example.Probe", "-o", app().string(), javaFixture("probe.jar").string()},
+                              log, env);
+  bool refreshing = false;
+  for (int i = 0; i < 60'000 && !refreshing; ++i) {
+    refreshing = fs::exists(started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(refreshing);
+  tool->signal(SIGINT);
+  EXPECT_EQ(tool->wait(), 0);
+  EXPECT_EQ(readFile(log), "");
+  EXPECT_EQ(entries(out()), std::vector<std::string>{"Probe.app"});
+  EXPECT_TRUE(fs::is_regular_file(app() / "Contents/Info.plist"));
+  EXPECT_EQ(entries(applications), (std::vector<std::string>{"com.example.Probe.desktop", "mimeinfo.cache"}));
+}
 
 }  // namespace
 }  // namespace e2e

@@ -283,6 +283,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"JAVA_TOOL_OPTIONS", "-XX:-UsePerfData"}}}),
     [](const auto& p) { return p.param.name; });
 
+// Only what a run of the tool made goes as a leftover: hidden entries of the
+// user's own beside the bundle, its desktop entry and its package stay.
+TEST_F(OutputSafety, HiddenEntriesOfTheUsersOwnStay) {
+  const std::vector<std::string> own{".Probe.app.backup", ".Probe.app.XYZ123", ".probe.desktop.backup",
+                                     ".probe.desktop.make-bundle-", ".Probe.app.make-bundle-1234567"};
+  for (const auto& name : own) writeBytes(out() / name / "notes.txt", "mine\n");
+  writeBytes(out() / ".Probe.app.make-bundle-Ab12Cd/Contents/Info.plist", "left by a killed run\n");
+  auto arguments = probeBundle("new");
+  arguments.insert(arguments.end(), {"--desktop-entry", (out() / "probe.desktop").string()});
+  const auto made = make(arguments);
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "make-bundle: removed " + (out() / ".Probe.app.make-bundle-Ab12Cd").string() +
+                          ", left by an earlier run that was killed\n");
+  std::vector<std::string> expected(own.begin(), own.end());
+  expected.insert(expected.end(), {"Probe.app", "probe.desktop"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(out()), expected);
+  for (const auto& name : own) EXPECT_EQ(readFile(out() / name / "notes.txt"), "mine\n") << name;
+}
+
 // The first run's rollback would otherwise remove what the second one made.
 TEST_F(OutputSafety, ASecondRunOnTheSameOutputIsRefusedWhileTheFirstRuns) {
   auto first =
@@ -383,6 +403,10 @@ TEST_P(Refused, WithOneClearMessageAndNothingChanged) {
   fs::create_directories(out() / "x:y");
   writeBytes(out() / "Folder.desktop/keep.txt", "kept\n");
   writeBytes(out() / "DE.app/Contents/Info.plist", "old\n");
+  // A user's own hidden copy, and what a killed run left: a refused run
+  // removes neither.
+  writeBytes(out() / ".Precious.app.backup/notes.txt", "mine\n");
+  writeBytes(out() / ".Precious.app.make-bundle-AbC123/Contents/Info.plist", "left\n");
   const auto before = tree(out());
   const auto substituted = [&](std::string text) {
     for (const auto& [name, value] : {std::pair<std::string, std::string>{"{out}", out().string()},

@@ -80,14 +80,12 @@ void fillBundle(const fs::path& folder, const BundlePlan& plan, const Progress& 
                   ignored);
 }
 
-// Takes the destination's lock and removes what killed runs left beside it,
-// saying so.
-OutputLock lockAndClear(const fs::path& destination) {
-  OutputLock lock(destination);
+// Removes what killed runs left beside the destination, saying so; only under
+// its lock, and once the run is sure to go on.
+void clearLeftovers(const fs::path& destination) {
   for (const auto& path : removeLeftovers(destination)) {
     std::fprintf(stderr, "make-bundle: removed %s, left by an earlier run that was killed\n", path.c_str());
   }
-  return lock;
 }
 
 // Under its lock, a file beside the bundle may be replaced only when asked
@@ -167,9 +165,12 @@ std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path
 
 void assemble(const BundlePlan& plan) {
   const Progress progress(plan.quiet);
+  // From here on a signal waits until what has been written is removed, and
+  // the locks below go with the run however it ends.
+  const DeferredSignals signals;
   // One run at a time per destination and desktop entry: a second run's
   // rollback would otherwise undo the first's finished work.
-  const OutputLock lock = lockAndClear(plan.destination);
+  const OutputLock lock(plan.destination);
   if (fs::exists(fs::symlink_status(plan.destination))) {
     if (!plan.replace) throw InputError(plan.destination.string() + " exists; --force replaces it");
     checkReplaceable(plan.destination);
@@ -182,11 +183,11 @@ void assemble(const BundlePlan& plan) {
   for (const auto& file : outside) {
     createFolder(file.path.parent_path());
     requirePlace(file, plan.replace);
-    entryLocks.push_back(lockAndClear(file.path));
+    entryLocks.emplace_back(file.path);
   }
+  clearLeftovers(plan.destination);
+  for (const auto& file : outside) clearLeftovers(file.path);
 
-  // From here on a signal waits until what has been written is removed.
-  const DeferredSignals signals;
   StagingFolder staging(plan.destination);
   std::vector<StagedFile> entries;
   for (const auto& file : plan.outside) entries.emplace_back(file.path, file.text);
@@ -215,6 +216,9 @@ void assemble(const BundlePlan& plan) {
     throw;
   }
   if (plan.caches) refreshDesktopCaches(plan.caches->entry, plan.caches->entryHasMimeTypes, plan.caches->mimePackage);
+  // Everything is in place: a signal that came since then ends nothing, and
+  // the run says it finished.
+  signals.forgetPending();
   progress.finished("made " + plan.destination.string());
 }
 

@@ -146,6 +146,12 @@ void DeferredSignals::run(const std::function<void()>& work) const {
   throw InputError(message.empty() ? "cannot assemble the bundle: its assembly ended unexpectedly" : message);
 }
 
+void DeferredSignals::forgetPending() const {
+  const timespec now{};
+  while (::sigtimedwait(&signals_, nullptr, &now) > 0) {
+  }
+}
+
 int endBySignal(int signal) {
   static_cast<void>(::signal(signal, SIG_DFL));
   // Blocked still if the tool was started with it blocked.

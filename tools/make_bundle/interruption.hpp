@@ -35,6 +35,10 @@ class DeferredSignals {
   // programs have ended.
   void run(const std::function<void()>& work) const;
 
+  // Takes the signals held back so far without acting on them, for a run
+  // that has nothing left to undo.
+  void forgetPending() const;
+
  private:
   sigset_t signals_{};
   sigset_t previous_{};

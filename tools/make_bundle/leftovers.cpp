@@ -1,8 +1,10 @@
 #include "leftovers.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <string>
 #include <system_error>
 
 namespace make_bundle {
@@ -11,24 +13,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The random part mkdtemp and mkostemp put in place of XXXXXX.
-constexpr std::size_t kRandomPart = 6;
+constexpr std::string_view kTag = ".make-bundle-";
+constexpr std::string_view kRandomPart = "XXXXXX";
+
+fs::path parentOf(const fs::path& destination) {
+  return destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
+}
+
+std::string hiddenPrefix(const fs::path& destination) {
+  return "." + destination.filename().string() + std::string(kTag);
+}
 
 bool isLeftoverName(const std::string& name, const std::string& prefix) {
-  return name.size() == prefix.size() + kRandomPart && name.starts_with(prefix) &&
+  return name.size() == prefix.size() + kRandomPart.size() && name.starts_with(prefix) &&
          std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                      [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
+// Made by this user: a hidden entry of someone else's in a shared folder is
+// not this run's to remove.
+bool ownedByUs(const fs::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && status.st_uid == ::geteuid();
+}
+
 }  // namespace
 
+std::string stagingPattern(const fs::path& destination) {
+  return (parentOf(destination) / (hiddenPrefix(destination) + std::string(kRandomPart))).string();
+}
+
 std::vector<fs::path> removeLeftovers(const fs::path& destination) {
-  const auto parent = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
-  const std::string prefix = "." + destination.filename().string() + ".";
+  const std::string prefix = hiddenPrefix(destination);
   std::vector<fs::path> found;
   std::error_code error;
-  for (fs::directory_iterator entry(parent, error), end; !error && entry != end; entry.increment(error)) {
-    if (isLeftoverName(entry->path().filename().string(), prefix)) found.push_back(entry->path());
+  for (fs::directory_iterator entry(parentOf(destination), error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (isLeftoverName(entry->path().filename().string(), prefix) && ownedByUs(entry->path())) {
+      found.push_back(entry->path());
+    }
   }
   std::sort(found.begin(), found.end());
   std::vector<fs::path> removed;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "leftovers.hpp"
 #include "tool_error.hpp"
 #include "write_file.hpp"
 
@@ -29,7 +30,7 @@ constexpr mode_t kReadableByAll = 0644;
 
 StagedFile::StagedFile(fs::path destination, std::string_view bytes) : destination_(std::move(destination)) {
   const auto parent = destination_.parent_path().empty() ? fs::path(".") : destination_.parent_path();
-  const std::string pattern = (parent / ("." + destination_.filename().string() + ".XXXXXX")).string();
+  const std::string pattern = stagingPattern(destination_);
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);

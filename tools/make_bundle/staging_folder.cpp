@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "leftovers.hpp"
 #include "tool_error.hpp"
 
 namespace make_bundle {
@@ -25,11 +26,11 @@ void removeQuietly(const std::filesystem::path& path) {
 }  // namespace
 
 StagingFolder::StagingFolder(const std::filesystem::path& destination) : destination_(destination) {
-  const auto parent = destination.parent_path().empty() ? std::filesystem::path(".") : destination.parent_path();
-  std::string pattern = (parent / ("." + destination.filename().string() + ".XXXXXX")).string();
+  const std::string pattern = stagingPattern(destination);
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) {
+    const auto parent = destination.parent_path().empty() ? std::filesystem::path(".") : destination.parent_path();
     throw InputError("cannot write in " + parent.string() + ": " + reason(errno));
   }
   path_ = buffer.data();
