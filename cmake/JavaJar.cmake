@@ -5,9 +5,11 @@ get_filename_component(javac_path "${Java_JAVAC_EXECUTABLE}" REALPATH)
 get_filename_component(jdk_bin "${javac_path}" DIRECTORY)
 get_filename_component(JDK_HOME "${jdk_bin}" DIRECTORY)
 set(JDK_HOME "${JDK_HOME}" CACHE INTERNAL "The JDK of the build")
-# jni.h of that same JDK.
+# jni.h of that same JDK. Only the headers and the JVM library: AWT's native
+# interface, which CMake asks for by default, is not in a headless JDK, and
+# nothing here uses it.
 set(JAVA_HOME "${JDK_HOME}")
-find_package(JNI REQUIRED)
+find_package(JNI REQUIRED COMPONENTS JVM)
 set(JAVA_PROGRAM "${JDK_HOME}/bin/java")
 
 # add_java_jar(<target> OUTPUT <jar> SOURCES <file>...
