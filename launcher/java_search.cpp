@@ -1,6 +1,5 @@
 #include "java_search.hpp"
 
-#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -16,8 +15,6 @@ constexpr const char* kJREHome = "/Library/Internet Plug-Ins/JavaAppletPlugin.pl
 constexpr std::string_view kJREVersionMarker = "java version \"";
 constexpr const char* kSystemJavaHomeTool = "/usr/libexec/java_home";
 constexpr std::int32_t kHighestVersionWithJre = 8;
-
-constexpr std::string_view kVersionCharacters = "0123456789.";
 
 // The locator shipped beside the launcher wins over the system's.
 std::string javaHomeTool() {
@@ -44,23 +41,6 @@ void stopOnOwnFailure(const platform::Exception& error) {
 }
 
 }  // namespace
-
-std::int32_t extractMajorVersion(const std::optional<std::string>& versionText) {
-  if (!versionText) return 0;
-  const auto first = versionText->find_first_of(kVersionCharacters);
-  if (first == std::string::npos) return 0;
-  const auto last = versionText->find_last_of(kVersionCharacters);
-  std::string_view text(versionText->data() + first, last - first + 1);
-  if (text.starts_with("1.")) text.remove_prefix(2);
-  if (const auto dot = text.find('.'); dot != std::string_view::npos) text = text.substr(0, dot);
-  std::int64_t major = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') break;
-    major = major * 10 + (c - '0');
-    if (major > INT32_MAX) return INT32_MAX;
-  }
-  return static_cast<std::int32_t>(major);
-}
 
 bool versionQualifies(std::int32_t found, std::int32_t required, std::optional<std::int32_t> maximum, bool jnlpMode) {
   if (maximum && found > *maximum) return false;

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-// Below this, a required version is raised to it.
-inline constexpr std::int32_t kMinimumVersion = 7;
+#include "java_version_text.hpp"
 
-// The major version of a Java version text: 1.8 gives 8, 11.0.2 gives 11;
-// 0 when none can be read.
-std::int32_t extractMajorVersion(const std::optional<std::string>& versionText);
+// Below this, a required version is raised to it.
+inline constexpr std::int32_t kMinimumVersion = java_version_text::kOldestMajor;
+
+using java_version_text::extractMajorVersion;
 
 // Whether a found major version meets the required one (at least it, or
 // exactly it in JNLP mode) and is not above the maximum, when there is one.

@@ -5,6 +5,7 @@
 
 #include "bundle_layout.hpp"
 #include "java_search.hpp"
+#include "java_version_text.hpp"
 #include "launch_error.hpp"
 #include "log.hpp"
 #include "platform/dynamic_library.hpp"
@@ -67,15 +68,28 @@ std::int32_t requiredVersion(const VersionRequest& request) {
 }
 
 // A ceiling the launcher cannot read, or one below the required version,
-// would turn away every Java: the bundle's author hears of it at once.
+// would turn away every Java: the bundle's author hears of it at once. The
+// end of a range in JVMVersion ("17..21") and JVMMaximumVersion both cap the
+// search; the lower one wins.
 std::optional<std::int32_t> readMaximumVersion(const BundleConfiguration& bundle, const VersionRequest& request) {
-  const auto text = bundle.maximumVersionText();
-  if (!text) return std::nullopt;
-  const std::int32_t maximum = extractMajorVersion(text);
   const std::int32_t required = requiredVersion(request);
-  if (maximum < required) {
-    raiseLaunchError(platform::format("The value of \"JVMMaximumVersion\" in %@ must be a Java version of at least %i.",
-                                      platform::appendPathComponent(bundle.path(), "Contents/Info.plist"), required));
+  const auto refuseBelowRequired = [&bundle, required](const char* message) {
+    raiseLaunchError(
+        platform::format(message, platform::appendPathComponent(bundle.path(), "Contents/Info.plist"), required));
+  };
+  const auto rangeEnd = java_version_text::readJvmVersion(bundle.versionText()).maximum;
+  std::optional<std::int32_t> maximum;
+  if (const auto text = bundle.maximumVersionText()) {
+    maximum = extractMajorVersion(text);
+    if (*maximum < required) {
+      refuseBelowRequired("The value of \"JVMMaximumVersion\" in %@ must be a Java version of at least %i.");
+    }
+  }
+  if (rangeEnd) {
+    if (*rangeEnd < required) {
+      refuseBelowRequired("The value of \"JVMVersion\" in %@ must end at a Java version of at least %i.");
+    }
+    maximum = std::min(maximum.value_or(*rangeEnd), *rangeEnd);
   }
   return maximum;
 }

@@ -18,6 +18,24 @@ namespace {
 // The options through which the runtime opens an archive file.
 constexpr std::array<std::string_view, 2> kArchiveFileOptions = {startup_archive::kFileOption, "-XX:AOTCache="};
 
+// A record's file leaves the bundle when it is absolute or climbs out of it
+// with "..", or when a link inside leads out. Outside, it could be any file
+// of the system, one that takes minutes to read or never ends.
+bool climbsOut(const std::string& file) {
+  if (file.starts_with('/')) return true;
+  for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+    end = file.find('/', start);
+    if (file.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return true;
+  }
+  return false;
+}
+
+bool linksOut(const std::string& bundlePath, const std::string& path) {
+  const auto resolved = platform::resolvedPath(path);
+  const auto bundle = platform::resolvedPath(bundlePath);
+  return !resolved || !bundle || !resolved->starts_with(*bundle + "/");
+}
+
 // Why the archive must not be read, or nothing when it is the one recorded.
 std::optional<std::string> recordMismatch(const std::string& bundlePath, const platform::StringPairs& record) {
   std::optional<std::string> file;
@@ -38,14 +56,18 @@ std::optional<std::string> recordMismatch(const std::string& bundlePath, const p
     }
   }
   if (!file) return std::string("the record names no archive");
+  const std::string outside = *file + " lies outside the bundle";
+  if (climbsOut(*file)) return outside;
   const std::string path = platform::appendPathComponent(bundlePath, *file);
   const std::string unreadable = *file + " is not a readable regular file";
   const std::string different = *file + " is not the archive that was made";
   // The size first: a file of another size is not read at all.
   const auto stamp = platform::regularFileStamp(path);
   if (!stamp) return unreadable;
+  if (linksOut(bundlePath, path)) return outside;
   if (std::to_string(stamp->size) != size) return different;
-  const auto found = platform::regularFileDigest(path);
+  // No further than the size: a file in /proc reports none and never ends.
+  const auto found = platform::regularFileDigest(path, stamp->size);
   if (!found) return unreadable;
   if (std::to_string(found->size) != size || startup_archive::digestText(found->digest) != digest) return different;
   return std::nullopt;

@@ -19,6 +19,10 @@ struct BadInputCase {
 
 void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr const char* kJvmVersionForm =
+    "--jvm-version takes a Java version of ASCII digits and dots, such as 17, 17+, 1.8 or 17..21, without blanks, "
+    "prefixes or leading zeros";
+
 class BadInput : public MakeBundle, public testing::WithParamInterface<BadInputCase> {};
 
 TEST_P(BadInput, FailsWithOneClearMessageAndLeavesNothing) {
@@ -148,6 +152,40 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--main-class", "probe.Probe", "--jvm-max-version", "6", "-o", "{out}/Probe.app", "{jar}"},
                      2,
                      "--jvm-max-version must be at least 7"},
+        // Version texts the launcher would read otherwise than the tool, or
+        // not at all: each would have made a bundle that never starts, or
+        // starts on any Java.
+        BadInputCase{"JvmVersionWithBlankAboveTheMaximum",
+                     {"--main-class", "probe.Probe", "--jvm-version", " 21", "--jvm-max-version", "17", "-o",
+                      "{out}/Probe.app", "{jar}"},
+                     2,
+                     kJvmVersionForm},
+        BadInputCase{"JvmVersionWithPrefix",
+                     {"--main-class", "probe.Probe", "--jvm-version", "java21", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     kJvmVersionForm},
+        BadInputCase{
+            "JvmVersionInArabicIndicDigits",
+            {"--main-class", "probe.Probe", "--jvm-version", "\xd9\xa2\xd9\xa1", "-o", "{out}/Probe.app", "{jar}"},
+            2,
+            kJvmVersionForm},
+        BadInputCase{
+            "JvmVersionOfTwentyNines",
+            {"--main-class", "probe.Probe", "--jvm-version", "99999999999999999999", "-o", "{out}/Probe.app", "{jar}"},
+            2,
+            "--jvm-version names a Java version above 999, the newest it takes"},
+        BadInputCase{"JvmVersionRangeEndingBelowItsStart",
+                     {"--main-class", "probe.Probe", "--jvm-version", "21..17", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-version ends its range below its start"},
+        BadInputCase{"JvmVersionBelowTheLaunchersMinimum",
+                     {"--main-class", "probe.Probe", "--jvm-version", "1.6", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-version names Java 6; the oldest Java the launcher starts is 7"},
+        BadInputCase{"MaximumVersionBeyondTheNewest",
+                     {"--main-class", "probe.Probe", "--jvm-max-version", "1000", "-o", "{out}/Probe.app", "{jar}"},
+                     2,
+                     "--jvm-max-version takes a major Java version up to 999"},
         BadInputCase{"ArchiveWithSharingTurnedOff",
                      {"--main-class", "probe.Probe", "--archive", "--jvm-option", "-Xshare:off", "-o",
                       "{out}/Probe.app", "{jar}"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "launcher_fixture.hpp"
 
 namespace e2e {
@@ -134,6 +136,7 @@ void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 const std::string kJdk11 = "/Library/Java/JavaVirtualMachines/jdk-11.0.2.jdk/Contents/Home";
 const std::string kJdk8 = "/Library/Java/JavaVirtualMachines/jdk1.8.0_151.jdk/Contents/Home";
 const std::string kJdk21 = "/Library/Java/JavaVirtualMachines/jdk-21.0.2.jdk/Contents/Home";
+const std::string kJdk25 = "/Library/Java/JavaVirtualMachines/jdk-25.0.1.jdk/Contents/Home";
 const std::string kOpenJdk = "/Library/Java/JavaVirtualMachines/openjdk.jdk/Contents/Home";
 
 class InstalledSearch : public LauncherTest, public testing::WithParamInterface<SearchCase> {};
@@ -335,6 +338,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
                        failure("(null)", "JDKxyLoadFullError"),
                    "JDKxyLoadFullError"},
+        // A range in JVMVersion caps the search as JVMMaximumVersion does;
+        // with both, the lower end wins.
+        SearchCase{"RangeEndCapsTheSearch",
+                   {{"JVMVersion", PlistValue::str("17..21")}},
+                   kJdk25 + "\n",
+                   "",
+                   "-v 17..21",
+                   "Searching for a JRE.\nSearching for a Java 17 to 21\nJRE search exception: '...'\n"
+                   "No matching JRE found.\n"
+                   "Found a Java 25.0.1.jdk JDK\nLooks like major version 25\nNo matching JDK found.\n"
+                   "No matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExyLoadFullError"),
+                   "JRExyLoadFullError"},
+        SearchCase{"RangeEndBelowTheMaximumWins",
+                   {{"JVMVersion", PlistValue::str("1.8..17")}, {"JVMMaximumVersion", PlistValue::str("21")}},
+                   kJdk21 + "\n",
+                   "",
+                   "-v 8..17",
+                   "Searching for a JRE.\nSearching for a Java 8 to 17\nJRE search exception: '...'\n"
+                   "No matching JRE found.\n"
+                   "Found a Java 21.0.2.jdk JDK\nLooks like major version 21\nNo matching JDK found.\n"
+                   "No matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExyLoadFullError"),
+                   "JRExyLoadFullError"},
         SearchCase{"MaximumInJnlpModeKeepsTheExactVersion",
                    {{"JVMJNLPLauncher", PlistValue::str("app.jnlp")}, {"JVMMaximumVersion", PlistValue::str("11")}},
                    kJdk8 + "\n",
@@ -354,6 +381,7 @@ struct MaximumErrorCase {
   const char* name;
   std::vector<std::pair<std::string, PlistValue>> keys;
   std::int32_t required;
+  const char* wrong = "The value of \"JVMMaximumVersion\" in {PLIST} must be a Java version of at least ";
 };
 
 void PrintTo(const MaximumErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -366,8 +394,10 @@ TEST_P(UnusableMaximum, StopsTheLaunchBeforeTheSearch) {
   useJavaHomeScript(kJdk21 + "\n");
   const auto result = launch();
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "The value of \"JVMMaximumVersion\" in " + (bundle.path() / "Contents/Info.plist").string() +
-                            " must be a Java version of at least " + std::to_string(GetParam().required) + ".\n");
+  constexpr std::string_view kPlist = "{PLIST}";
+  std::string message = GetParam().wrong;
+  message.replace(message.find(kPlist), kPlist.size(), (bundle.path() / "Contents/Info.plist").string());
+  EXPECT_EQ(result.err, message + std::to_string(GetParam().required) + ".\n");
   EXPECT_FALSE(fs::exists(javaHomeRecord()));
 }
 
@@ -380,6 +410,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "BelowTheRequiredVersion",
                         {{"JVMVersion", PlistValue::str("21")}, {"JVMMaximumVersion", PlistValue::str("17")}},
                         21},
+                    MaximumErrorCase{"RangeEndingBelowItsStart",
+                                     {{"JVMVersion", PlistValue::str("21..17")}},
+                                     21,
+                                     "The value of \"JVMVersion\" in {PLIST} must end at a Java version of at least "},
                     MaximumErrorCase{
                         "BelowJnlpsExactVersion",
                         {{"JVMJNLPLauncher", PlistValue::str("app.jnlp")}, {"JVMMaximumVersion", PlistValue::str("7")}},

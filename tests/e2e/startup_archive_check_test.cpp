@@ -35,8 +35,10 @@ class ArchiveCheck : public LauncherTest {
   [[nodiscard]] fs::path jar() const { return bundle.path() / "Contents/Java/app.jar"; }
   BundleBuilder& builder() { return bundle; }
 
-  // What make-bundle records for the bundle as it is now.
-  [[nodiscard]] PlistValue record() const {
+  // What make-bundle records for the bundle as it is now, or a record of
+  // the same archive that names another file or size.
+  [[nodiscard]] PlistValue record(const std::string& file = "Contents/Resources/app.jsa",
+                                  const std::optional<std::string>& size = std::nullopt) const {
     const std::string bytes = readFile(archive());
     std::array<char, 17> digest{};
     std::snprintf(digest.data(), digest.size(), "%016llx",
@@ -44,8 +46,8 @@ class ArchiveCheck : public LauncherTest {
     struct stat info {};
     EXPECT_EQ(::stat(jar().c_str(), &info), 0);
     const long long modified = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
-    return PlistValue::dict({{"File", PlistValue::str("Contents/Resources/app.jsa")},
-                             {"Size", PlistValue::str(std::to_string(bytes.size()))},
+    return PlistValue::dict({{"File", PlistValue::str(file)},
+                             {"Size", PlistValue::str(size.value_or(std::to_string(bytes.size())))},
                              {"Digest", PlistValue::str(digest.data())},
                              {"Jar:Contents/Java/app.jar",
                               PlistValue::str(std::to_string(info.st_size) + " " + std::to_string(modified))}});
@@ -86,6 +88,27 @@ void changeByte(const fs::path& file, std::size_t offset) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// A copy of the archive beside the bundle: the record's digest fits it.
+fs::path copyBesideBundle(ArchiveCheck& check) {
+  const fs::path copy = check.builder().path().parent_path() / "beside.jsa";
+  fs::copy_file(check.archive(), copy, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
+void recordFile(ArchiveCheck& check, const std::string& file, const std::optional<std::string>& size = std::nullopt) {
+  check.builder().set("StartupArchive", check.record(file, size));
+  check.builder().writeInfo();
+}
+
+// "../" once for each folder from the root down to the bundle.
+std::string upToRoot(const fs::path& bundle) {
+  std::string up;
+  for (const auto& part : bundle.relative_path()) {
+    if (!part.empty()) up += "../";
+  }
+  return up;
+}
+
 struct CheckCase {
   const char* name;
   bool recorded;                                 // the bundle has make-bundle's record
@@ -114,9 +137,9 @@ TEST_P(ArchiveChecks, LeaveOutExactlyTheArchiveTheRuntimeMustNotRead) {
   RunResult result;
   EXPECT_EQ(optionsReached(result), GetParam().reached);
   if (*GetParam().logLine != '\0') {
-    EXPECT_NE(result.out.find("\n" + replaced(GetParam().logLine, "{B}", bundle.path().string()) + "\n"),
-              std::string::npos)
-        << result.out;
+    std::string line = replaced(GetParam().logLine, "{B}", bundle.path().string());
+    line = replaced(replaced(line, "{P}", bundle.path().parent_path().string()), "{UP}", upToRoot(bundle.path()));
+    EXPECT_NE(result.out.find("\n" + line + "\n"), std::string::npos) << result.out;
   } else {
     EXPECT_EQ(result.out.find("Leaving out"), std::string::npos) << result.out;
   }
@@ -175,6 +198,28 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"JarRemoved", true, kMade, std::nullopt, [](ArchiveCheck& check) { fs::remove(check.jar()); },
                   kLeftOut,
                   "Leaving out the start-up archive: Contents/Java/app.jar changed after the archive was made"},
+        // A record naming a file outside the bundle: /proc's pagemap claims
+        // no size and reads for most of a minute.
+        CheckCase{
+            "FileInProcLeavesTheBundle", true, kMade, std::nullopt,
+            [](ArchiveCheck& check) { recordFile(check, upToRoot(check.builder().path()) + "proc/self/pagemap", "0"); },
+            kLeftOut, "Leaving out the start-up archive: {UP}proc/self/pagemap lies outside the bundle"},
+        CheckCase{"FileBesideTheBundle", true, kMade, std::nullopt,
+                  [](ArchiveCheck& check) {
+                    copyBesideBundle(check);
+                    recordFile(check, "../beside.jsa");
+                  },
+                  kLeftOut, "Leaving out the start-up archive: ../beside.jsa lies outside the bundle"},
+        CheckCase{"AbsoluteFile", true, kMade, std::nullopt,
+                  [](ArchiveCheck& check) { recordFile(check, copyBesideBundle(check).string()); }, kLeftOut,
+                  "Leaving out the start-up archive: {P}/beside.jsa lies outside the bundle"},
+        CheckCase{"LinkLeadingOutOfTheBundle", true, kMade, std::nullopt,
+                  [](ArchiveCheck& check) {
+                    const fs::path copy = copyBesideBundle(check);
+                    fs::remove(check.archive());
+                    fs::create_symlink(copy, check.archive());
+                  },
+                  kLeftOut, "Leaving out the start-up archive: Contents/Resources/app.jsa lies outside the bundle"},
         CheckCase{"RecordOfAnotherType", false, kMade, std::nullopt,
                   [](ArchiveCheck& check) {
                     check.builder().set("StartupArchive", PlistValue::stringArray({"Contents/Resources/app.jsa"}));

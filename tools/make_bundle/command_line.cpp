@@ -7,9 +7,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstddef>
-#include <string_view>
 
 #include "java_version.hpp"
+#include "java_version_text.hpp"
 #include "startup_archive.hpp"
 #include "tool_error.hpp"
 
@@ -61,14 +61,6 @@ std::chrono::seconds trainingTime(const std::string& text) {
   return std::chrono::seconds(seconds);
 }
 
-std::optional<unsigned> wholeNumber(std::string_view text) {
-  unsigned number = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, number);
-  if (error != std::errc() || stop != end) return std::nullopt;
-  return number;
-}
-
 void chooseRuntime(BundleRequest& request, RuntimeChoice choice) {
   if (request.runtime != RuntimeChoice::installed && request.runtime != choice) {
     throw UsageError("--runtime-copy and --jlink exclude each other");
@@ -116,7 +108,7 @@ void checkCombination(const BundleRequest& request) {
   }
   if (request.jvmMaxVersion) {
     const unsigned lowest = lowestJavaVersion(request.jvmVersion);
-    if (*wholeNumber(*request.jvmMaxVersion) < lowest) {
+    if (java_version_text::checkMaximumVersion(*request.jvmMaxVersion).major < static_cast<std::int32_t>(lowest)) {
       throw UsageError("--jvm-max-version must be at least " + std::to_string(lowest) +
                        (request.jvmVersion ? ", the major version of --jvm-version" : ""));
     }
@@ -176,13 +168,18 @@ const auto kOptionRows = std::to_array<OptionRow>({
        }
        l.request.executable = v;
      }},
-    {kInfo, "jvm-version", '\0', "SPEC", "JVMVersion, e.g. 17+",
-     [](CommandLine& l, const std::string& v) { l.request.jvmVersion = v; }},
+    {kInfo, "jvm-version", '\0', "SPEC", "JVMVersion: 17, 17+ (the same), or a range 17..21",
+     [](CommandLine& l, const std::string& v) {
+       const auto checked = java_version_text::checkJvmVersion(v);
+       if (!checked.problem.empty()) throw UsageError("--jvm-version " + checked.problem);
+       l.request.jvmVersion = v;
+     }},
     {kInfo, "jvm-max-version", '\0', "N",
      "JVMMaximumVersion: the newest major Java version the\n"
      "application runs on, e.g. 21",
      [](CommandLine& l, const std::string& v) {
-       if (!wholeNumber(v)) throw UsageError("--jvm-max-version takes a major Java version, such as 21");
+       const auto checked = java_version_text::checkMaximumVersion(v);
+       if (!checked.problem.empty()) throw UsageError("--jvm-max-version " + checked.problem);
        l.request.jvmMaxVersion = v;
      }},
     {kInfo, "jvm-option", '\0', "OPTION", "an entry of JVMOptions (repeatable)",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -13,10 +14,12 @@ struct FileDigest {
   bool operator==(const FileDigest&) const = default;
 };
 
-// Reads the whole file, links followed. Nothing unless it is a regular file
-// read to its end; a FIFO or device in its place is neither waited on nor
-// read.
-std::optional<FileDigest> regularFileDigest(const std::string& path);
+// Reads the file, links followed, to its end or to one byte past limit: a
+// file longer than limit gives a size of limit + 1, whatever its length, and
+// costs no more to read. Nothing unless it is a regular file read that far;
+// a FIFO or device in its place is neither waited on nor read.
+std::optional<FileDigest> regularFileDigest(const std::string& path,
+                                            std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 
 // What tells a rewritten file from the one it replaced without reading it:
 // its size and its modification time in nanoseconds.

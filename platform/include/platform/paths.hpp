@@ -16,6 +16,9 @@ std::string appendPathComponent(const std::string& base, const std::string& comp
 // Leading tilde expanded, empty and "." components removed, ".." resolved in
 // absolute paths, trailing separator removed.
 std::string standardizePath(const std::string& path);
+// The absolute path with every symbolic link, "." and ".." resolved;
+// nothing when it does not exist.
+std::optional<std::string> resolvedPath(const std::string& path);
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);
 std::string homeDirectory();
 std::string temporaryDirectory();

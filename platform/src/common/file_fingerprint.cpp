@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <memory>
 
 #include "small_file.hpp"
@@ -22,16 +24,18 @@ constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
 
 }  // namespace
 
-std::optional<FileDigest> regularFileDigest(const std::string& path) {
+std::optional<FileDigest> regularFileDigest(const std::string& path, std::uint64_t limit) {
   const detail::RegularFile opened = detail::openRegularFile(path);
   if (opened.file.get() < 0) return std::nullopt;
   XXH3_state_t state;
   XXH3_INITSTATE(&state);
   XXH3_64bits_reset(&state);
   const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
+  const std::uint64_t wanted = limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
   FileDigest result;
-  for (;;) {
-    const ssize_t got = ::read(opened.file.get(), buffer.get(), kChunkSize);
+  while (result.size < wanted) {
+    const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, wanted - result.size));
+    const ssize_t got = ::read(opened.file.get(), buffer.get(), chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;

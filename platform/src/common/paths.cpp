@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,12 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     at += to.size();
   }
   return text;
+}
+
+std::optional<std::string> resolvedPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
 }
 
 bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
