@@ -126,6 +126,9 @@ bool decodesWhole(PngSource& source) {
     return false;
   }
   png_set_read_fn(png, &source, readPngBytes);
+  // Only the image is decoded: the other chunks are passed over, read in
+  // pieces and their checksums checked, whatever length they declare.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
