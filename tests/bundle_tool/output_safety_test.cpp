@@ -383,6 +383,7 @@ TEST_P(Refused, WithOneClearMessageAndNothingChanged) {
   fs::create_directories(out() / "x:y");
   writeBytes(out() / "Folder.desktop/keep.txt", "kept\n");
   writeBytes(out() / "DE.app/Contents/Info.plist", "old\n");
+  fs::create_directory_symlink(out() / "DE.app", out() / "DE-link");
   const auto before = tree(out());
   const auto substituted = [&](std::string text) {
     for (const auto& [name, value] : {std::pair<std::string, std::string>{"{out}", out().string()},
@@ -433,6 +434,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--identifier", "com.example.Probe", "--package", "deb", "--maintainer", "Jane <jane@example.com>",
                      "--package-dir", "{out}/X.app", "-o", "{out}/X.app"},
                     "--package-dir {out}/X.app is the bundle's own path; give a folder outside the bundle"},
+        RefusalCase{"PackageFolderLinkedToTheBundleItReplaces",
+                    {"--identifier", "com.example.Probe", "--package", "deb", "--maintainer", "Jane <jane@example.com>",
+                     "--package-dir", "{out}/DE-link", "--force", "-o", "{out}/DE.app"},
+                    "--package-dir {out}/DE-link is the bundle's own path; give a folder outside the bundle"},
         RefusalCase{"PackageFolderInsideTheBundleItReplaces",
                     {"--identifier", "com.example.Probe", "--package", "deb", "--maintainer", "Jane <jane@example.com>",
                      "--package-dir", "{out}/DE.app/Contents/packages", "--force", "-o", "{out}/DE.app"},

@@ -58,12 +58,17 @@ void refuseEntryInside(const BundleRequest& request) {
 void refusePackageFolderInside(const BundleRequest& request) {
   if (request.package.formats.empty() || !request.package.folder) return;
   const fs::path& folder = *request.package.folder;
+  // The folder with every link followed, as the packages are written there;
+  // the bundle takes the place of a link at its own path.
+  std::error_code error;
+  fs::path place = fs::weakly_canonical(fs::absolute(folder), error);
+  if (error) place = resolved(folder);
   const fs::path bundle = resolved(request.destination);
-  if (resolved(folder) == bundle) {
+  if (place == bundle) {
     throw InputError("--package-dir " + folder.string() +
                      " is the bundle's own path; give a folder outside the bundle");
   }
-  if (isWithin(resolved(folder), bundle)) {
+  if (isWithin(place, bundle)) {
     throw InputError("--package-dir " + folder.string() + " is inside the bundle " + request.destination.string() +
                      "; give a folder outside the bundle");
   }
