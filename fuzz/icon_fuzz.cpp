@@ -1,5 +1,5 @@
 // An icon's bytes, checked as make-bundle checks the --icon file: a PNG
-// header, an XPM values line or an SVG root element.
+// decoded whole by libpng, an XPM values line or an SVG root element.
 
 #include <cstddef>
 #include <cstdint>

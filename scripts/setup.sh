@@ -3,7 +3,7 @@
 # --tests also what the tests need. Quick when everything is there already.
 set -eu
 
-packages="build-essential cmake ninja-build pkg-config libplist-dev libpugixml-dev libicu-dev libglib2.0-dev zlib1g-dev libxxhash-dev
+packages="build-essential cmake ninja-build pkg-config libplist-dev libpugixml-dev libicu-dev libglib2.0-dev zlib1g-dev libpng-dev libxxhash-dev
 libgtk-3-dev libx11-dev libxcb1-dev openjdk-17-jdk-headless libgtk-3-0 libx11-6 libxcb1 desktop-file-utils shared-mime-info"
 if [ "${1:-}" = "--tests" ]; then
   # The full JDK for the Swing windows of the dialog tests, openbox for

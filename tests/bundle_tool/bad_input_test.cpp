@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "make_bundle_fixture.hpp"
+#include "png_image.hpp"
 
 namespace e2e {
 namespace {
@@ -30,6 +31,12 @@ TEST_P(BadInput, FailsWithOneClearMessageAndLeavesNothing) {
   fs::create_directories(out() / "no-runtime/lib");
   { std::ofstream(out() / "notes.jar") << "not a zip\n"; }
   writeBytes(out() / "cut.png", kPng.substr(0, 20));
+  // A sound 48x48 header, with junk where the image data should be.
+  writeBytes(out() / "junk.png", pngImage(48, 48).substr(0, 33) + std::string(200, 'j'));
+  // A byte of the image data changed: its chunk's checksum no longer holds.
+  std::string damaged = pngImage(48, 48);
+  damaged[45] = static_cast<char>(damaged[45] ^ 0x55);
+  writeBytes(out() / "damaged.png", damaged);
   writeBytes(out() / "page.svg", "<?xml version=\"1.0\"?>\n<html><body/></html>\n");
   writeBytes(out() / "Existing.desktop", "[Desktop Entry]\n");
   const auto before = entries(out());
@@ -91,6 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--main-class", "probe.Probe", "--icon", "{out}/cut.png", "-o", "{out}/Probe.app", "{jar}"},
                      1,
                      "{out}/cut.png is not an icon: its PNG header is cut short or damaged"},
+        BadInputCase{"IconPngWithJunkAfterItsHeader",
+                     {"--main-class", "probe.Probe", "--icon", "{out}/junk.png", "-o", "{out}/Probe.app", "{jar}"},
+                     1,
+                     "{out}/junk.png is not an icon: its PNG image data is cut short or damaged"},
+        BadInputCase{"IconPngWithDamagedImageData",
+                     {"--main-class", "probe.Probe", "--icon", "{out}/damaged.png", "-o", "{out}/Probe.app", "{jar}"},
+                     1,
+                     "{out}/damaged.png is not an icon: its PNG image data is cut short or damaged"},
         BadInputCase{"IconXmlButNotSvg",
                      {"--main-class", "probe.Probe", "--icon", "{out}/page.svg", "-o", "{out}/Probe.app", "{jar}"},
                      1,

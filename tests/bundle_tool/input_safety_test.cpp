@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -290,6 +292,97 @@ TEST_F(InputSafety, RuntimeCopyKeepsInnerLinksAndCopiesOuterOnes) {
   EXPECT_EQ(fs::read_symlink(home / "conf/security/up/security/up"), "..");
   EXPECT_FALSE(fs::exists(fs::symlink_status(home / "lib/src.zip")));
 }
+
+// Where the file lies that the bundle copies.
+enum class Place { applicationFolder, namedJar, runtime, linkFromApplicationFolder };
+
+struct CopiedModeCase {
+  const char* name;
+  Place place;
+  mode_t mode;    // the file's
+  mode_t umask;   // the tool's
+  mode_t copied;  // the copy's
+};
+
+void PrintTo(const CopiedModeCase& c, std::ostream* os) { *os << c.name; }
+
+class CopiedMode : public InputSafety, public testing::WithParamInterface<CopiedModeCase> {};
+
+// A copy lends the bundle's owner no setuid or setgid program and leaves no
+// file that others may write, and the umask takes its part as it does for cp.
+// As root the file belongs to another user, whose program a copy with its
+// mode would make setuid root. Folders are made anew, whatever the source's
+// mode.
+TEST_P(CopiedMode, KeepsNoPrivilegeNorWriteForOthers) {
+  const auto& c = GetParam();
+  const fs::path jar = javaFixture("probe.jar");
+  fs::create_directories(in() / "app");
+  fs::copy_file(jar, in() / "app/probe.jar");
+  makeRuntime(in() / "jdk");
+  fs::path file;
+  fs::path folder;
+  fs::path copy;
+  std::vector<std::string> arguments{"--quiet", "-o", (out() / "Probe.app").string()};
+  const auto add = [&](std::initializer_list<std::string> more) { arguments.insert(arguments.end(), more); };
+  switch (c.place) {
+    case Place::applicationFolder:
+    case Place::linkFromApplicationFolder:
+      folder = in() / "app/bin";
+      file = c.place == Place::applicationFolder ? folder / "tool" : in() / "elsewhere/tool";
+      copy = out() / "Probe.app/Contents/Java/bin";
+      add({"--input", (in() / "app").string(), "--main-jar", "probe.jar"});
+      break;
+    case Place::namedJar:
+      file = in() / "named.jar";
+      copy = out() / "Probe.app/Contents/Java";
+      add({"--main-class", "probe.Probe", file.string()});
+      break;
+    case Place::runtime:
+      folder = in() / "jdk/bin";
+      file = folder / "tool";
+      copy = out() / "Probe.app/Contents/PlugIns/runtime/Contents/Home/bin";
+      add({"--main-class", "probe.Probe", "--runtime-copy", (in() / "jdk").string(), jar.string()});
+      break;
+  }
+  if (!folder.empty()) fs::create_directories(folder);
+  if (c.place == Place::namedJar) {
+    fs::copy_file(jar, file);
+  } else {
+    writeBytes(file, "#!/bin/sh\n");
+  }
+  if (c.place == Place::linkFromApplicationFolder) fs::create_symlink(file, folder / "tool");
+  if (!folder.empty()) {
+    ASSERT_EQ(::chmod(folder.c_str(), 03777), 0) << std::strerror(errno);
+  }
+  // chown clears the setuid and setgid bits: the mode comes after.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0) << std::strerror(errno);
+  }
+  ASSERT_EQ(::chmod(file.c_str(), c.mode), 0) << std::strerror(errno);
+
+  const mode_t before = ::umask(c.umask);
+  const auto result = make(arguments);
+  ::umask(before);
+  ASSERT_EQ(result.status, 0) << result.err;
+  struct stat status {};
+  ASSERT_EQ(::lstat((copy / file.filename()).c_str(), &status), 0) << std::strerror(errno);
+  EXPECT_EQ(status.st_mode & 07777U, c.copied) << std::oct << (status.st_mode & 07777U);
+  if (!folder.empty()) {
+    ASSERT_EQ(::stat(copy.c_str(), &status), 0) << std::strerror(errno);
+    EXPECT_EQ(status.st_mode & 07777U, 0777U & ~c.umask) << std::oct << (status.st_mode & 07777U);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CopiedMode,
+    testing::Values(CopiedModeCase{"SetuidProgramInTheApplicationsFolder", Place::applicationFolder, 04755, 022, 0755},
+                    CopiedModeCase{"SetuidProgramBehindALink", Place::linkFromApplicationFolder, 04775, 022, 0755},
+                    CopiedModeCase{"SetgidProgramInTheRuntime", Place::runtime, 02755, 022, 0755},
+                    CopiedModeCase{"StickyWorldWritableFileInTheRuntime", Place::runtime, 01666, 022, 0644},
+                    CopiedModeCase{"WorldWritableJar", Place::namedJar, 0666, 022, 0644},
+                    CopiedModeCase{"ProgramUnderTheUsersUmask", Place::applicationFolder, 0755, 027, 0750},
+                    CopiedModeCase{"OwnerOnlyUnderATightUmask", Place::linkFromApplicationFolder, 06775, 077, 0700}),
+    [](const auto& p) { return p.param.name; });
 
 // A file the tool cannot read stops it, named, rather than leaving a bundle
 // whose runtime lacks it. As root every file is readable: the tool then runs

@@ -407,6 +407,7 @@ TEST_P(Refused, WithOneClearMessageAndNothingChanged) {
   // removes neither.
   writeBytes(out() / ".Precious.app.backup/notes.txt", "mine\n");
   writeBytes(out() / ".Precious.app.make-bundle-AbC123/Contents/Info.plist", "left\n");
+  fs::create_directory_symlink(out() / "DE.app", out() / "DE-link");
   const auto before = tree(out());
   const auto substituted = [&](std::string text) {
     for (const auto& [name, value] : {std::pair<std::string, std::string>{"{out}", out().string()},
@@ -453,6 +454,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"DesktopEntryInsideTheBundleItReplaces",
                     {"--force", "-o", "{out}/DE.app", "--desktop-entry", "{out}/DE.app/DE.desktop"},
                     "the desktop entry {out}/DE.app/DE.desktop is inside the bundle"},
+        RefusalCase{"PackageFolderAtTheBundlesPlace",
+                    {"--identifier", "com.example.Probe", "--package", "deb", "--maintainer", "Jane <jane@example.com>",
+                     "--package-dir", "{out}/X.app", "-o", "{out}/X.app"},
+                    "--package-dir {out}/X.app is the bundle's own path; give a folder outside the bundle"},
+        RefusalCase{"PackageFolderLinkedToTheBundleItReplaces",
+                    {"--identifier", "com.example.Probe", "--package", "deb", "--maintainer", "Jane <jane@example.com>",
+                     "--package-dir", "{out}/DE-link", "--force", "-o", "{out}/DE.app"},
+                    "--package-dir {out}/DE-link is the bundle's own path; give a folder outside the bundle"},
+        RefusalCase{"PackageFolderInsideTheBundleItReplaces",
+                    {"--identifier", "com.example.Probe", "--package", "deb", "--maintainer", "Jane <jane@example.com>",
+                     "--package-dir", "{out}/DE.app/Contents/packages", "--force", "-o", "{out}/DE.app"},
+                    "--package-dir {out}/DE.app/Contents/packages is inside the bundle {out}/DE.app; give a folder "
+                    "outside the bundle"},
         RefusalCase{"DesktopEntryThatIsAFolder",
                     {"--force", "-o", "{out}/DE.app", "--desktop-entry", "{out}/Folder.desktop"},
                     "{out}/Folder.desktop is a folder, not a desktop entry"}),

@@ -3,12 +3,16 @@
 // written, and text that reaches Debian's control file and rpm's build recipe
 // as text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support.hpp"
@@ -48,20 +52,35 @@ class PackageInput : public testing::Test {
     RunOptions options;
     options.arguments = {"--quiet",     "--main-class", "probe.Probe", "-o", (out() / "Probe.app").string(),
                          jar().string()};
-    for (auto argument : arguments) {
-      for (const auto& [name, value] :
-           {std::pair{std::string("{out}"), out().string()}, std::pair{std::string("{temp}"), temp.path().string()}}) {
-        for (auto at = argument.find(name); at != std::string::npos; at = argument.find(name)) {
-          argument.replace(at, name.size(), value);
-        }
-      }
-      options.arguments.push_back(argument);
-    }
+    for (const auto& argument : arguments) options.arguments.push_back(substituted(argument));
+    return runTool(std::move(options), env);
+  }
+
+  // The tool with nothing but these arguments.
+  RunResult makeWith(const std::vector<std::string>& arguments) {
+    RunOptions options;
+    for (const auto& argument : arguments) options.arguments.push_back(substituted(argument));
+    return runTool(std::move(options), {});
+  }
+
+  RunResult runTool(RunOptions options, const std::map<std::string, std::optional<std::string>>& env) {
     options.env = {
         {"HOME", (temp.path() / "home").string()}, {"DEBFULLNAME", "Jane Doe"}, {"DEBEMAIL", "jane@example.com"}};
     for (const auto& [name, value] : env) options.env[name] = value;
     options.timeoutSeconds = 120;
     return run(kTool, options);
+  }
+
+  // {out} and {temp} stand for the folders, {real} for the test's folder with
+  // its links followed.
+  [[nodiscard]] std::string substituted(std::string text) const {
+    for (const auto& [name, value] :
+         {std::pair{std::string("{out}"), out().string()}, std::pair{std::string("{temp}"), temp.path().string()},
+          std::pair{std::string("{real}"), fs::canonical(temp.path()).string()}}) {
+      for (auto at = text.find(name); at != std::string::npos; at = text.find(name))
+        text.replace(at, name.size(), value);
+    }
+    return text;
   }
 
   static RunResult tool(const fs::path& program, const std::vector<std::string>& arguments) {
@@ -175,6 +194,115 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"WithoutIdentifier", {"--package", "deb"}, {}, 2, "--package needs an --identifier"},
         RefusedCase{"MetadataWithoutPackage", {"--command", "probe"}, {}, 2, "need --package"}),
     [](const testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.name); });
+
+struct PrivateFileCase {
+  const char* name;
+  const char* format;
+  std::function<void(const fs::path& temp)> prepare;
+  std::vector<std::string> arguments;  // {temp} stands for the test's folder
+  const char* message;                 // after "make-bundle: "; {temp} and {real} likewise
+};
+
+void PrintTo(const PrivateFileCase& c, std::ostream* os) { *os << c.name; }
+
+class PrivateFile : public PackageInput, public testing::WithParamInterface<PrivateFileCase> {};
+
+// A package installs every file readable by all: a file that others may not
+// read now, as given or behind a link, stops the tool while it plans, before
+// the bundle is made or dpkg-deb or rpmbuild runs, naming the file.
+TEST_P(PrivateFile, IsRefusedBeforeAnythingIsMade) {
+  const auto& c = GetParam();
+  if (std::string_view(c.format) == "rpm" && !fs::exists("/usr/bin/rpmbuild")) {
+    GTEST_SKIP() << "rpmbuild is not installed (Debian: rpm)";
+  }
+  c.prepare(temp.path());
+  if (IsSkipped()) return;
+  std::vector<std::string> arguments{"--quiet", "--identifier", "com.example.Probe",           "--package",
+                                     c.format,  "-o",           (out() / "Probe.app").string()};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  const auto made = makeWith(arguments);
+  EXPECT_EQ(made.status, 1);
+  EXPECT_EQ(made.err, "make-bundle: " + substituted(c.message) + "\n");
+  EXPECT_EQ(entries(out()), std::vector<std::string>{});
+}
+
+// An application's folder holding the probe's jar and these files of that
+// mode.
+std::function<void(const fs::path&)> application(std::vector<std::string> files, fs::perms mode) {
+  return [files = std::move(files), mode](const fs::path& temp) {
+    fs::create_directories(temp / "app");
+    fs::copy_file(javaFixture("probe.jar"), temp / "app/probe.jar");
+    for (const auto& file : files) {
+      writeBytes(temp / "app" / file, "password=swordfish\n");
+      fs::permissions(temp / "app" / file, mode);
+    }
+  };
+}
+
+const std::vector<std::string> kApplication{"--input", "{temp}/app", "--main-jar", "probe.jar"};
+constexpr auto kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PrivateFile,
+    testing::Values(
+        PrivateFileCase{"InTheApplicationsFolder", "deb", application({"conf/secret.properties"}, kOwnerOnly),
+                        kApplication,
+                        "{temp}/app/conf/secret.properties is not readable by others, and a package installs it "
+                        "readable by all: chmod o+r it if it may be published, else leave it out of the bundle"},
+        PrivateFileCase{"ReadableByTheGroupOnly", "rpm", application({"notes.txt"}, kOwnerOnly | fs::perms::group_read),
+                        kApplication,
+                        "{temp}/app/notes.txt is not readable by others, and a package installs it readable by all: "
+                        "chmod o+r it if it may be published, else leave it out of the bundle"},
+        PrivateFileCase{"BehindALinkOutOfTheFolder", "rpm",
+                        [](const fs::path& temp) {
+                          application({}, kOwnerOnly)(temp);
+                          writeBytes(temp / "private/key", "secret\n");
+                          fs::permissions(temp / "private/key", kOwnerOnly);
+                          fs::create_symlink(temp / "private/key", temp / "app/key");
+                        },
+                        kApplication,
+                        "{temp}/app/key (a link to {real}/private/key) is not readable by others, and a package "
+                        "installs it readable by all: chmod o+r it if it may be published, else leave it out of the "
+                        "bundle"},
+        PrivateFileCase{"TheShadowPasswordsBehindALink", "deb",
+                        [](const fs::path& temp) {
+                          struct stat status {};
+                          if (::stat("/etc/shadow", &status) != 0 || (status.st_mode & S_IROTH) != 0) {
+                            GTEST_SKIP() << "this system has no /etc/shadow hidden from others";
+                          }
+                          application({}, kOwnerOnly)(temp);
+                          fs::create_symlink("/etc/shadow", temp / "app/shadow");
+                        },
+                        kApplication,
+                        "{temp}/app/shadow (a link to /etc/shadow) is not readable by others, and a package installs "
+                        "it readable by all: chmod o+r it if it may be published, else leave it out of the bundle"},
+        PrivateFileCase{"JarAndIcon",
+                        "rpm",
+                        [](const fs::path& temp) {
+                          fs::permissions(temp / "probe.jar", kOwnerOnly);
+                          fs::permissions(temp / "icon48x48.png", kOwnerOnly);
+                        },
+                        {"--main-class", "probe.Probe", "--icon", "{temp}/icon48x48.png", "{temp}/probe.jar"},
+                        "{temp}/probe.jar and {temp}/icon48x48.png are not readable by others, and a package installs "
+                        "them readable by all: chmod o+r them if they may be published, else leave them out of the "
+                        "bundle"},
+        PrivateFileCase{"InTheRuntimeCopied",
+                        "deb",
+                        [](const fs::path& temp) {
+                          writeBytes(temp / "jdk/lib/libjli.so", "");
+                          writeBytes(temp / "jdk/conf/management/jmxremote.password", "monitorRole secret\n");
+                          fs::permissions(temp / "jdk/conf/management/jmxremote.password", kOwnerOnly);
+                        },
+                        {"--main-class", "probe.Probe", "--runtime-copy", "{temp}/jdk", "{temp}/probe.jar"},
+                        "{temp}/jdk/conf/management/jmxremote.password is not readable by others, and a package "
+                        "installs it readable by all: chmod o+r it if it may be published, else leave it out of the "
+                        "bundle"},
+        PrivateFileCase{"ManyNamedFirstFew", "deb", application({"a", "b", "c", "d", "e", "f", "g"}, kOwnerOnly),
+                        kApplication,
+                        "{temp}/app/a, {temp}/app/b, {temp}/app/c, {temp}/app/d, {temp}/app/e and 2 more files are "
+                        "not readable by others, and a package installs them readable by all: chmod o+r them if they "
+                        "may be published, else leave them out of the bundle"}),
+    [](const testing::TestParamInfo<PrivateFileCase>& row) { return std::string(row.param.name); });
 
 // Unless told otherwise, the package takes its name from the identifier, its
 // maintainer from Debian's variables, and an installed Java of the version

@@ -1,10 +1,14 @@
 #include "icon.hpp"
 
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <csetjmp>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string_view>
@@ -75,6 +79,80 @@ IconImage checkPng(const std::filesystem::path& icon, std::string_view bytes) {
   return {"png", width, height};
 }
 
+// What libpng reads the icon through: the file in pieces, and the reason
+// when the file itself cannot be read.
+struct PngSource {
+  const InputFile& file;
+  std::uint64_t offset = 0;
+  std::string readError;
+  png_bytep row = nullptr;  // here, where an error's longjmp leaves it as it was
+
+  bool read(png_bytep data, std::size_t length) noexcept {
+    try {
+      const std::string bytes = file.read(offset, length);
+      std::memcpy(data, bytes.data(), bytes.size());
+      offset += bytes.size();
+      return bytes.size() == length;
+    } catch (const std::exception& error) {
+      readError = error.what();
+      return false;
+    }
+  }
+};
+
+void readPngBytes(png_structp png, png_bytep data, std::size_t length) {
+  if (!static_cast<PngSource*>(png_get_io_ptr(png))->read(data, length)) png_error(png, "cannot read the file");
+}
+
+[[noreturn]] void stopDecoding(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
+
+// Damage in an ancillary chunk leaves the image as the desktop shows it.
+void ignoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+// Decodes every row of every pass, then the chunks up to IEND; false when
+// libpng finds the image cut short or damaged. libpng leaves by longjmp on an
+// error, so nothing here needs a destructor.
+bool decodesWhole(PngSource& source) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopDecoding, ignoreWarning);
+  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    throw std::bad_alloc();
+  }
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_free(png, source.row);
+    source.row = nullptr;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &source, readPngBytes);
+  // Only the image is decoded: the other chunks are passed over, read in
+  // pieces and their checksums checked, whatever length they declare.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_read_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  source.row = static_cast<png_bytep>(png_malloc(png, png_get_rowbytes(png, info)));
+  const png_uint_32 height = png_get_image_height(png, info);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 line = 0; line < height; ++line) png_read_row(png, source.row, nullptr);
+  }
+  png_read_end(png, nullptr);
+  png_free(png, source.row);
+  source.row = nullptr;
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// A sound header says nothing of the image after it, which the desktop
+// decodes whole.
+void requireWholePng(const std::filesystem::path& icon, const InputFile& file) {
+  PngSource source{.file = file, .offset = 0, .readError = {}, .row = nullptr};
+  if (decodesWhole(source)) return;
+  if (!source.readError.empty()) throw InputError(source.readError);
+  notAnImage(icon, "its PNG image data is cut short or damaged");
+}
+
 // The first string of the array holds "width height colours characters".
 IconImage checkXpm(const std::filesystem::path& icon, std::string_view bytes) {
   const auto open = bytes.find('{');
@@ -103,7 +181,11 @@ void checkSvg(const std::filesystem::path& icon, std::string_view bytes) {
 IconImage readIcon(const std::filesystem::path& icon) {
   const InputFile file(icon, "the icon");
   const std::string head = file.read(0, kHeadSize);
-  if (head.starts_with(kPngSignature)) return checkPng(icon, head);
+  if (head.starts_with(kPngSignature)) {
+    IconImage image = checkPng(icon, head);
+    requireWholePng(icon, file);
+    return image;
+  }
   if (head.starts_with(kXpmComment)) return checkXpm(icon, head);
   if (file.size() > kLargestSvg) notAnImage(icon, "it is not a PNG or XPM image, and too large for an SVG icon");
   checkSvg(icon, file.read(0, static_cast<std::size_t>(file.size())));

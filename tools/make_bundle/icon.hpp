@@ -7,11 +7,10 @@
 namespace make_bundle {
 
 // The icon's image format as the extension it gets in the bundle: "png",
-// "svg" or "xpm", told from the file's content rather than its name. Checks
-// only the header (PNG), the root element (SVG, a file of at most 8 MiB) or
-// the values line (XPM): enough to refuse a file that is no image, without an
-// image library. Throws InputError naming the file otherwise, and for a FIFO,
-// device or socket.
+// "svg" or "xpm", told from the file's content rather than its name. Decodes
+// a PNG whole, reads an SVG (a file of at most 8 MiB) as XML with an svg root
+// element, and checks an XPM's values line. Throws InputError naming the
+// file otherwise, and for a FIFO, device or socket.
 std::string iconExtension(const std::filesystem::path& icon);
 
 struct IconImage {

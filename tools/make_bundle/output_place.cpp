@@ -53,6 +53,27 @@ void refuseEntryInside(const BundleRequest& request) {
   }
 }
 
+// A package folder at the bundle's place would stand where the bundle goes,
+// and one inside it would go with the bundle when it is replaced.
+void refusePackageFolderInside(const BundleRequest& request) {
+  if (request.package.formats.empty() || !request.package.folder) return;
+  const fs::path& folder = *request.package.folder;
+  // The folder with every link followed, as the packages are written there;
+  // the bundle takes the place of a link at its own path.
+  std::error_code error;
+  fs::path place = fs::weakly_canonical(fs::absolute(folder), error);
+  if (error) place = resolved(folder);
+  const fs::path bundle = resolved(request.destination);
+  if (place == bundle) {
+    throw InputError("--package-dir " + folder.string() +
+                     " is the bundle's own path; give a folder outside the bundle");
+  }
+  if (isWithin(place, bundle)) {
+    throw InputError("--package-dir " + folder.string() + " is inside the bundle " + request.destination.string() +
+                     "; give a folder outside the bundle");
+  }
+}
+
 }  // namespace
 
 void checkOutputPlace(const BundleRequest& request) {
@@ -60,6 +81,7 @@ void checkOutputPlace(const BundleRequest& request) {
   if (request.runtime == RuntimeChoice::copy) refuseInsideCopied(request, request.runtimeSource, "the runtime");
   if (request.input) refuseInsideCopied(request, *request.input, "the application's folder");
   refuseEntryInside(request);
+  refusePackageFolderInside(request);
 }
 
 void checkReplaceable(const fs::path& destination) {

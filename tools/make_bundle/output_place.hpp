@@ -8,7 +8,8 @@ namespace make_bundle {
 
 // Refuses, before anything is written, a destination the bundle cannot work
 // from or would harm: a path holding ':', a folder inside the runtime the
-// bundle copies, a desktop entry inside the bundle. Throws InputError.
+// bundle copies, a desktop entry or package folder inside the bundle. Throws
+// InputError.
 void checkOutputPlace(const BundleRequest& request);
 
 // Refuses to replace what is not a bundle: --force swaps out a folder with

@@ -17,6 +17,7 @@
 #include "output_place.hpp"
 #include "package_metadata.hpp"
 #include "package_plan.hpp"
+#include "private_files.hpp"
 #include "runtime_image.hpp"
 #include "startup_archive.hpp"
 #include "tool_error.hpp"
@@ -327,6 +328,7 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
   if (request.archive) {
     plan.archive = PlannedArchive{request.archiveArguments, request.archiveTime.value_or(kDefaultTrainingTime)};
   }
+  refusePrivateFiles(plan, parts);
   return plan;
 }
 

@@ -17,7 +17,10 @@ namespace make_bundle {
 namespace {
 
 constexpr mode_t kReadableByAll = 0644;
-constexpr mode_t kPermissionBits = 07777;
+// What a copy keeps of its source's mode: no setuid, setgid or sticky bit,
+// which the copy's new owner would otherwise lend its program, and no write
+// for group or others.
+constexpr mode_t kCopiedBits = 0755;
 // What one sendfile call moves at most.
 constexpr std::size_t kCopyChunk = std::size_t{1} << 30U;
 
@@ -59,15 +62,19 @@ void copyFile(const std::filesystem::path& from, const std::filesystem::path& to
   struct stat status {};
   int result = in.get() < 0 || ::fstat(in.get(), &status) != 0 ? errno : 0;
   if (result == 0 && !S_ISREG(status.st_mode)) result = EINVAL;
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open takes its mode through varargs
-  const int out = result == 0 ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IWUSR) : -1;
-  if (result == 0 && out < 0) result = errno;
+  int out = -1;
+  if (result == 0) {
+    // Created with the source's mode, less what a copy never keeps; the umask
+    // takes its part, as it does for cp.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open takes its mode through varargs
+    out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & kCopiedBits);
+    if (out < 0) result = errno;
+  }
   while (result == 0) {
     const ssize_t copied = ::sendfile(out, in.get(), nullptr, kCopyChunk);
     if (copied == 0) break;
     if (copied < 0 && errno != EINTR) result = errno;
   }
-  if (result == 0 && ::fchmod(out, status.st_mode & kPermissionBits) != 0) result = errno;
   // A file system that allocates late reports a full disk only here.
   if (out >= 0 && ::close(out) != 0 && result == 0) result = errno;
   if (result != 0) error.assign(result, std::generic_category());

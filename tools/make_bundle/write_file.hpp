@@ -14,9 +14,10 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes);
 // every case.
 void writeAndClose(int fd, const std::filesystem::path& file, std::string_view bytes);
 
-// Copies a regular file with its permissions to a new file, as
-// std::filesystem::copy_file does, but with the system's own reason for a
-// failure: libstdc++ reports a copy cut short by a full disk as an I/O error.
+// Copies a regular file to a new file with its permissions as cp gives
+// them: less the umask, and never setuid, setgid, sticky or writable by
+// group or others. Gives the system's own reason for a failure, where
+// libstdc++ reports a copy cut short by a full disk as an I/O error.
 void copyFile(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
 
 }  // namespace make_bundle
