@@ -214,7 +214,10 @@ void assemble(const BundlePlan& plan) {
     staging.takeBack();
     throw;
   }
-  if (plan.caches) refreshDesktopCaches(plan.caches->entry, plan.caches->entryHasMimeTypes, plan.caches->mimePackage);
+  if (plan.caches) {
+    keepDefaults(plan.caches->keptDefaults);
+    refreshDesktopCaches(plan.caches->entry, plan.caches->entryHasMimeTypes, plan.caches->mimePackage);
+  }
   progress.finished("made " + plan.destination.string());
 }
 
