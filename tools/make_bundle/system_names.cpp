@@ -35,6 +35,22 @@ std::optional<platform::ProcessOutput> ask(const std::string& program, const std
   }
 }
 
+// rpm keeps the system's packages in one of these; Debian's rpm, which
+// has none of them, keeps a database of the user's own instead.
+bool rpmHasSystemDatabase() {
+  for (const char* folder : {"/var/lib/rpm", "/usr/lib/sysimage/rpm"}) {
+    std::error_code error;
+    if (fs::is_directory(folder, error) && !fs::is_empty(folder, error) && !error) return true;
+  }
+  return false;
+}
+
+// The same of rpm, where it has the system's database.
+std::optional<platform::ProcessOutput> askRpm(const std::vector<std::string>& arguments) {
+  if (!rpmHasSystemDatabase()) return std::nullopt;
+  return ask("rpm", arguments);
+}
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> found;
   std::string line;
@@ -54,8 +70,7 @@ std::vector<std::string> lines(const std::string& text) {
 // installed that holds the application's desktop entry. Empty when there is
 // none.
 std::set<std::string> ownPackageFiles(const std::string& name, const std::string& entry) {
-  for (const auto& [program, option] : {std::pair{"dpkg-query", "--listfiles"}, std::pair{"rpm", "-ql"}}) {
-    const auto listed = ask(program, {option, name});
+  for (const auto& listed : {ask("dpkg-query", {"--listfiles", name}), askRpm({"-ql", name})}) {
     if (!listed || listed->exitStatus != 0) continue;
     const auto files = lines(listed->standardOutput);
     if (std::find(files.begin(), files.end(), entry) != files.end()) return {files.begin(), files.end()};
@@ -71,7 +86,7 @@ std::optional<std::string> knownPackage(const std::string& name) {
     const std::string& said = dpkg->standardOutput;
     return "installed here (version " + said.substr(said.find(' ') + 1) + ")";
   }
-  const auto rpm = ask("rpm", {"-q", "--queryformat", "%{VERSION}-%{RELEASE}", name});
+  const auto rpm = askRpm({"-q", "--queryformat", "%{VERSION}-%{RELEASE}", name});
   if (rpm && rpm->exitStatus == 0) return "installed here (version " + rpm->standardOutput + ")";
   // apt-cache reads a name it does not find as a pattern: only the
   // package's own record counts.
@@ -106,20 +121,25 @@ std::optional<std::string> commandHolder(const std::string& command, const std::
   const auto alternative = ask("update-alternatives", {"--query", command});
   if (alternative && alternative->exitStatus == 0) return "update-alternatives has a group " + command;
   // A package's path that is not there now, removed or diverted.
-  for (const auto& path : paths) {
-    const auto dpkg = ask("dpkg-query", {"--search", path});
-    for (const auto& line : dpkg && dpkg->exitStatus == 0 ? lines(dpkg->standardOutput) : std::vector<std::string>{}) {
-      if (line.starts_with("diversion by ")) return "dpkg has a " + line.substr(0, line.find(" from: "));
-      // "PACKAGE[:ARCH][, PACKAGE...]: PATH"
-      std::string owners = line.substr(0, line.find(": "));
-      for (std::size_t start = 0; start < owners.size();) {
-        const std::size_t end = std::min(owners.find(", ", start), owners.size());
-        const std::string owner = owners.substr(start, end - start);
-        if (owner.substr(0, owner.find(':')) != name) return "the package " + owner + " has " + path;
-        start = end + 2;
-      }
+  // dpkg-query answers for the paths it finds, and fails for the others.
+  std::vector<std::string> search{"--search"};
+  search.insert(search.end(), paths.begin(), paths.end());
+  const auto dpkg = ask("dpkg-query", search);
+  for (const auto& line : dpkg ? lines(dpkg->standardOutput) : std::vector<std::string>{}) {
+    const auto colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    if (line.starts_with("diversion by ")) return "dpkg has a " + line.substr(0, line.find(" from: "));
+    // "PACKAGE[:ARCH][, PACKAGE...]: PATH"
+    const std::string owners = line.substr(0, colon);
+    for (std::size_t start = 0; start < owners.size();) {
+      const std::size_t end = std::min(owners.find(", ", start), owners.size());
+      const std::string owner = owners.substr(start, end - start);
+      if (owner.substr(0, owner.find(':')) != name) return "the package " + owner + " has " + line.substr(colon + 2);
+      start = end + 2;
     }
-    const auto rpm = ask("rpm", {"-qf", "--queryformat", "%{NAME}\n", path});
+  }
+  for (const auto& path : paths) {
+    const auto rpm = askRpm({"-qf", "--queryformat", "%{NAME}\n", path});
     for (const auto& owner : rpm && rpm->exitStatus == 0 ? lines(rpm->standardOutput) : std::vector<std::string>{}) {
       if (owner != name) return "the package " + owner + " has " + path;
     }
