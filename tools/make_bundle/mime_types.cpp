@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
@@ -130,8 +129,9 @@ MimeDatabase systemMimeDatabase() {
     for (const auto& alias : lines(mime / "aliases")) {
       const auto space = alias.find(' ');
       database.types.insert(lowerCase(alias.substr(0, space)));
-      if (space != std::string::npos)
+      if (space != std::string::npos) {
         database.aliases.emplace(lowerCase(alias.substr(0, space)), lowerCase(alias.substr(space + 1)));
+      }
     }
   }
   return database;

@@ -216,7 +216,8 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
   const MimeDatabase database = systemMimeDatabase();
   const BundleMimeTypes mime = bundleMimeTypes(request.documentTypes, request.identifier.value_or(plan.name), database);
   const bool packaged = !request.package.formats.empty();
-  // What the tool puts in place itself takes effect at once.
+  // The desktop acts on the types of an installed entry or a package's at
+  // once; a --desktop-entry file is only written.
   if (request.install || packaged) requireOrdinaryTypes(mime.desktopTypes, request.allowedTypes, database);
   if (request.install && !request.force) {
     if (const auto system = systemDesktopEntry(*request.identifier)) {
