@@ -218,13 +218,6 @@ const auto kOptionRows = std::to_array<OptionRow>({
      "system knows no MIME type for get one, declared in\n"
      "Contents/Resources/mime.xml",
      [](CommandLine& l, const std::string& v) { l.request.documentTypes.push_back(parseDocumentType(v)); }},
-    {kInfo, "allow-type", '\0', "TYPE",
-     "with --install or --package: let the entry name TYPE,\n"
-     "one the desktop does more with than open it: folders\n"
-     "(inode/*), programs (application/x-executable,\n"
-     "x-sharedlib, x-shellscript, x-desktop...), URL\n"
-     "schemes (x-scheme-handler/*) (repeatable)",
-     [](CommandLine& l, const std::string& v) { l.request.allowedTypes.push_back(v); }},
     {kRuntime, "runtime-copy", '\0', "JDK", "a copy of the runtime in the folder JDK",
      [](CommandLine& l, const std::string& v) {
        chooseRuntime(l.request, RuntimeChoice::copy);
@@ -260,6 +253,14 @@ const auto kOptionRows = std::to_array<OptionRow>({
      "(kept in ~/.config/mimeapps.list); an ID the\n"
      "system's applications have is refused unless --force",
      [](CommandLine& l, const std::string&) { l.request.install = true; }},
+    {kDesktop, "allow-type", '\0', "TYPE",
+     "with --install or --package: let the entry name\n"
+     "TYPE, which the desktop does more with than open:\n"
+     "folders (inode/*), programs and scripts\n"
+     "(application/x-executable, x-sharedlib,\n"
+     "x-shellscript, x-desktop...) or URL schemes\n"
+     "(x-scheme-handler/*) (repeatable)",
+     [](CommandLine& l, const std::string& v) { l.request.allowedTypes.push_back(v); }},
     {kDesktop, "category", '\0', "NAME", "an entry of its Categories, e.g. Utility\n(repeatable)",
      [](CommandLine& l, const std::string& v) {
        if (!isCategory(v)) throw UsageError("--category takes a name of letters, digits and '-'");
