@@ -303,12 +303,25 @@ TEST_F(SystemApplications, SystemTypesKeepTheirDefault) {
   EXPECT_EQ(fs::status(config() / "mimeapps.list").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
-// A user without a mimeapps.list gets one holding the kept defaults alone.
-TEST_F(SystemApplications, AMimeappsListIsMadeForTheKeptDefaults) {
-  const auto made = install({"--document-type", "Text:txt"});
-  ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(readFile(config() / "mimeapps.list"), "[Default Applications]\ntext/plain=other.desktop;\n");
-  EXPECT_EQ(defaultFor("text/plain"), "other.desktop");
+// A user without a mimeapps.list gets one holding the kept defaults alone;
+// a file without the group, or without a last line break, gets the group
+// after its own last line.
+TEST_F(SystemApplications, TheKeptDefaultsGoInTheirOwnGroup) {
+  struct Case {
+    std::optional<std::string> before;
+    std::string after;
+  };
+  for (const Case& c : {Case{std::nullopt, "[Default Applications]\ntext/plain=other.desktop;\n"},
+                        Case{"[Added Associations]\nimage/png=other.desktop;",
+                             "[Added Associations]\nimage/png=other.desktop;\n\n[Default Applications]\n"
+                             "text/plain=other.desktop;\n"}}) {
+    fs::remove(config() / "mimeapps.list");
+    if (c.before) writeBytes(config() / "mimeapps.list", *c.before);
+    const auto made = install({"--force", "--document-type", "Text:txt"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(readFile(config() / "mimeapps.list"), c.after);
+    EXPECT_EQ(defaultFor("text/plain"), "other.desktop");
+  }
 }
 
 // Refused before anything is written unless --force: the user's entry
