@@ -104,7 +104,11 @@ TEST_P(MimeTypes, AreDeclaredForExtensionsTheSystemDoesNotKnow) {
   arguments.insert(arguments.end(), {"-o", app().string(), javaFixture("probe.jar").string()});
   const auto made = make(arguments, {{"XDG_DATA_DIRS", c.dataDirs}});
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(made.err, c.note);
+  // Which of the system's types have an application already depends on
+  // the machine; SystemTypesKeepTheirDefault shows that warning.
+  std::string note = made.err;
+  if (note.starts_with("make-bundle: warning: other applications open ")) note.erase(0, note.find('\n') + 1);
+  EXPECT_EQ(note, c.note);
   EXPECT_EQ(validationErrors(entry), "");
   auto keys = desktopEntryKeys(entry);
   EXPECT_EQ(keys["MimeType"], c.mimeTypes);
@@ -230,6 +234,169 @@ TEST_F(Desktop, TheDesktopTypesTheFilesAndOpensThemWithTheBundle) {
   EXPECT_EQ(entries(packages()), std::vector<std::string>{"com.example.Probe.xml"});
   EXPECT_EQ(contentType(out() / "adder.circ"), std::string(kOwnType) + "\n");
 }
+
+// An application of the system's, "Other", that opens text files: in a data
+// folder of the test's before /usr/share, with the cache
+// update-desktop-database makes.
+class SystemApplications : public Desktop {
+ protected:
+  SystemApplications() {
+    writeBytes(system() / "applications/other.desktop",
+               "[Desktop Entry]\nType=Application\nName=Other\nExec=true %F\nMimeType=text/plain;\n");
+    writeBytes(system() / "applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=other.desktop;\n");
+  }
+
+  [[nodiscard]] fs::path system() const { return temp.path() / "system"; }
+  [[nodiscard]] fs::path config() const { return temp.path() / "config"; }
+
+  RunResult install(const std::vector<std::string>& more) {
+    std::vector<std::string> arguments{"--main-class", "probe.Probe", "--identifier", "com.example.Probe", "--install"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.insert(arguments.end(), {"-o", app().string(), javaFixture("probe.jar").string()});
+    return make(arguments, environment());
+  }
+
+  [[nodiscard]] std::map<std::string, std::optional<std::string>> environment() const {
+    return {{"XDG_DATA_DIRS", system().string() + ":/usr/share"},
+            {"XDG_CONFIG_HOME", config().string()},
+            {"XDG_CURRENT_DESKTOP", std::nullopt}};
+  }
+
+  // GIO's answer, as GNOME's file manager opens a file.
+  std::string defaultFor(const std::string& type) {
+    const auto mime = run("/usr/bin/gio", options({"mime", type}, environment()));
+    const std::string said = mime.out.substr(0, mime.out.find('\n'));
+    return said.substr(said.rfind(' ') + 1);
+  }
+};
+
+// The bundle is offered for a type the system opens, which keeps its
+// default; a default the user chose stays as it was.
+TEST_F(SystemApplications, SystemTypesKeepTheirDefault) {
+  const std::string mine =
+      "# mine\n[Added Associations]\nimage/png=other.desktop;\n\n[Default Applications]\nimage/png=other.desktop;\n"
+      "\n[Removed Associations]\n";
+  writeBytes(config() / "mimeapps.list", mine);
+  fs::permissions(config() / "mimeapps.list", fs::perms::owner_read | fs::perms::owner_write);
+  const auto made = install({"--document-type", "Text:txt:text/plain", "--document-type", "Pictures:png:image/png",
+                             "--document-type", "Circuit:circ"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err,
+            "make-bundle: warning: other applications open text/plain, image/png: the installed entry is offered for "
+            "them, and their default stays\n");
+  EXPECT_EQ(desktopEntryKeys(data() / "applications/com.example.Probe.desktop")["MimeType"],
+            "text/plain;image/png;" + std::string(kOwnType) + ";");
+  EXPECT_EQ(
+      readFile(config() / "mimeapps.list"),
+      "# mine\n[Added Associations]\nimage/png=other.desktop;\n\n[Default Applications]\nimage/png=other.desktop;\n"
+      "text/plain=other.desktop;\n\n[Removed Associations]\n");
+  EXPECT_EQ(defaultFor("text/plain"), "other.desktop");
+  EXPECT_EQ(defaultFor("image/png"), "other.desktop");
+  EXPECT_EQ(defaultFor(kOwnType), "com.example.Probe.desktop");
+
+  // Made again, it finds the defaults it kept; the user's file keeps its
+  // permissions.
+  const auto again = install({"--force", "--document-type", "Text:txt:text/plain"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(defaultFor("text/plain"), "other.desktop");
+  EXPECT_EQ(readFile(config() / "mimeapps.list").find("text/plain=other.desktop;\ntext/plain"), std::string::npos);
+  EXPECT_EQ(fs::status(config() / "mimeapps.list").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A user without a mimeapps.list gets one holding the kept defaults alone;
+// a file without the group, or without a last line break, gets the group
+// after its own last line.
+TEST_F(SystemApplications, TheKeptDefaultsGoInTheirOwnGroup) {
+  struct Case {
+    std::optional<std::string> before;
+    std::string after;
+  };
+  for (const Case& c : {Case{std::nullopt, "[Default Applications]\ntext/plain=other.desktop;\n"},
+                        Case{"[Added Associations]\nimage/png=other.desktop;",
+                             "[Added Associations]\nimage/png=other.desktop;\n\n[Default Applications]\n"
+                             "text/plain=other.desktop;\n"}}) {
+    fs::remove(config() / "mimeapps.list");
+    if (c.before) writeBytes(config() / "mimeapps.list", *c.before);
+    const auto made = install({"--force", "--document-type", "Text:txt"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(readFile(config() / "mimeapps.list"), c.after);
+    EXPECT_EQ(defaultFor("text/plain"), "other.desktop");
+  }
+}
+
+// Refused before anything is written unless --force: the user's entry
+// would hide the system's of the same desktop file ID, in its folder or
+// one below.
+TEST_F(SystemApplications, AnIdentifierOfTheSystemsApplicationsNeedsForce) {
+  writeBytes(system() / "applications/com/example-probe.desktop", "[Desktop Entry]\nType=Application\nName=Own\n");
+  struct Case {
+    const char* identifier;
+    fs::path entry;
+  };
+  for (const Case& c : {Case{"other", system() / "applications/other.desktop"},
+                        Case{"com-example-probe", system() / "applications/com/example-probe.desktop"}}) {
+    const fs::path bundle = out() / (std::string(c.identifier) + ".app");
+    const fs::path installed = data() / "applications" / (std::string(c.identifier) + ".desktop");
+    std::vector<std::string> arguments{
+        "--main-class", "probe.Probe", "--identifier",  c.identifier,
+        "--install",    "-o",          bundle.string(), javaFixture("probe.jar").string()};
+    const auto refused = make(arguments, environment());
+    EXPECT_EQ(refused.status, 1) << c.identifier;
+    EXPECT_EQ(refused.err, "make-bundle: " + c.entry.string() + " is the system's entry of the desktop file ID " +
+                               c.identifier +
+                               ".desktop, which the installed one would hide; --force installs it all the same\n");
+    EXPECT_FALSE(fs::exists(bundle));
+    EXPECT_FALSE(fs::exists(installed));
+
+    arguments.insert(arguments.begin(), "--force");
+    const auto forced = make(arguments, environment());
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(fs::exists(installed));
+  }
+}
+
+struct SpecialCase {
+  const char* name;
+  const char* documentType;
+  const char* type;  // the one refused, as the entry would name it
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.name; }
+
+class SpecialTypes : public Desktop, public testing::WithParamInterface<SpecialCase> {};
+
+// Folders, programs and URL schemes go to the bundle only when the user
+// insists; nothing is written until then.
+TEST_P(SpecialTypes, NeedAllowType) {
+  const auto& c = GetParam();
+  std::vector<std::string> arguments{
+      "--main-class",    "probe.Probe",  "--identifier", "com.example.Probe", "--install",
+      "--document-type", c.documentType, "-o",           app().string(),      javaFixture("probe.jar").string()};
+  const auto refused = make(arguments);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(refused.err.starts_with("make-bundle: " + std::string(c.type) + " is the type of ")) << refused.err;
+  EXPECT_NE(refused.err.find("; --allow-type " + std::string(c.type) + " lists it all the same\n"), std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(fs::exists(app()));
+  EXPECT_EQ(entries(data()), std::vector<std::string>{});
+
+  arguments.insert(arguments.begin(), {"--allow-type", c.type});
+  const auto made = make(arguments);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(desktopEntryKeys(data() / "applications/com.example.Probe.desktop")["MimeType"].find(c.type),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpecialTypes,
+    testing::Values(SpecialCase{"Folders", "Folder::inode/directory", "inode/directory"},
+                    SpecialCase{"AliasOfAScriptType", "Script::text/x-sh", "text/x-sh"},
+                    SpecialCase{"Executables", "Program::application/x-executable", "application/x-executable"},
+                    SpecialCase{"SharedLibraries", "Library::application/x-sharedlib", "application/x-sharedlib"},
+                    SpecialCase{"ScriptsByExtension", "Script:sh", "application/x-shellscript"},
+                    SpecialCase{"DesktopEntries", "Entry:desktop", "application/x-desktop"},
+                    SpecialCase{"UrlSchemes", "Links::x-scheme-handler/https", "x-scheme-handler/https"}),
+    [](const auto& p) { return p.param.name; });
 
 // Refused before anything is written, as a desktop entry in the way is.
 TEST_F(Desktop, AMimePackageInTheWayIsReplacedOnlyWithForce) {

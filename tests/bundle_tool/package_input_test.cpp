@@ -192,7 +192,42 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "--package takes deb or rpm"},
         RefusedCase{"WithoutIdentifier", {"--package", "deb"}, {}, 2, "--package needs an --identifier"},
-        RefusedCase{"MetadataWithoutPackage", {"--command", "probe"}, {}, 2, "need --package"}),
+        RefusedCase{"MetadataWithoutPackage", {"--command", "probe"}, {}, 2, "need --package"},
+        RefusedCase{"NameFromTheIdentifierOfAnInstalledPackage",
+                    {"--identifier", "com.acme.Bash", "--package", "deb"},
+                    {},
+                    1,
+                    "the package name bash, from the identifier com.acme.Bash, is that of a package installed here "
+                    "(version "},
+        RefusedCase{"NameGivenOfAnInstalledPackage",
+                    deb({"--package-name", "bash"}),
+                    {},
+                    1,
+                    "--package-name bash is that of another package installed here"},
+        RefusedCase{"CommandInUsrBin",
+                    deb({"--command", "ls"}),
+                    {},
+                    1,
+                    "--command ls is a command the system has (/usr/bin/ls exists); choose another, or "
+                    "--replace-command to replace it"},
+        RefusedCase{
+            "CommandInSbin", deb({"--command", "ldconfig"}), {}, 1, "--command ldconfig is a command the system"},
+        RefusedCase{
+            "CommandOfAnAlternative", deb({"--command", "java"}), {}, 1, "--command java is a command the system"},
+        RefusedCase{"FileTheSystemHas",
+                    {"--identifier", "freedesktop.org", "--package", "deb", "--package-name", "probe",
+                     "--document-type", "Circuit:circ"},
+                    {},
+                    1,
+                    "the package would install /usr/share/mime/packages/freedesktop.org.xml, which the system has "
+                    "already"},
+        RefusedCase{"FolderType",
+                    deb({"--document-type", "Folder::inode/directory"}),
+                    {},
+                    1,
+                    "inode/directory is the type of folders"},
+        RefusedCase{
+            "ReplaceCommandWithoutCommand", deb({"--replace-command"}), {}, 2, "--replace-command needs --command"}),
     [](const testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.name); });
 
 struct PrivateFileCase {
@@ -336,6 +371,36 @@ TEST_F(PackageInput, DefaultsComeFromTheBundle) {
   }
   if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is missing (scripts/setup.sh --tests installs it)";
   EXPECT_EQ(lintianFaults(package), "");
+}
+
+// A name the identifier gives is said, and refused when it is a package's
+// the system has.
+TEST_F(PackageInput, TheNameFromTheIdentifierIsSaid) {
+  RunOptions options;
+  options.arguments = {"--main-class", "probe.Probe", "--identifier", "com.acme.Bash",
+                       "--package",    "deb",         "-o",           (out() / "Bash.app").string(),
+                       jar().string()};
+  options.env = {
+      {"HOME", (temp.path() / "home").string()}, {"DEBFULLNAME", "Jane Doe"}, {"DEBEMAIL", "jane@example.com"}};
+  const auto made = run(kTool, options);
+  EXPECT_EQ(made.status, 1);
+  EXPECT_EQ(made.out,
+            "make-bundle: the package is named bash after the identifier com.acme.Bash (--package-name names it "
+            "otherwise)\n");
+  EXPECT_EQ(entries(out()), std::vector<std::string>{});
+}
+
+// A command the system has, when the user insists: the package holds it.
+TEST_F(PackageInput, ReplaceCommandTakesACommandTheSystemHas) {
+  const auto made = make(deb({"--command", "ls", "--replace-command"}));
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::vector<std::string> debs;
+  for (const auto& name : entries(out())) {
+    if (name.ends_with(".deb")) debs.push_back(name);
+  }
+  ASSERT_EQ(debs.size(), 1U) << testing::PrintToString(entries(out()));
+  const auto listing = tool("/usr/bin/dpkg-deb", {"--contents", (out() / debs[0]).string()}).out;
+  EXPECT_NE(listing.find("./usr/bin/ls -> /opt/probe/Probe.app/Contents/MacOS/launcher"), std::string::npos) << listing;
 }
 
 // Text from the command line reaches the packages as text: a description

@@ -76,7 +76,6 @@ class PackageUpgrade : public testing::Test {
 TEST_F(PackageUpgrade, KeepsTheUsersOptionsAndReplacesTheBundle) {
   if (const auto reason = cannotInstall(); !reason.empty()) GTEST_SKIP() << reason;
   const fs::path first = make("1.0", javaFixture("jar-writer.jar"));
-  const fs::path second = make("1.1", javaFixture("prefs-writer.jar"));
   ASSERT_FALSE(HasFailure());
   // A console application on the installed Java: a headless one will do.
   EXPECT_NE(debField(first, "Depends").find("openjdk-17-jre-headless | java17-runtime-headless"), std::string::npos)
@@ -103,6 +102,10 @@ TEST_F(PackageUpgrade, KeepsTheUsersOptionsAndReplacesTheBundle) {
     EXPECT_EQ(probeProperty(mine.out, "probe.greeting"), "mine") << mine.out << mine.err;
     EXPECT_EQ(probeProperty(mine.out, "probe.release"), "1.0");
 
+    // Made while the first is installed: its own earlier package, command
+    // and files are no one else's.
+    const fs::path second = make("1.1", javaFixture("prefs-writer.jar"));
+    ASSERT_FALSE(HasFailure());
     const auto upgraded = asRoot("/usr/bin/dpkg", {"--install", second.string()});
     ASSERT_EQ(upgraded.status, 0) << upgraded.out << upgraded.err;
     EXPECT_EQ(installedVersion(kPackage), "1.1-1 ii ");

@@ -215,7 +215,10 @@ void assemble(const BundlePlan& plan) {
     staging.takeBack();
     throw;
   }
-  if (plan.caches) refreshDesktopCaches(plan.caches->entry, plan.caches->entryHasMimeTypes, plan.caches->mimePackage);
+  if (plan.caches) {
+    keepDefaults(plan.caches->keptDefaults);
+    refreshDesktopCaches(plan.caches->entry, plan.caches->entryHasMimeTypes, plan.caches->mimePackage);
+  }
   // Everything is in place: a signal that came since then ends nothing, and
   // the run says it finished.
   signals.forgetPending();

@@ -106,6 +106,10 @@ void checkCombination(const BundleRequest& request) {
         "--package-dir, --package-name, --package-release, --command, --maintainer, --description, "
         "--section and --license need --package");
   }
+  if (package.replaceCommand && !package.command) throw UsageError("--replace-command needs --command");
+  if (!request.allowedTypes.empty() && !request.install && !packaged) {
+    throw UsageError("--allow-type needs --install or --package");
+  }
   if (request.jvmMaxVersion) {
     const unsigned lowest = lowestJavaVersion(request.jvmVersion);
     if (java_version_text::checkMaximumVersion(*request.jvmMaxVersion).major < static_cast<std::int32_t>(lowest)) {
@@ -241,8 +245,19 @@ const auto kOptionRows = std::to_array<OptionRow>({
      "put the desktop entry in the user's applications\n"
      "folder, ${XDG_DATA_HOME:-~/.local/share}/\n"
      "applications/ID.desktop, and the declared MIME\n"
-     "types in .../mime/packages/ID.xml",
+     "types in .../mime/packages/ID.xml. Types other\n"
+     "applications open keep their default application\n"
+     "(kept in ~/.config/mimeapps.list); an ID the\n"
+     "system's applications have is refused unless --force",
      [](CommandLine& l, const std::string&) { l.request.install = true; }},
+    {kDesktop, "allow-type", '\0', "TYPE",
+     "with --install or --package: let the entry name\n"
+     "TYPE, which the desktop does more with than open:\n"
+     "folders (inode/*), programs and scripts\n"
+     "(application/x-executable, x-sharedlib,\n"
+     "x-shellscript, x-desktop...) or URL schemes\n"
+     "(x-scheme-handler/*) (repeatable)",
+     [](CommandLine& l, const std::string& v) { l.request.allowedTypes.push_back(v); }},
     {kDesktop, "category", '\0', "NAME", "an entry of its Categories, e.g. Utility\n(repeatable)",
      [](CommandLine& l, const std::string& v) {
        if (!isCategory(v)) throw UsageError("--category takes a name of letters, digits and '-'");
@@ -289,6 +304,11 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string& v) { l.request.package.release = v; }},
     {kPackage, "command", '\0', "NAME", "a command /usr/bin/NAME that starts the application",
      [](CommandLine& l, const std::string& v) { l.request.package.command = v; }},
+    {kPackage, "replace-command", '\0', nullptr,
+     "let --command take a name the system has already\n"
+     "(a program, an alternative, a manual page, a\n"
+     "packaged path), which the package then replaces",
+     [](CommandLine& l, const std::string&) { l.request.package.replaceCommand = true; }},
     {kPackage, "maintainer", '\0', "'NAME <ADDRESS>'",
      "who answers for the package (default: $DEBFULLNAME\n"
      "<$DEBEMAIL>)",

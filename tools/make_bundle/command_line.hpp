@@ -22,6 +22,7 @@ struct PackageRequest {
   std::optional<std::string> name;
   std::optional<std::string> release;
   std::optional<std::string> command;  // in /usr/bin
+  bool replaceCommand = false;         // even one the system has
   std::optional<std::string> maintainer;
   std::optional<std::string> description;
   std::optional<std::string> section;
@@ -53,6 +54,9 @@ struct BundleRequest {
   bool ignorePsn = false;
   std::vector<std::filesystem::path> icons;  // the first is the bundle's
   std::vector<DocumentType> documentTypes;
+  // Folders', programs' and URL schemes' types the entry may name all the
+  // same.
+  std::vector<std::string> allowedTypes;
 
   std::optional<std::filesystem::path> desktopEntry;  // a .desktop file to write
   bool install = false;                               // one in the user's applications folder

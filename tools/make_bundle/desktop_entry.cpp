@@ -88,6 +88,40 @@ std::filesystem::path userDataHome() {
                                                  : std::filesystem::path(platform::homeDirectory()) / ".local/share";
 }
 
+namespace {
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read before any thread starts
+  return value != nullptr ? value : "";
+}
+
+std::vector<std::filesystem::path> folderList(const char* variable, const char* fallback) {
+  std::string list = environmentValue(variable);
+  if (list.empty()) list = fallback;
+  std::vector<std::filesystem::path> folders;
+  for (std::size_t start = 0; start <= list.size();) {
+    const std::size_t end = std::min(list.find(':', start), list.size());
+    const std::string folder = list.substr(start, end - start);
+    if (folder.starts_with('/')) folders.emplace_back(folder);
+    start = end + 1;
+  }
+  return folders;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> systemDataFolders() {
+  return folderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+}
+
+std::filesystem::path userConfigHome() {
+  const std::string configHome = environmentValue("XDG_CONFIG_HOME");
+  return configHome.starts_with('/') ? std::filesystem::path(configHome)
+                                     : std::filesystem::path(platform::homeDirectory()) / ".config";
+}
+
+std::vector<std::filesystem::path> systemConfigFolders() { return folderList("XDG_CONFIG_DIRS", "/etc/xdg"); }
+
 std::filesystem::path installedEntryPath(const std::string& identifier) {
   return userDataHome() / "applications" / (identifier + ".desktop");
 }

@@ -34,6 +34,14 @@ std::string awtWindowClass(const std::string& mainClass);
 // data.
 std::filesystem::path userDataHome();
 
+// The base directory rules' folders of the system's data,
+// ${XDG_DATA_DIRS:-/usr/local/share:/usr/share}, and of the user's and the
+// system's configuration, ${XDG_CONFIG_HOME:-~/.config} and
+// ${XDG_CONFIG_DIRS:-/etc/xdg}; relative paths left out, as the rules say.
+std::vector<std::filesystem::path> systemDataFolders();
+std::filesystem::path userConfigHome();
+std::vector<std::filesystem::path> systemConfigFolders();
+
 // Where the user's desktop looks for the entry:
 // ${XDG_DATA_HOME:-~/.local/share}/applications/IDENTIFIER.desktop.
 std::filesystem::path installedEntryPath(const std::string& identifier);

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
+
+#include "mime_handlers.hpp"
 
 namespace make_bundle {
 
@@ -14,5 +17,11 @@ namespace make_bundle {
 // brought up to date.
 void refreshDesktopCaches(const std::filesystem::path& entry, bool entryHasMimeTypes,
                           const std::optional<std::filesystem::path>& mimePackage);
+
+// After --install: adds the defaults the desktop had for the types the
+// entry names to the user's mimeapps.list, so that the entry, which the
+// desktop finds before the system's, does not take them over. A file that
+// cannot be written is reported on standard error and fails nothing.
+void keepDefaults(const std::vector<KeptDefault>& defaults);
 
 }  // namespace make_bundle

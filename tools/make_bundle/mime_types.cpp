@@ -1,8 +1,8 @@
 #include "mime_types.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <pugixml.hpp>
 #include <sstream>
@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "desktop_entry.hpp"
+#include "tool_error.hpp"
 
 namespace make_bundle {
 
@@ -86,6 +87,30 @@ std::string ownType(const std::string& owner, const std::string& extension, cons
   return type;
 }
 
+// What the desktop does more with than open it as a document: file system
+// objects, programs and scripts it may run, desktop entries, the software of
+// inserted media, URL schemes. nullptr for a document's type.
+const char* specialKind(const std::string& type) {
+  if (type.starts_with("inode/")) return "folders and other file system objects";
+  if (type.starts_with("x-scheme-handler/")) return "a URL scheme";
+  constexpr std::array<std::string_view, 11> kPrograms{"application/x-executable",
+                                                       "application/x-pie-executable",
+                                                       "application/x-sharedlib",
+                                                       "application/x-shellscript",
+                                                       "application/x-csh",
+                                                       "application/vnd.appimage",
+                                                       "application/x-iso9660-appimage",
+                                                       "application/x-ms-dos-executable",
+                                                       "application/x-msdownload",
+                                                       "application/vnd.microsoft.portable-executable",
+                                                       "application/x-desktop"};
+  if (std::find(kPrograms.begin(), kPrograms.end(), type) != kPrograms.end()) return "programs the desktop runs";
+  if (type == "x-content/software" || type == "x-content/unix-software" || type == "x-content/win32-software") {
+    return "software on inserted media";
+  }
+  return nullptr;
+}
+
 void addOnce(std::vector<std::string>& list, const std::string& item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
@@ -93,21 +118,20 @@ void addOnce(std::vector<std::string>& list, const std::string& item) {
 }  // namespace
 
 MimeDatabase systemMimeDatabase() {
-  const char* dirs = std::getenv("XDG_DATA_DIRS");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
-  std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
   MimeDatabase database;
-  std::istringstream folders(list);
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    // The base directory rules ignore a relative path.
-    if (!folder.starts_with('/')) continue;
-    const fs::path mime = fs::path(folder) / "mime";
+  for (const auto& folder : systemDataFolders()) {
+    const fs::path mime = folder / "mime";
     std::error_code unreadable;
     if (!fs::is_regular_file(mime / "globs2", unreadable)) continue;
     database.found = true;
     readGlobs(mime / "globs2", database);
     for (const auto& type : lines(mime / "types")) database.types.insert(lowerCase(type));
     for (const auto& alias : lines(mime / "aliases")) {
-      database.types.insert(lowerCase(alias.substr(0, alias.find(' '))));
+      const auto space = alias.find(' ');
+      database.types.insert(lowerCase(alias.substr(0, space)));
+      if (space != std::string::npos) {
+        database.aliases.emplace(lowerCase(alias.substr(0, space)), lowerCase(alias.substr(space + 1)));
+      }
     }
   }
   return database;
@@ -162,6 +186,25 @@ BundleMimeTypes bundleMimeTypes(const std::vector<DocumentType>& types, const st
     }
   }
   return made;
+}
+
+void requireOrdinaryTypes(const std::vector<std::string>& types, const std::vector<std::string>& allowed,
+                          const MimeDatabase& system) {
+  for (const auto& type : types) {
+    const std::string lower = lowerCase(type);
+    const auto alias = system.aliases.find(lower);
+    const std::string canonical = alias != system.aliases.end() ? alias->second : lower;
+    const char* kind = specialKind(canonical);
+    if (kind == nullptr) continue;
+    if (std::any_of(allowed.begin(), allowed.end(), [&](const std::string& given) {
+          return lowerCase(given) == lower || lowerCase(given) == canonical;
+        })) {
+      continue;
+    }
+    throw InputError(type + " is the type of " + kind +
+                     ", which the desktop should not hand to the bundle unasked; --allow-type " + type +
+                     " lists it all the same");
+  }
 }
 
 std::string mimePackageXml(const std::vector<DeclaredMimeType>& declared) {

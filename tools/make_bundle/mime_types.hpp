@@ -15,6 +15,7 @@ struct MimeDatabase {
   bool found = false;                             // some folder had a database
   std::set<std::string> types;                    // with their aliases, in lower case
   std::map<std::string, std::string> extensions;  // "txt" to "text/plain", for the glob "*.txt"
+  std::map<std::string, std::string> aliases;     // "text/x-sh" to "application/x-shellscript"
 };
 
 // The database of the folders of ${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
@@ -47,6 +48,15 @@ struct BundleMimeTypes {
 // declared, and a note says so.
 BundleMimeTypes bundleMimeTypes(const std::vector<DocumentType>& types, const std::string& owner,
                                 const MimeDatabase& system);
+
+// Throws InputError for a type, or an alias of one, that the desktop does
+// more with than open it as a document, unless allowed (--allow-type): a
+// folder's (inode/directory), a program's (application/x-executable,
+// x-sharedlib, x-shellscript, x-desktop...), the software of inserted media,
+// a URL scheme's (x-scheme-handler/*). Claimed by an entry, such a type could
+// send folders, programs or links to the bundle.
+void requireOrdinaryTypes(const std::vector<std::string>& types, const std::vector<std::string>& allowed,
+                          const MimeDatabase& system);
 
 // The shared-mime-info package that declares the types: a mime-info
 // document with a mime-type element for each, its comment and a glob per

@@ -1,6 +1,7 @@
 #include "plan.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "jar_manifest.hpp"
 #include "jdk_choice.hpp"
 #include "launch_texts.hpp"
+#include "mime_handlers.hpp"
 #include "mime_types.hpp"
 #include "output_place.hpp"
 #include "package_metadata.hpp"
@@ -20,6 +22,7 @@
 #include "private_files.hpp"
 #include "runtime_image.hpp"
 #include "startup_archive.hpp"
+#include "system_names.hpp"
 #include "tool_error.hpp"
 #include "windowing_toolkit.hpp"
 
@@ -211,8 +214,18 @@ std::string desktopEntryFor(const BundleRequest& request, const BundlePlan& plan
 // refresh after an install.
 void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std::optional<std::string>& iconFile,
                       const std::vector<ApplicationJar>& jars) {
-  const BundleMimeTypes mime =
-      bundleMimeTypes(request.documentTypes, request.identifier.value_or(plan.name), systemMimeDatabase());
+  const MimeDatabase database = systemMimeDatabase();
+  const BundleMimeTypes mime = bundleMimeTypes(request.documentTypes, request.identifier.value_or(plan.name), database);
+  const bool packaged = !request.package.formats.empty();
+  // The desktop acts on the types of an installed entry or a package's at
+  // once; a --desktop-entry file is only written.
+  if (request.install || packaged) requireOrdinaryTypes(mime.desktopTypes, request.allowedTypes, database);
+  if (request.install && !request.force) {
+    if (const auto system = systemDesktopEntry(*request.identifier)) {
+      throw InputError(system->string() + " is the system's entry of the desktop file ID " + *request.identifier +
+                       ".desktop, which the installed one would hide; --force installs it all the same");
+    }
+  }
   if (!mime.declared.empty()) plan.mimePackage = mimePackageXml(mime.declared);
   std::optional<fs::path> installedPackage;
   if (request.install && !mime.declared.empty()) {
@@ -222,7 +235,6 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
   std::vector<fs::path> entries;
   if (request.desktopEntry) entries.push_back(*request.desktopEntry);
   if (request.install) entries.push_back(installedEntryPath(*request.identifier));
-  const bool packaged = !request.package.formats.empty();
   if (entries.empty() && !packaged) return;
   // Read from the classes only for an entry that needs it.
   bool terminal = false;
@@ -243,6 +255,12 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
                          .executable = installed / bundle_layout::kExecutableFolder / plan.executable,
                          .console = terminal};
     plan.package = planPackages(request, std::move(metadata), inputs);
+    if (!request.package.name && !request.quiet) {
+      std::printf("make-bundle: the package is named %s after the identifier %s (--package-name names it otherwise)\n",
+                  plan.package->metadata.name.c_str(), request.identifier->c_str());
+      std::fflush(stdout);
+    }
+    checkPackageTakesNothing(request, *plan.package);
   }
   if (entries.empty()) return;
   // The bundle's own path, not where a link to it would lead.
@@ -253,7 +271,17 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
   const std::string text = desktopEntryFor(request, plan, bundle, icon, terminal, mime);
   for (const auto& entry : entries) plan.outside.push_back({entry, text, "desktop entry"});
   if (request.install) {
-    plan.caches = DesktopCaches{installedEntryPath(*request.identifier), !mime.desktopTypes.empty(), installedPackage};
+    const TypeHandlers handlers = typeHandlers(mime.desktopTypes, *request.identifier + ".desktop");
+    if (!handlers.handled.empty()) {
+      std::string types;
+      for (const auto& type : handlers.handled) types += (types.empty() ? "" : ", ") + type;
+      std::fprintf(stderr,
+                   "make-bundle: warning: other applications open %s: the installed entry is offered for them, and "
+                   "their default stays\n",
+                   types.c_str());
+    }
+    plan.caches = DesktopCaches{installedEntryPath(*request.identifier), !mime.desktopTypes.empty(), installedPackage,
+                                handlers.keep};
   }
 }
 

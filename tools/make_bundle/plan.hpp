@@ -10,6 +10,7 @@
 #include "command_line.hpp"
 #include "info_plist.hpp"
 #include "linked_runtime.hpp"
+#include "mime_handlers.hpp"
 #include "package_plan.hpp"
 
 namespace make_bundle {
@@ -38,6 +39,7 @@ struct DesktopCaches {
   std::filesystem::path entry;
   bool entryHasMimeTypes = false;
   std::optional<std::filesystem::path> mimePackage;
+  std::vector<KeptDefault> keptDefaults;  // for the user's mimeapps.list
 };
 
 struct PlannedArchive {
