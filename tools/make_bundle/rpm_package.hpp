@@ -8,12 +8,6 @@
 
 namespace make_bundle {
 
-// Makes the RPM package of the finished bundle with rpmbuild: its library
-// dependencies found by rpm itself, the bundle's own libraries neither
-// provided to the system nor required from it, an installed Java required
-// when the bundle has none. Works in work, whose path rpmbuild's shell
-// scripts carry and so must hold no character a shell or rpm's macros would
-// read; writes output. Throws InputError when it cannot.
 // Throws InputError when rpmbuild cannot work in a folder of folder, as
 // makeRpmPackage does.
 void requireRpmbuildFolder(const std::filesystem::path& folder);
@@ -29,6 +23,12 @@ std::string privateLibrariesPattern(const std::vector<std::string>& names);
 std::string rpmRecipe(const PackagePlan& plan, const std::filesystem::path& root,
                       const std::vector<std::string>& libraries);
 
+// Makes the RPM package of the finished bundle with rpmbuild: its library
+// dependencies found by rpm itself, the bundle's own libraries neither
+// provided to the system nor required from it, an installed Java required
+// when the bundle has none. Works in work, whose path rpmbuild's shell
+// scripts carry and so must hold no character a shell or rpm's macros would
+// read; writes output. Throws InputError when it cannot.
 void makeRpmPackage(const PackagePlan& plan, const PlannedPackage& package, const std::filesystem::path& bundle,
                     const std::filesystem::path& work, const std::filesystem::path& output);
 
