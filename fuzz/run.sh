@@ -45,6 +45,7 @@ dictionaries() {
     class_constants) echo class_file ;;
     icon) echo icon ;;
     desktop_entry) echo desktop_entry ;;
+    package_recipe) echo package_recipe ;;
   esac
 }
 

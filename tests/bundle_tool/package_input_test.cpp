@@ -120,6 +120,11 @@ std::vector<std::string> deb(std::vector<std::string> more) {
   return more;
 }
 
+std::vector<std::string> rpm(std::vector<std::string> more) {
+  more.insert(more.begin(), {"--identifier", "com.example.Probe", "--package", "rpm"});
+  return more;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Values, Refused,
     testing::Values(
@@ -180,6 +185,45 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     1,
                     "each line of --description must be one line of UTF-8 text"},
+        // rpm reads a line starting with '%' as a section or a conditional
+        // even when the recipe writes it as "%%", and drops one starting
+        // with '#'; Debian reserves a leading '.'.
+        RefusedCase{"DescriptionStartingASection",
+                    rpm({"--description", "Probe\n%build\ntouch {temp}/ran\n%post\necho ran"}),
+                    {},
+                    1,
+                    "each line of --description must not start with '%'"},
+        RefusedCase{"CommentStartingAConditionalAfterBlanks",
+                    rpm({"--comment", "Probe\n   %if 0\nhidden\n%endif"}),
+                    {},
+                    1,
+                    "each line of --comment must not start with '%'"},
+        RefusedCase{"DescriptionLineRpmTakesForAComment",
+                    rpm({"--description", "Probe\n# not a comment"}),
+                    {},
+                    1,
+                    "each line of --description must not start with '#'"},
+        RefusedCase{"DescriptionLineDebianReserves",
+                    deb({"--description", "Probe\n.\nmore"}),
+                    {},
+                    1,
+                    "each line of --description must not start with '.'"},
+        RefusedCase{"VersionLongerThanAFileName",
+                    rpm({"--app-version", std::string(260, '1')}),
+                    {},
+                    1,
+                    "the version given with --app-version is longer than 64 characters"},
+        RefusedCase{"ReleaseTooLong",
+                    deb({"--package-release", std::string(65, '1')}),
+                    {},
+                    1,
+                    "--package-release is longer than 64 characters"},
+        RefusedCase{"PackageFileNameTooLong",
+                    deb({"--package-name", std::string(130, 'p'), "--app-version", std::string(64, '1'),
+                         "--package-release", std::string(64, '1')}),
+                    {},
+                    1,
+                    "is longer than 255 bytes: give a shorter --package-name"},
         RefusedCase{"CommandWithASlash", deb({"--command", "../probe"}), {}, 1, "--command takes a command's name"},
         RefusedCase{"RpmInAFolderWithABlank",
                     {"--identifier", "com.example.Probe", "--package", "rpm", "--package-dir", "{out}/with blank"},
@@ -405,12 +449,21 @@ TEST_F(PackageInput, ReplaceCommandTakesACommandTheSystemHas) {
 
 // Text from the command line reaches the packages as text: a description
 // keeps its lines and blank lines, and rpm expands no macro of a licence or a
-// summary (%(…) would run a command while the package is built).
+// summary (%(…) would run a command while the package is built). A backslash
+// before a '%' or at a line's end joins no lines, and '#' within a line starts
+// no comment.
 TEST_F(PackageInput, TextStaysText) {
   if (!fs::exists("/usr/bin/rpmbuild")) GTEST_SKIP() << "rpmbuild is not installed (Debian: rpm)";
-  const std::string description = "Probe 100% of it\n\nSecond paragraph: %{_topdir} %(touch " +
-                                  (temp.path() / "ran-from-description").string() + ")";
-  const std::string license = "GPL %(touch " + (temp.path() / "ran-from-license").string() + ")";
+  const std::string ran = (temp.path() / "ran-from-description").string();
+  const std::vector<std::string> details{"",
+                                         "Second paragraph: %{_topdir} %(touch " + ran + ")",
+                                         "C:\\dir\\%(touch " + ran + ") and \\%{_topdir",
+                                         "ends in a backslash \\",
+                                         "\\%[1 + 1] \\\\%{?_topdir} a # not a comment",
+                                         "x %%build %if"};
+  std::string description = "Probe 100% of it \\%{";
+  for (const auto& line : details) description += "\n" + line;
+  const std::string license = "GPL %(touch " + (temp.path() / "ran-from-license").string() + ") \\%{";
   const auto made = make(deb({"--package", "rpm", "--description", description, "--license", license}));
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_FALSE(fs::exists(temp.path() / "ran-from-description"));
@@ -424,12 +477,103 @@ TEST_F(PackageInput, TextStaysText) {
   }
   ASSERT_EQ(debs.size(), 1U) << testing::PrintToString(entries(out()));
   ASSERT_EQ(rpms.size(), 1U) << testing::PrintToString(entries(out()));
-  EXPECT_EQ(tool("/usr/bin/dpkg-deb", {"--field", (out() / debs[0]).string(), "Description"}).out,
-            "Probe 100% of it\n .\n Second paragraph: %{_topdir} %(touch " +
-                (temp.path() / "ran-from-description").string() + ")\n");
-  const auto query =
-      tool("/usr/bin/rpm", {"-qp", "--queryformat", "%{SUMMARY}|%{LICENSE}", (out() / rpms[0]).string()});
-  EXPECT_EQ(query.out, "Probe 100% of it|" + license) << query.err;
+  std::string field = "Probe 100% of it \\%{\n";
+  for (const auto& line : details) field += line.empty() ? " .\n" : " " + line + "\n";
+  EXPECT_EQ(tool("/usr/bin/dpkg-deb", {"--field", (out() / debs[0]).string(), "Description"}).out, field);
+  const std::string package = (out() / rpms[0]).string();
+  const auto query = tool("/usr/bin/rpm", {"-qp", "--queryformat", "%{SUMMARY}|%{LICENSE}", package});
+  EXPECT_EQ(query.out, "Probe 100% of it \\%{|" + license) << query.err;
+  std::string lines = details.front();
+  for (auto line = details.begin() + 1; line != details.end(); ++line) lines += "\n" + *line;
+  EXPECT_EQ(tool("/usr/bin/rpm", {"-qp", "--queryformat", "%{DESCRIPTION}", package}).out, lines);
+  EXPECT_EQ(tool("/usr/bin/rpm", {"-qp", "--scripts", package}).out, "");
+}
+
+// A file of the application whose name dpkg or rpm refuses is named before
+// anything is made, whatever else the folder holds.
+TEST_F(PackageInput, FileNamesThePackageToolsRefuse) {
+  struct Case {
+    const char* name;
+    const char* shown;  // in the message
+  };
+  const std::array<Case, 5> cases{{
+      {"a.so.\n%build\ncd; touch pwned #", "a.so.\\x0a%build\\x0acd; touch pwned #"},
+      {"tab\there", "tab\\x09here"},
+      {"escape\x1b[31m", "escape\\x1b[31m"},
+      {"delete\x7f", "delete\\x7f"},
+      {"latin1-\xe9t\xe9.jar", "latin1-\\xe9t\\xe9.jar"},
+  }};
+  for (const auto& c : cases) {
+    const fs::path input = temp.path() / "input";
+    fs::remove_all(input);
+    fs::create_directories(input / "lib");
+    fs::copy_file(jar(), input / "probe.jar");
+    fs::copy_file(kTool, input / "lib" / c.name);
+    RunOptions options;
+    options.arguments = {"--quiet",
+                         "--main-class",
+                         "probe.Probe",
+                         "-o",
+                         (out() / "Probe.app").string(),
+                         "--input",
+                         input.string(),
+                         "--identifier",
+                         "com.example.Probe",
+                         "--package",
+                         "rpm"};
+    options.env = {{"HOME", (temp.path() / "home").string()}, {"DEBFULLNAME", "Jane"}, {"DEBEMAIL", "j@example.com"}};
+    const auto made = run(kTool, options);
+    EXPECT_EQ(made.status, 1) << c.shown;
+    EXPECT_NE(made.err.find("the file " + (input / "lib").string() + "/" + c.shown +
+                            " cannot go into a package: dpkg and rpm take only file names of UTF-8 text"),
+              std::string::npos)
+        << made.err;
+    EXPECT_EQ(entries(out()), std::vector<std::string>{}) << c.shown;
+  }
+}
+
+// The names of the bundle's own libraries reach rpm's recipe only as a
+// pattern of plain characters: a macro in one runs nothing, and the package
+// owns the folders it makes, so that removing it leaves none behind.
+TEST_F(PackageInput, LibraryNamesStayOutOfTheRecipe) {
+  if (!fs::exists("/usr/bin/rpmbuild")) GTEST_SKIP() << "rpmbuild is not installed (Debian: rpm)";
+  const fs::path input = temp.path() / "input";
+  fs::create_directories(input);
+  fs::copy_file(jar(), input / "probe.jar");
+  // The commands name the file to touch by a variable: a name holds no '/'.
+  const fs::path ran = temp.path() / "ran";
+  for (const char* name : {"libx.so.%{lua:os.execute('touch $RAN')}", "liby.so.%(touch $RAN) (x)|[^$"}) {
+    fs::copy_file(kTool, input / name);
+  }
+  RunOptions options;
+  options.arguments = {"--quiet",
+                       "--main-class",
+                       "probe.Probe",
+                       "-o",
+                       (out() / "Probe.app").string(),
+                       "--input",
+                       input.string(),
+                       "--identifier",
+                       "com.example.Probe",
+                       "--package",
+                       "rpm"};
+  options.env = {{"HOME", (temp.path() / "home").string()},
+                 {"DEBFULLNAME", "Jane"},
+                 {"DEBEMAIL", "j@example.com"},
+                 {"RAN", ran.string()}};
+  const auto made = run(kTool, options);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_FALSE(fs::exists(ran));
+  std::string package;
+  for (const auto& name : entries(out())) {
+    if (name.ends_with(".rpm")) package = (out() / name).string();
+  }
+  ASSERT_FALSE(package.empty()) << testing::PrintToString(entries(out()));
+  EXPECT_EQ(tool("/usr/bin/rpm", {"-qp", "--scripts", package}).out, "");
+  const auto listing = tool("/usr/bin/rpm", {"-qp", "--queryformat", "[%{FILENAMES} %{FILEMODES:perms}\n]", package});
+  const std::string folders = "\n" + listing.out;
+  EXPECT_NE(folders.find("\n/usr/share/doc/probe drwxr-xr-x\n"), std::string::npos) << folders;
+  EXPECT_NE(folders.find("\n/opt/probe drwxr-xr-x\n"), std::string::npos) << folders;
 }
 
 }  // namespace

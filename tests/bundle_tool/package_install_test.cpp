@@ -347,6 +347,7 @@ TEST_F(SwingPackage, RpmHoldsTheDebsFilesAndInstallsIntoAThrowAwayRoot) {
     if (path.starts_with("/opt/") || expected.contains(path)) left += path + "\n";
   }
   EXPECT_EQ(left, "");
+  EXPECT_FALSE(fs::exists(root + "/usr/share/doc/" + kPackage)) << "the documents' folder outlived the package";
 }
 
 }  // namespace

@@ -108,27 +108,35 @@ TEST(RunProcess, ExitStatusAndSignals) {
   }
 }
 
+// Strict, a stream that is not UTF-8 reads as empty; lossy, each faulty byte
+// reads as U+FFFD and the rest stays.
 TEST(RunProcess, OnlyValidUtf8IsKept) {
   struct Case {
     const char* bytes;  // printf escapes
     const char* expected;
+    const char* lossy;
   };
   const std::array<Case, 10> cases{{
-      {"plain", "plain"},
-      {"\\303\\251\\342\\202\\254\\360\\237\\230\\200", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
-      {"\\364\\217\\277\\277", "\xf4\x8f\xbf\xbf"},
-      {"bad \\377", ""},
-      {"\\200", ""},
-      {"\\300\\200", ""},
-      {"\\340\\200\\257", ""},
-      {"\\355\\240\\200", ""},
-      {"\\364\\220\\200\\200", ""},
-      {"cut \\342\\202", ""},
+      {"plain", "plain", "plain"},
+      {"\\303\\251\\342\\202\\254\\360\\237\\230\\200", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+       "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+      {"\\364\\217\\277\\277", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+      {"bad \\377", "", "bad \uFFFD"},
+      {"\\200", "", "\uFFFD"},
+      {"\\300\\200", "", "\uFFFD\uFFFD"},
+      {"\\340\\200\\257", "", "\uFFFD\uFFFD\uFFFD"},
+      {"\\355\\240\\200", "", "\uFFFD\uFFFD\uFFFD"},
+      {"\\364\\220\\200\\200", "", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"cut \\342\\202", "", "cut \uFFFD\uFFFD"},
   }};
   for (const Case& c : cases) {
-    const ProcessOutput result = runShell(std::string("printf '") + c.bytes + "'; printf '" + c.bytes + " ok' >&2");
+    const std::string script = std::string("printf '") + c.bytes + "'; printf '" + c.bytes + " ok' >&2";
+    const ProcessOutput result = runShell(script);
     EXPECT_EQ(result.standardOutput, c.expected) << c.bytes;
     EXPECT_EQ(result.standardError, *c.expected == '\0' ? "" : std::string(c.expected) + " ok") << c.bytes;
+    const ProcessOutput lossy = runProcess("/bin/sh", {"-c", script}, {}, platform::OutputDecoding::lossy);
+    EXPECT_EQ(lossy.standardOutput, c.lossy) << c.bytes;
+    EXPECT_EQ(lossy.standardError, std::string(c.lossy) + " ok") << c.bytes;
   }
 }
 

@@ -91,8 +91,10 @@ std::string libraryDependencies(const fs::path& root, const fs::path& work, cons
   return output.substr(at + kField.size(), end == std::string::npos ? std::string::npos : end - at - kField.size());
 }
 
-std::string controlFile(const PackagePlan& plan, const PlannedPackage& package, const std::string& depends,
-                        std::uint64_t installedSize) {
+}  // namespace
+
+std::string debianControl(const PackagePlan& plan, const PlannedPackage& package, const std::string& depends,
+                          std::uint64_t installedSize) {
   const auto& meta = plan.metadata;
   std::string text = "Package: " + meta.name + "\nVersion: " + meta.version + "-" + meta.release +
                      "\nArchitecture: " + package.architecture + "\nMaintainer: " + meta.maintainer +
@@ -103,8 +105,6 @@ std::string controlFile(const PackagePlan& plan, const PlannedPackage& package, 
   for (const auto& line : meta.details) text += line.empty() ? " .\n" : " " + line + "\n";
   return text;
 }
-
-}  // namespace
 
 void makeDebPackage(const PackagePlan& plan, const PlannedPackage& package, const fs::path& bundle,
                     const fs::path& work, const fs::path& output) {
@@ -126,7 +126,7 @@ void makeDebPackage(const PackagePlan& plan, const PlannedPackage& package, cons
   const fs::path control = root / "DEBIAN";
   fs::create_directories(control);
   fs::permissions(control, kPackageProgram);
-  writeFile(control / "control", controlFile(plan, package, depends, installedSize));
+  writeFile(control / "control", debianControl(plan, package, depends, installedSize));
   fs::permissions(control / "control", kPackageData);
 
   runTool(requireOnPath("dpkg-deb", "dpkg"), {"--root-owner-group", "--build", root.string(), output.string()},

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "package_plan.hpp"
 
 namespace make_bundle {
+
+// The package's control file: user text only in field values, a value of
+// many lines only in continuation lines, which dpkg reads back as given.
+std::string debianControl(const PackagePlan& plan, const PlannedPackage& package, const std::string& depends,
+                          std::uint64_t installedSize);
 
 // Makes the Debian package of the finished bundle with dpkg-deb: its
 // dependencies from dpkg-shlibdeps (and an installed Java when the bundle

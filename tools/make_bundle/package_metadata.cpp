@@ -63,6 +63,21 @@ void requireLine(const std::string& text, const std::string& what) {
   }
 }
 
+// A line of the long description: rpm reads a line starting with '%' as a
+// section or a conditional of its build recipe and drops one starting with
+// '#' as a comment, whatever escapes it; Debian reserves a leading '.'.
+void requireDescriptionLine(const std::string& line, const std::string& option) {
+  requireLine(line, "each line of " + option);
+  if (line.starts_with('%') || line.starts_with('#') || line.starts_with('.')) {
+    throw InputError("each line of " + option + " must not start with '" + line.substr(0, 1) +
+                     "', which rpm's build recipe or Debian's control file would not read as text");
+  }
+}
+
+// Both formats take any length; the package file's name, which holds the
+// version and the release, must fit a file name.
+constexpr std::size_t kLongestVersion = 64;
+
 std::string trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -109,12 +124,19 @@ PackageMetadata packageMetadata(const BundleRequest& request, const std::string&
   PackageMetadata metadata;
   metadata.name = checkedName(request);
   metadata.version = request.appVersion.value_or("1.0");
+  if (metadata.version.size() > kLongestVersion) {
+    throw InputError("the version given with --app-version is longer than " + std::to_string(kLongestVersion) +
+                     " characters");
+  }
   if (!isVersionText(metadata.version) || !isDigit(metadata.version.front())) {
     throw InputError("the version " + metadata.version +
                      " is not one dpkg and rpm take: it must start with a digit and hold only letters, digits, '.', "
                      "'+' and '~'");
   }
   metadata.release = package.release.value_or("1");
+  if (metadata.release.size() > kLongestVersion) {
+    throw InputError("--package-release is longer than " + std::to_string(kLongestVersion) + " characters");
+  }
   if (!isVersionText(metadata.release)) {
     throw InputError("--package-release " + metadata.release +
                      " is not one dpkg and rpm take: letters, digits, '.', '+' and '~'");
@@ -124,6 +146,7 @@ PackageMetadata packageMetadata(const BundleRequest& request, const std::string&
   const std::string description =
       // Not starting with the name, which lintian takes for the package's.
       package.description.value_or(request.comment.value_or("Java application " + applicationName));
+  const std::string option = package.description || !request.comment ? "--description" : "--comment";
   std::vector<std::string> lines;
   std::string line;
   for (const char c : description + "\n") {
@@ -131,13 +154,14 @@ PackageMetadata packageMetadata(const BundleRequest& request, const std::string&
       line += c;
       continue;
     }
-    requireLine(line, "each line of --description");
+    requireLine(line, "each line of " + option);
     lines.push_back(trimmed(line));
     line.clear();
   }
   metadata.summary = lines.front();
   if (metadata.summary.empty()) throw InputError("--description must start with a line of text, its summary");
   metadata.details.assign(lines.begin() + 1, lines.end());
+  for (const auto& detail : metadata.details) requireDescriptionLine(detail, option);
   while (!metadata.details.empty() && metadata.details.back().empty()) metadata.details.pop_back();
   // Debian wants more than the summary.
   if (metadata.details.empty()) {

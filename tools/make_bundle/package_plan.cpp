@@ -12,6 +12,7 @@
 #include "program_path.hpp"
 #include "rpm_package.hpp"
 #include "tool_error.hpp"
+#include "utf8_text.hpp"
 
 namespace make_bundle {
 
@@ -61,6 +62,28 @@ std::string packageFileName(const PackageMetadata& metadata, PackageFormat forma
   return format == PackageFormat::deb ? metadata.name + "_" + version + "_" + architecture + ".deb"
                                       : metadata.name + "-" + version + "." + architecture + ".rpm";
 }
+
+// The path as one line of text: each control character and each byte that
+// is not UTF-8 as \xHH.
+std::string printablePath(std::string_view path) {
+  std::string out;
+  while (!path.empty()) {
+    const std::size_t length = utf8SequenceLength(path);
+    const auto byte = static_cast<unsigned char>(path.front());
+    if (length == 0 || (length == 1 && (byte < ' ' || byte == 0x7f || byte == '\\'))) {
+      constexpr std::string_view kDigits = "0123456789abcdef";
+      out += byte == '\\' ? std::string("\\\\") : std::string("\\x") + kDigits[byte >> 4U] + kDigits[byte & 0xfU];
+      path.remove_prefix(1);
+      continue;
+    }
+    out += path.substr(0, length);
+    path.remove_prefix(length);
+  }
+  return out;
+}
+
+// A package file's name must fit a folder's entry.
+constexpr std::size_t kLongestFileName = 255;
 
 std::time_t packageTime() {
   const char* epoch = std::getenv("SOURCE_DATE_EPOCH");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
@@ -138,6 +161,29 @@ PackageFile linkFile(fs::path target, fs::path to) {
   return {std::move(target), std::nullopt, std::move(to), "", false};
 }
 
+void requirePackageableName(const fs::path& file) {
+  const std::string name = file.filename().native();
+  bool text = true;
+  for (std::string_view rest(name); text && !rest.empty();) {
+    const std::size_t length = utf8SequenceLength(rest);
+    const auto byte = static_cast<unsigned char>(rest.front());
+    text = length > 1 || (length == 1 && byte >= ' ' && byte != 0x7f);
+    rest.remove_prefix(std::max<std::size_t>(length, 1));
+  }
+  if (!text) {
+    throw InputError("the file " + printablePath(file.native()) +
+                     " cannot go into a package: dpkg and rpm take only file names of UTF-8 text without control "
+                     "characters");
+  }
+}
+
+void requirePackageableFolder(const fs::path& folder) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    requirePackageableName(it->path());
+  }
+}
+
 fs::path installedBundle(const PackageMetadata& metadata, const fs::path& destination) {
   return fs::path("/opt") / metadata.name / destination.filename();
 }
@@ -176,7 +222,12 @@ PackagePlan planPackages(const BundleRequest& request, PackageMetadata metadata,
   for (const auto format : request.package.formats) {
     if (format == PackageFormat::rpm) requireRpmbuildFolder(folder);
     const std::string architecture = packageArchitecture(format);
-    plan.packages.push_back({format, architecture, folder / packageFileName(meta, format, architecture)});
+    const std::string name = packageFileName(meta, format, architecture);
+    if (name.size() > kLongestFileName) {
+      throw InputError("the package's file name " + name + " is longer than " + std::to_string(kLongestFileName) +
+                       " bytes: give a shorter --package-name, --app-version or --package-release");
+    }
+    plan.packages.push_back({format, architecture, folder / name});
   }
   return plan;
 }

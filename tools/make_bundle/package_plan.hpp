@@ -53,6 +53,13 @@ struct PackageInputs {
   bool console = false;
 };
 
+// Throws InputError naming the file when dpkg or rpm would refuse its name
+// in a package: not UTF-8, or holding a control character.
+void requirePackageableName(const std::filesystem::path& file);
+
+// The same for each file and folder in folder, at any depth.
+void requirePackageableFolder(const std::filesystem::path& folder);
+
 // Checks the icons against the icon theme's sizes and lays out the files;
 // writes nothing. Throws InputError for an icon the theme has no place for or
 // a package tool that is not installed.

@@ -246,6 +246,8 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
     terminal = !usesWindowingToolkit(sources);
   }
   if (packaged) {
+    if (request.input) requirePackageableFolder(*request.input);
+    for (const auto& jar : jars) requirePackageableName(jar.source);
     PackageMetadata metadata = packageMetadata(request, plan.name);
     const fs::path installed = installedBundle(metadata, request.destination);
     const std::optional<fs::path> icon =

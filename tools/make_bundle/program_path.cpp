@@ -41,8 +41,10 @@ std::string runTool(const fs::path& program, const std::vector<std::string>& arg
   constexpr std::chrono::minutes kLongest{30};
   platform::ProcessOutput result;
   try {
+    // Lossy: a tool's message naming a file whose name is not UTF-8 is kept.
     result =
-        platform::runProcess(program.string(), arguments, {.streamBytes = std::size_t{16} << 20U, .total = kLongest});
+        platform::runProcess(program.string(), arguments, {.streamBytes = std::size_t{16} << 20U, .total = kLongest},
+                             platform::OutputDecoding::lossy);
   } catch (const platform::Exception& e) {
     throw InputError(program.filename().string() + " failed " + doing + ": " + e.reason());
   }

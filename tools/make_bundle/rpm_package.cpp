@@ -16,39 +16,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A value as the header of rpm's build recipe carries it: '%' stands for
-// itself.
+// User text as rpm's build recipe carries it, which rpm reads back as it
+// was: '%' doubled, and a backslash kept from pairing with the '%' after it
+// (rpm would then take the second '%' for the start of a macro, and join the
+// lines up to where it ends).
 std::string recipeText(const std::string& text) {
   std::string out;
-  for (const char c : text) {
-    out += c;
-    if (c == '%') out += '%';
-  }
-  return out;
-}
-
-std::string regexEscaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (std::string_view(".+^$()[]{}|*?\\").find(c) != std::string_view::npos) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-// The sonames of the bundle's own libraries, which rpm must not ask the
-// system for.
-std::string privateLibraries(const fs::path& root) {
-  std::vector<std::string> names;
-  for (const auto& file : elfFiles(root)) {
-    const std::string name = file.filename().string();
-    if (isSharedLibrary(file) && std::find(names.begin(), names.end(), name) == names.end()) {
-      names.push_back(name);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '%') {
+      out += '%';
+    } else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '%') {
+      out += "%{nil}";
     }
   }
-  std::string pattern;
-  for (const auto& name : names) pattern += (pattern.empty() ? "" : "|") + regexEscaped(name);
-  return pattern;
+  return out;
+}
+
+// The file name as a regular expression built of letters, digits, '_', '+',
+// '-' and '.' alone: any other run of bytes matches as ".+". rpm expands the
+// macro that holds it twice, and reads it up to the end of its line.
+std::string namePattern(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+      out += c;
+    } else if (c == '.' || c == '+') {
+      out += std::string("\\") + c;
+    } else if (!out.ends_with(".+")) {
+      out += ".+";
+    }
+  }
+  return out;
+}
+
+// The file names of the bundle's own libraries, which rpm must not ask the
+// system for.
+std::vector<std::string> privateLibraries(const fs::path& root) {
+  std::vector<std::string> names;
+  for (const auto& file : elfFiles(root)) {
+    if (isSharedLibrary(file)) names.push_back(file.filename().string());
+  }
+  return names;
 }
 
 // Fedora's and openSUSE's names for an installed Java, whose packages carry
@@ -59,7 +68,20 @@ std::string javaRequirement(unsigned version, bool console) {
   return version <= kLauncherMinimum ? java : java + " >= 1:" + std::to_string(version);
 }
 
-std::string buildRecipe(const PackagePlan& plan, const fs::path& root) {
+}  // namespace
+
+std::string privateLibrariesPattern(const std::vector<std::string>& names) {
+  std::vector<std::string> patterns;
+  for (const auto& name : names) {
+    std::string pattern = namePattern(name);
+    if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(std::move(pattern));
+  }
+  std::string joined;
+  for (const auto& pattern : patterns) joined += (joined.empty() ? "" : "|") + pattern;
+  return joined;
+}
+
+std::string rpmRecipe(const PackagePlan& plan, const fs::path& root, const std::vector<std::string>& libraries) {
   const auto& meta = plan.metadata;
   std::string recipe;
   // The bundle is complete as it is: no debug package, no stripping or
@@ -68,8 +90,8 @@ std::string buildRecipe(const PackagePlan& plan, const fs::path& root) {
   // xz, as the Debian package has it, in threads: gzip, rpm's default, makes
   // a runtime's package half as large again.
   recipe += "%global _binary_payload w6T.xzdio\n";
-  recipe += "%global __provides_exclude_from ^/opt/" + regexEscaped(meta.name) + "/.*$\n";
-  const std::string privates = privateLibraries(root);
+  recipe += "%global __provides_exclude_from ^/opt/" + namePattern(meta.name) + "/.*$\n";
+  const std::string privates = privateLibrariesPattern(libraries);
   if (!privates.empty()) recipe += "%global __requires_exclude ^(" + privates + ")(\\(.*\\))?$\n";
   recipe += "Name: " + meta.name + "\nVersion: " + meta.version + "\nRelease: " + meta.release +
             "\nSummary: " + recipeText(meta.summary) + "\nLicense: " + recipeText(meta.license) +
@@ -78,12 +100,12 @@ std::string buildRecipe(const PackagePlan& plan, const fs::path& root) {
   recipe += "\n%description\n";
   for (const auto& line : meta.details) recipe += recipeText(line) + "\n";
   recipe += "\n%install\ncp -a '" + root.string() + "'/. \"%{buildroot}\"/\n";
-  recipe += "\n%files\n%defattr(-,root,root,-)\n/opt/" + meta.name + "\n";
+  // The folders the package makes are its own, so that removing it takes
+  // them away: /opt/NAME with all it holds, and the documents' folder.
+  recipe += "\n%files\n%defattr(-,root,root,-)\n/opt/" + meta.name + "\n%dir /usr/share/doc/" + meta.name + "\n";
   for (const auto& file : plan.files) recipe += file.target.string() + "\n";
   return recipe;
 }
-
-}  // namespace
 
 // Characters neither rpm's macro expansion ('%') nor the shell scripts it
 // writes and runs give a meaning: no blanks (it runs them by an unquoted
@@ -109,7 +131,7 @@ void makeRpmPackage(const PackagePlan& plan, const PlannedPackage& package, cons
   const fs::path root = top / "root";
   stagePackageTree(plan, {}, bundle, root);
   const fs::path recipe = top / (plan.metadata.name + ".spec");
-  writeFile(recipe, buildRecipe(plan, root));
+  writeFile(recipe, rpmRecipe(plan, root, privateLibraries(root)));
   runTool(requireOnPath("rpmbuild", "rpm"),
           {"-bb", "--quiet", "--define", "_topdir " + top.string(), "--define", "_tmppath " + (top / "tmp").string(),
            "--define", "_rpmdir " + (top / "rpms").string(), "--define", "_build_name_fmt package.rpm", "--nodeps",

@@ -13,9 +13,9 @@ namespace platform {
 inline constexpr const char* kProcessSystemFailure = "NSInternalInconsistencyException";
 
 struct ProcessOutput {
-  std::string standardOutput;  // empty when not valid UTF-8
-  std::string standardError;   // empty when not valid UTF-8
-  int exitStatus = 0;          // 128 + signal when killed
+  std::string standardOutput;  // UTF-8: see OutputDecoding
+  std::string standardError;
+  int exitStatus = 0;  // 128 + signal when killed
 };
 
 // What a child may cost us. The defaults sit far above what a real locator
@@ -28,12 +28,18 @@ struct ProcessLimits {
   std::chrono::milliseconds afterExit{500};
 };
 
+// What becomes of an output stream that is not well-formed UTF-8.
+enum class OutputDecoding {
+  strict,  // it reads as empty
+  lossy,   // each faulty byte reads as U+FFFD, the rest as it is
+};
+
 // Runs a program (no PATH search) with a fresh pipe as standard input and
 // waits for it, draining both output pipes together. Throws
 // platform::Exception, naming the cause, when the program cannot be started,
 // writes more than a stream may hold or outlasts the total time; it is killed
 // then.
 ProcessOutput runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const ProcessLimits& limits = {});
+                         const ProcessLimits& limits = {}, OutputDecoding decoding = OutputDecoding::strict);
 
 }  // namespace platform

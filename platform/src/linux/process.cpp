@@ -222,13 +222,16 @@ int collect(ChildProcess& child, const std::string& program, FileDescriptor outp
   return *exitStatus;
 }
 
-// A stream that is not well-formed UTF-8 reads as empty.
-std::string decoded(std::string bytes) { return detail::isWellFormedUtf8(bytes) ? std::move(bytes) : std::string(); }
+std::string decoded(std::string bytes, OutputDecoding decoding) {
+  if (detail::isWellFormedUtf8(bytes)) return bytes;
+  if (decoding == OutputDecoding::strict) return {};
+  return *detail::utf16ToUtf8(*detail::utf8ToUtf16(bytes, detail::OnFault::replace), detail::OnFault::replace);
+}
 
 }  // namespace
 
 ProcessOutput runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const ProcessLimits& limits) {
+                         const ProcessLimits& limits, OutputDecoding decoding) {
   Pipe input = makePipe();
   Pipe output = makePipe();
   Pipe error = makePipe();
@@ -263,7 +266,7 @@ ProcessOutput runProcess(const std::string& program, const std::vector<std::stri
 
   std::array<std::string, 2> texts;
   const int exitStatus = collect(child, program, std::move(output.readEnd), std::move(error.readEnd), limits, texts);
-  return ProcessOutput{decoded(std::move(texts[0])), decoded(std::move(texts[1])), exitStatus};
+  return ProcessOutput{decoded(std::move(texts[0]), decoding), decoded(std::move(texts[1]), decoding), exitStatus};
 }
 
 }  // namespace platform
