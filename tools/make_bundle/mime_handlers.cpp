@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "desktop_entry.hpp"
+#include "utf8_text.hpp"
 
 namespace make_bundle {
 
@@ -17,13 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDefaults = "[Default Applications]";
-
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
-}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -59,7 +53,7 @@ Groups readGroups(const fs::path& file) {
     }
     const auto equals = text.find('=');
     if (equals == std::string_view::npos) continue;
-    auto& ids = groups[group][lowerCase(trimmed(text.substr(0, equals)))];
+    auto& ids = groups[group][asciiLowerCase(trimmed(text.substr(0, equals)))];
     std::string_view rest = trimmed(text.substr(equals + 1));
     while (!rest.empty()) {
       const auto end = std::min(rest.find(';'), rest.size());
@@ -78,7 +72,7 @@ std::vector<std::string> desktopNames() {
   std::string_view rest = current != nullptr ? current : "";
   while (!rest.empty()) {
     const auto end = std::min(rest.find(':'), rest.size());
-    if (end > 0) names.push_back(lowerCase(rest.substr(0, end)));
+    if (end > 0) names.push_back(asciiLowerCase(rest.substr(0, end)));
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   return names;
@@ -127,7 +121,7 @@ TypeHandlers typeHandlers(const std::vector<std::string>& types, const std::stri
 
   TypeHandlers handlers;
   for (const auto& type : types) {
-    const std::string key = lowerCase(type);
+    const std::string key = asciiLowerCase(type);
     // A default, even the bundle's own from the user's choice, stays.
     if (const auto chosen = first(lists, kDefaults, key, true)) {
       if (*chosen != ownId) handlers.handled.push_back(type);

@@ -11,6 +11,7 @@
 
 #include "desktop_entry.hpp"
 #include "tool_error.hpp"
+#include "utf8_text.hpp"
 
 namespace make_bundle {
 
@@ -19,13 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kNamespace = "http://www.freedesktop.org/standards/shared-mime-info";
-
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
-}
 
 std::vector<std::string> lines(const fs::path& file) {
   std::ifstream in(file);
@@ -52,7 +46,7 @@ void readGlobs(const fs::path& file, MimeDatabase& database) {
         patternEnd == std::string::npos ? std::string_view() : std::string_view(line).substr(patternEnd + 1);
     if (!pattern.starts_with("*.") || !isPlainExtension(pattern.substr(2))) continue;
     const std::string extension =
-        flags.find("cs") == std::string_view::npos ? lowerCase(pattern.substr(2)) : pattern.substr(2);
+        flags.find("cs") == std::string_view::npos ? asciiLowerCase(pattern.substr(2)) : pattern.substr(2);
     database.extensions.emplace(extension, type);
   }
 }
@@ -61,7 +55,7 @@ void readGlobs(const fs::path& file, MimeDatabase& database) {
 // one '-' for each run of anything else.
 std::string subtypePiece(std::string_view text) {
   std::string piece;
-  for (const char c : lowerCase(text)) {
+  for (const char c : asciiLowerCase(text)) {
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '+') {
       piece += c;
     } else if (!piece.empty() && piece.back() != '-') {
@@ -125,12 +119,12 @@ MimeDatabase systemMimeDatabase() {
     if (!fs::is_regular_file(mime / "globs2", unreadable)) continue;
     database.found = true;
     readGlobs(mime / "globs2", database);
-    for (const auto& type : lines(mime / "types")) database.types.insert(lowerCase(type));
+    for (const auto& type : lines(mime / "types")) database.types.insert(asciiLowerCase(type));
     for (const auto& alias : lines(mime / "aliases")) {
       const auto space = alias.find(' ');
-      database.types.insert(lowerCase(alias.substr(0, space)));
+      database.types.insert(asciiLowerCase(alias.substr(0, space)));
       if (space != std::string::npos) {
-        database.aliases.emplace(lowerCase(alias.substr(0, space)), lowerCase(alias.substr(space + 1)));
+        database.aliases.emplace(asciiLowerCase(alias.substr(0, space)), asciiLowerCase(alias.substr(space + 1)));
       }
     }
   }
@@ -147,7 +141,7 @@ BundleMimeTypes bundleMimeTypes(const std::vector<DocumentType>& types, const st
     std::vector<std::string> unknown;
     for (const auto& extension : type.extensions) {
       if (!isPlainExtension(extension)) continue;
-      const auto found = extensions.find(lowerCase(extension));
+      const auto found = extensions.find(asciiLowerCase(extension));
       if (found != extensions.end()) {
         known.push_back(found->second);
       } else {
@@ -162,8 +156,9 @@ BundleMimeTypes bundleMimeTypes(const std::vector<DocumentType>& types, const st
     }
     std::string declared;
     if (system.found && !unknown.empty()) {
-      const auto unknownType = std::find_if(type.mimeTypes.begin(), type.mimeTypes.end(),
-                                            [&](const std::string& t) { return !system.types.contains(lowerCase(t)); });
+      const auto unknownType = std::find_if(type.mimeTypes.begin(), type.mimeTypes.end(), [&](const std::string& t) {
+        return !system.types.contains(asciiLowerCase(t));
+      });
       if (type.mimeTypes.empty()) {
         declared = ownType(owner, unknown.front(), made);
       } else if (unknownType != type.mimeTypes.end()) {
@@ -176,7 +171,7 @@ BundleMimeTypes bundleMimeTypes(const std::vector<DocumentType>& types, const st
       if (entry == made.declared.end()) entry = made.declared.insert(entry, {declared, type.name, {}});
       for (const auto& extension : unknown) {
         entry->extensions.push_back(extension);
-        extensions.emplace(lowerCase(extension), declared);
+        extensions.emplace(asciiLowerCase(extension), declared);
       }
     }
     for (const auto& mimeType : type.mimeTypes) addOnce(made.desktopTypes, mimeType);
@@ -191,13 +186,13 @@ BundleMimeTypes bundleMimeTypes(const std::vector<DocumentType>& types, const st
 void requireOrdinaryTypes(const std::vector<std::string>& types, const std::vector<std::string>& allowed,
                           const MimeDatabase& system) {
   for (const auto& type : types) {
-    const std::string lower = lowerCase(type);
+    const std::string lower = asciiLowerCase(type);
     const auto alias = system.aliases.find(lower);
     const std::string canonical = alias != system.aliases.end() ? alias->second : lower;
     const char* kind = specialKind(canonical);
     if (kind == nullptr) continue;
     if (std::any_of(allowed.begin(), allowed.end(), [&](const std::string& given) {
-          return lowerCase(given) == lower || lowerCase(given) == canonical;
+          return asciiLowerCase(given) == lower || asciiLowerCase(given) == canonical;
         })) {
       continue;
     }

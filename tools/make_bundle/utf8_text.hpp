@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace make_bundle {
@@ -13,5 +14,9 @@ std::size_t utf8SequenceLength(std::string_view text);
 // characters but tab and line feed (a carriage return would come back as a
 // line feed), and neither U+FFFE nor U+FFFF.
 bool isXmlText(std::string_view text);
+
+// The text with ASCII letters in lower case, the rest as it is: how MIME
+// types and desktop files' keys compare, whatever the locale.
+std::string asciiLowerCase(std::string_view text);
 
 }  // namespace make_bundle
