@@ -1,7 +1,10 @@
 #include "installed_package.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -47,12 +50,25 @@ std::vector<std::string> lines(const std::string& text) {
   return all;
 }
 
+namespace {
+
+// The folders packages install into.
+constexpr std::array kInstallFolders{"/opt",
+                                     "/usr/bin",
+                                     "/usr/share/applications",
+                                     "/usr/share/icons/hicolor",
+                                     "/usr/share/mime",
+                                     "/usr/share/man/man1",
+                                     "/usr/share/doc",
+                                     "/usr/share/lintian/overrides"};
+
+}  // namespace
+
 std::set<std::string> systemFiles(const std::string& package) {
   std::set<std::string> found;
-  for (const char* folder :
-       {"/opt", "/usr/bin", "/usr/share/applications", "/usr/share/icons/hicolor", "/usr/share/mime",
-        "/usr/share/man/man1", "/usr/share/doc", "/usr/share/lintian/overrides"}) {
+  for (const char* folder : kInstallFolders) {
     std::error_code error;
+    if (fs::is_directory(fs::symlink_status(folder, error))) found.insert(folder);
     for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::end(entry);
          entry.increment(error)) {
       found.insert(entry->path().string());
@@ -92,6 +108,10 @@ std::string installedVersion(const std::string& package) {
 InstalledPackage::InstalledPackage(std::string name, const fs::path& package) : name_(std::move(name)) {
   purge();
   before_ = systemFiles(name_);
+  for (const char* folder : kInstallFolders) {
+    struct stat status {};
+    if (::lstat(folder, &status) == 0 && S_ISDIR(status.st_mode)) folders_.push_back({folder, status});
+  }
   const auto result = asRoot("/usr/bin/dpkg", {"--install", package.string()});
   installed_ = result.status == 0;
   log_ = result.out + result.err;
@@ -99,6 +119,18 @@ InstalledPackage::InstalledPackage(std::string name, const fs::path& package) : 
 
 InstalledPackage::~InstalledPackage() { purge(); }
 
-void InstalledPackage::purge() const { asRoot("/usr/bin/dpkg", {"--purge", name_}); }
+RunResult InstalledPackage::purge() const {
+  auto purged = asRoot("/usr/bin/dpkg", {"--purge", name_});
+  // dpkg removes an empty folder the package listed that no other package
+  // lists, /opt among them on a system whose base has no package for it.
+  for (const auto& [folder, status] : folders_) {
+    if (fs::exists(fs::symlink_status(folder))) continue;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%o", status.st_mode & 07777U);
+    asRoot("/usr/bin/install",
+           {"-d", "-m", mode, "-o", std::to_string(status.st_uid), "-g", std::to_string(status.st_gid), folder});
+  }
+  return purged;
+}
 
 }  // namespace e2e

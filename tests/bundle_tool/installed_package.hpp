@@ -2,6 +2,8 @@
 // records of them and what they leave.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -22,8 +24,8 @@ test_support::RunResult asRoot(const std::filesystem::path& program, const std::
 
 std::vector<std::string> lines(const std::string& text);
 
-// The paths under the folders packages install into, and dpkg's records of
-// the package: what installing and purging it may change.
+// The folders packages install into and the paths under them, and dpkg's
+// records of the package: what installing and purging it may change.
 std::set<std::string> systemFiles(const std::string& package);
 
 // What one set has that the other has not, a line each.
@@ -47,11 +49,19 @@ class InstalledPackage {
   [[nodiscard]] const std::string& log() const { return log_; }
   [[nodiscard]] const std::set<std::string>& before() const { return before_; }
 
+  // Purges the package, then makes again the folders packages install into
+  // that dpkg removed with it, as the system had them.
+  test_support::RunResult purge() const;
+
  private:
-  void purge() const;
+  struct Folder {
+    std::string path;
+    struct stat status;
+  };
 
   std::string name_;
   std::set<std::string> before_;
+  std::vector<Folder> folders_;
   bool installed_ = false;
   std::string log_;
 };

@@ -272,7 +272,7 @@ TEST_F(SwingPackage, InstallsStartsFromTheCommandAndTheMenuAndPurgesClean) {
     EXPECT_FALSE(fs::exists(fs::path("/opt") / kPackage));
     EXPECT_FALSE(fs::exists(fs::symlink_status(std::string("/usr/bin/") + kCommand)));
     EXPECT_FALSE(fs::exists("/usr/share/mime/" + type + ".xml")) << "the type outlived the package";
-    const auto purged = asRoot("/usr/bin/dpkg", {"--purge", kPackage});
+    const auto purged = package.purge();
     EXPECT_EQ(purged.status, 0) << purged.out << purged.err;
     EXPECT_EQ(installedVersion(kPackage), "");
     EXPECT_EQ(difference(package.before(), systemFiles(kPackage)), "");
@@ -294,11 +294,17 @@ std::set<std::string> debFiles(const fs::path& deb, const fs::path& folder) {
   return files;
 }
 
-std::set<std::string> rpmFiles(const std::vector<std::string>& query) {
-  RunOptions options;
-  options.arguments = query;
-  options.arguments.insert(options.arguments.end(), {"--queryformat", "[%{FILEMODES:perms} %{FILENAMES}\\n]"});
-  const auto result = run("/usr/bin/rpm", options);
+std::set<std::string> rpmFiles(const std::vector<std::string>& query, bool privileged = false) {
+  std::vector<std::string> arguments = query;
+  arguments.insert(arguments.end(), {"--queryformat", "[%{FILEMODES:perms} %{FILENAMES}\\n]"});
+  RunResult result;
+  if (privileged) {
+    result = asRoot("/usr/bin/rpm", arguments);
+  } else {
+    RunOptions options;
+    options.arguments = arguments;
+    result = run("/usr/bin/rpm", options);
+  }
   EXPECT_EQ(result.status, 0) << result.err;
   std::set<std::string> files;
   for (const auto& line : lines(result.out)) {
@@ -327,19 +333,33 @@ TEST_F(SwingPackage, RpmHoldsTheDebsFilesAndInstallsIntoAThrowAwayRoot) {
   if (const auto reason = cannotInstall(); !reason.empty()) GTEST_SKIP() << reason;
   const std::string root = (temp.path() / "root").string();
   fs::create_directories(root);
-  const auto created = asRoot("/usr/bin/rpm", {"--root", root, "--initdb"});
+  // Root's files in the throw-away root go as root, whatever happens here.
+  struct RemovedAsRoot {
+    explicit RemovedAsRoot(std::string folder) : path(std::move(folder)) {}
+    RemovedAsRoot(const RemovedAsRoot&) = delete;
+    RemovedAsRoot& operator=(const RemovedAsRoot&) = delete;
+    ~RemovedAsRoot() { asRoot("/bin/rm", {"-rf", "--one-file-system", path}); }
+    std::string path;
+  } const removedAsRoot{root};
+  // Debian's rpm keeps its database in the home of whoever runs it: every
+  // call names the same one, inside the throw-away root, and runs as root.
+  const std::vector<std::string> database{"--root", root, "--dbpath", "/var/lib/rpm"};
+  const auto rpm = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), database.begin(), database.end());
+    return arguments;
+  };
+  const auto created = asRoot("/usr/bin/rpm", rpm({"--initdb"}));
   ASSERT_EQ(created.status, 0) << created.err;
-  const auto installed =
-      asRoot("/usr/bin/rpm", {"--install", "--root", root, "--nodeps", "--noscripts", made_->rpm.string()});
+  const auto installed = asRoot("/usr/bin/rpm", rpm({"--install", "--nodeps", "--noscripts", made_->rpm.string()}));
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   for (const auto& path : expected) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(root + path))) << path;
   }
-  EXPECT_EQ(difference(expected, rpmFiles({"--query", "--root", root, kPackage})), "");
-  const auto verified = asRoot("/usr/bin/rpm", {"--verify", "--nodeps", "--root", root, kPackage});
+  EXPECT_EQ(difference(expected, rpmFiles(rpm({"--query", kPackage}), true)), "");
+  const auto verified = asRoot("/usr/bin/rpm", rpm({"--verify", "--nodeps", kPackage}));
   EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
   EXPECT_EQ(verified.out, "");
-  const auto erased = asRoot("/usr/bin/rpm", {"--erase", "--root", root, "--noscripts", kPackage});
+  const auto erased = asRoot("/usr/bin/rpm", rpm({"--erase", "--noscripts", kPackage}));
   EXPECT_EQ(erased.status, 0) << erased.out << erased.err;
   std::string left;
   for (auto entry = fs::recursive_directory_iterator(root); entry != fs::end(entry); ++entry) {
