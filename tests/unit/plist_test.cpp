@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -379,7 +379,9 @@ TEST(FromBytesTest, TextWithNulIsRefused) {
 // What libplist 2.2 is slow on: array items fetched by index from a binary
 // file, and XML dictionaries, whose parse takes time quadratic in their size.
 // Each file is read, or refused before parsing, well within a bound that is
-// generous for a slow machine and far below what the slow paths take.
+// generous for a slow machine and far below what the slow paths take. The
+// bound is on the processor time the parse takes, which other programs
+// running meanwhile do not lengthen.
 TEST(FromBytesTest, LargeFilesAreReadOrRefusedWithinAHangBound) {
   constexpr std::size_t kOptions = 100000;
   // 2^16 keys and their values, with the dictionary itself one value more
@@ -403,10 +405,11 @@ TEST(FromBytesTest, LargeFilesAreReadOrRefusedWithinAHangBound) {
       {"dictionary past the value bound, XML", xmlPlist("<dict>" + keys + "</dict>"), false},
   };
   for (const auto& c : cases) {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     const auto info = PlistDictionary::fromBytes(c.bytes, "x");
     const auto options = info ? info->stringArray("JVMOptions") : std::nullopt;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    constexpr std::clock_t kBound = 5 * CLOCKS_PER_SEC;
+    EXPECT_LT(std::clock() - start, kBound) << c.what;
     EXPECT_EQ(info.has_value(), c.accepted) << c.what;
     if (!c.accepted) continue;
     ASSERT_TRUE(options) << c.what;
