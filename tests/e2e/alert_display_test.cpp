@@ -19,8 +19,9 @@ std::string manyLines(std::size_t bytes) {
 
 class AlertOnDisplay : public LauncherTest, public testing::WithParamInterface<AlertCase> {};
 
-// A launch error on a desktop: the reason in a real GTK dialog that a person
-// dismisses with Return, however long the reason is.
+// A launch error on a desktop: the reason in a real dialog (GTK's, or
+// GNUstep's panel) that a person dismisses with Return, however long the
+// reason is.
 TEST_P(AlertOnDisplay, ShowsTheReasonInADialogThatReturnDismisses) {
   VirtualDisplay display;
   bundle.set("JVMRuntime", PlistValue::str("missing")).writeInfo();
@@ -33,8 +34,8 @@ TEST_P(AlertOnDisplay, ShowsTheReasonInADialogThatReturnDismisses) {
   options.env["NO_AT_BRIDGE"] = "1";
   const fs::path screenshot = outputDirectory() / (std::string("launch-error-alert-") + GetParam().name + ".png");
   const auto dialog = display.answerDialog(
-      "^launcher$", [&] { return launch({}, options); }, screenshot);
-  ASSERT_EQ(dialog.search.status, 0) << "no dialog appeared: " << dialog.search.err;
+      alertWindowName(), [&] { return launch({}, options); }, screenshot);
+  ASSERT_FALSE(dialog.window.empty()) << "no dialog took the keyboard focus: " << dialog.missing;
   ASSERT_TRUE(dialog.waitedForUser) << "the alert must wait for the user";
   EXPECT_TRUE(fs::exists(screenshot));
   const auto& result = dialog.program;

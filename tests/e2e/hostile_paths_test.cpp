@@ -77,9 +77,9 @@ TEST_P(BundlePaths, FailureDialogTakesThePath) {
   options.env["DISPLAY"] = display.name();
   options.env["NO_AT_BRIDGE"] = "1";
   const auto dialog = display.answerDialog(
-      "^launcher$", [&] { return launchApp(options); },
+      alertWindowName(), [&] { return launchApp(options); },
       outputDirectory() / (std::string("hostile-path-alert-") + GetParam().name + ".png"));
-  ASSERT_EQ(dialog.search.status, 0) << "no dialog appeared";
+  ASSERT_FALSE(dialog.window.empty()) << "no dialog appeared: " << dialog.missing;
   const auto& result = dialog.program;
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(withoutDisplayNoise(result.err),
@@ -101,7 +101,7 @@ TEST_F(HostileCase, ExecutableNameThatIsNotUtf8TitlesTheDialog) {
   const auto dialog =
       display.answerDialog("^launcher\xef\xbf\xbd\xef\xbf\xbd$", [&] { return run(executable, options); });
   const auto& result = dialog.program;
-  EXPECT_EQ(dialog.search.status, 0) << "no dialog with that title appeared";
+  EXPECT_FALSE(dialog.window.empty()) << "no dialog with that title appeared: " << dialog.missing;
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "JRELoadError\n");
 }

@@ -28,6 +28,13 @@ using namespace test_support;
 // arguments are not UTF-8 (the tests' locale); Linux's back end takes bytes.
 inline bool argumentsMustBeText() { return std::string_view(PLATFORM_BACKEND) == "cocoa"; }
 
+// The name of the launcher's alert window: the program's name on GTK, while
+// GNUstep titles an alert panel after its style and gives the program's name
+// to its application icon window instead.
+inline std::string alertWindowName() {
+  return std::string_view(PLATFORM_BACKEND) == "cocoa" ? "^Critical$" : "^launcher$";
+}
+
 // Standard error without what GNUstep's X11 back end logs of its own under a
 // display without a window manager ("Failed to determine offsets for style").
 inline std::string withoutDisplayNoise(const std::string& err) {

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <future>
@@ -68,13 +69,52 @@ RunResult VirtualDisplay::xdotool(const std::vector<std::string>& arguments, int
   return run("/usr/bin/xdotool", options);
 }
 
+std::vector<std::string> VirtualDisplay::shownWindows(const std::string& name) const {
+  const auto found = xdotool({"search", "--onlyvisible", "--name", name});
+  std::vector<std::string> windows;
+  if (found.status != 0) return windows;
+  for (std::size_t start = 0; start < found.out.size();) {
+    const std::size_t end = std::min(found.out.find('\n', start), found.out.size());
+    if (end > start) windows.push_back(found.out.substr(start, end - start));
+    start = end + 1;
+  }
+  return windows;
+}
+
 std::string VirtualDisplay::findWindow(const std::string& name, std::chrono::seconds time) const {
   const auto until = std::chrono::steady_clock::now() + time;
   do {
-    const auto found = xdotool({"search", "--onlyvisible", "--name", name});
-    if (found.status == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
+    const auto shown = shownWindows(name);
+    if (!shown.empty()) return shown.front();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   } while (std::chrono::steady_clock::now() < until);
+  return "";
+}
+
+std::string VirtualDisplay::describeWindow(const std::string& window) const {
+  const auto name = xdotool({"getwindowname", window});
+  return window + " \"" + (name.status == 0 ? name.out.substr(0, name.out.find('\n')) : "?") + "\"";
+}
+
+std::string VirtualDisplay::focusedWindow(const std::string& name, std::chrono::seconds time,
+                                          std::string& missing) const {
+  const auto until = std::chrono::steady_clock::now() + time;
+  std::vector<std::string> matching;
+  std::string focus;
+  do {
+    matching = shownWindows(name);
+    const auto focused = xdotool({"getwindowfocus"});
+    focus = focused.status == 0 ? focused.out.substr(0, focused.out.find('\n')) : "";
+    if (!focus.empty() && std::ranges::find(matching, focus) != matching.end()) return focus;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < until);
+  std::string shown;
+  for (const auto& window : shownWindows(".*")) shown += (shown.empty() ? "" : ", ") + describeWindow(window);
+  missing = (matching.empty() ? "no shown window's name matched " + name
+                              : "a window whose name matched " + name + " showed but never held the keyboard focus") +
+            " within " + std::to_string(time.count()) + " s; the focus was on " +
+            (focus.empty() ? std::string("no window") : describeWindow(focus)) +
+            "; shown windows: " + (shown.empty() ? std::string("none") : shown);
   return "";
 }
 
@@ -87,15 +127,22 @@ VirtualDisplay::Dialog VirtualDisplay::answerDialog(const std::string& title, co
                                                     const fs::path& screenshotFile) const {
   auto launched = std::async(std::launch::async, program);
   Dialog dialog;
-  dialog.search = xdotool({"search", "--sync", "--onlyvisible", "--name", title}, 30);
+  dialog.window = focusedWindow(title, std::chrono::seconds(30), dialog.missing);
   dialog.waitedForUser = launched.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
   if (!screenshotFile.empty()) screenshot(screenshotFile);
+  if (dialog.window.empty()) {
+    // Nothing to answer: the program ends by itself or at its time limit.
+    dialog.program = launched.get();
+    return dialog;
+  }
+  // The dialog holds the keyboard focus, so the key goes to it as a person's
+  // would, with or without a window manager.
   const auto answer = xdotool({"key", "Return"}, 30);
   if (launched.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
     dialog.program = launched.get();
   } else {
-    dialog.program.err = "[still running 20 s after Return, which xdotool pressed with status " +
-                         std::to_string(answer.status) + ": " + answer.err + "]";
+    dialog.program.err = "[still running 20 s after Return, which xdotool pressed in " + describeWindow(dialog.window) +
+                         " with status " + std::to_string(answer.status) + ": " + answer.err + "]";
   }
   return dialog;
 }

@@ -41,19 +41,33 @@ class VirtualDisplay {
 
   // What answering a program's dialog with Return saw.
   struct Dialog {
-    RunResult search;            // xdotool's search for the window
+    std::string window;          // the dialog's window; empty when none came
+    std::string missing;         // why, when none came
     bool waitedForUser = false;  // the program had not ended when its window showed
     // The program's result; status -1 when it did not end within 20 s of
     // the answer.
     RunResult program;
   };
-  // Runs the program in the background, waits up to 30 s for a window whose
-  // name matches title, saves the screen to screenshot (unless empty),
-  // presses Return, and waits for the program.
+  // Runs the program in the background, waits up to 30 s for its dialog (the
+  // focusedWindow whose name matches title), saves the screen to screenshot
+  // (unless empty), presses Return in the dialog, and waits for the program.
+  // Without a dialog it presses nothing and waits for the program to end.
   Dialog answerDialog(const std::string& title, const std::function<RunResult()>& program,
                       const std::filesystem::path& screenshot = {}) const;
 
  private:
+  // The shown windows whose names match, none when xdotool's search fails.
+  [[nodiscard]] std::vector<std::string> shownWindows(const std::string& name) const;
+  // The shown window whose name matches and that holds the keyboard focus,
+  // once there is one: a dialog ready for its keys, not merely mapped, nor
+  // another window of its program such as GNUstep's application icon, which
+  // shows first. Empty when none came in time, and then missing says what
+  // the display showed instead.
+  [[nodiscard]] std::string focusedWindow(const std::string& name, std::chrono::seconds time,
+                                          std::string& missing) const;
+  // The window's ID and name, for messages.
+  [[nodiscard]] std::string describeWindow(const std::string& window) const;
+
   std::unique_ptr<Process> server_;
   std::string name_;
 };
