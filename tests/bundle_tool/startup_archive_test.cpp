@@ -191,26 +191,55 @@ TEST_P(DamagedArchive, NeverStopsCrashesOrStallsTheApplication) {
 // A package keeps modification times in whole seconds, which both the
 // runtime and the launcher compare with the jars' times when the archive was
 // made: unpacked elsewhere as dpkg unpacks it, the bundle still starts from
-// its AOT cache. Java 17's archive holds the jars' absolute paths, so the
-// tool warns that the installed bundle starts without it.
+// its AOT cache. Java 17's archive holds the jars' absolute paths and would
+// not serve the installed bundle: the packages leave it out, and the options
+// and record that read it, and say so, while the bundle made beside them
+// keeps it. The installed bundle starts as one made without an archive, with
+// nothing said of it.
 TEST_P(DamagedArchive, NotByBeingPackagedAndUnpackedElsewhere) {
   const bool aotCache = GetParam().aotCache;
   std::vector<std::string> arguments{
       "--identifier", "com.example.Probe",         "--package",     "deb",
       "--maintainer", "Tests <tests@example.com>", "--package-dir", (temp.path() / "packages").string()};
+  const bool rpm = fs::exists("/usr/bin/rpmbuild");
+  if (rpm) arguments.insert(arguments.end(), {"--package", "rpm"});
   const auto runtime = makeBundle(arguments);
   if (!runtime) GTEST_SKIP() << "no JDK of Java 24 or later in /usr/lib/jvm";
+  EXPECT_TRUE(fs::is_regular_file(archive()));
+  const std::string warning = std::string("make-bundle: warning: ") +
+                              (rpm ? "the packages leave out" : "the package leaves out") +
+                              " the start-up archive, which would not serve the bundle installed in "
+                              "/opt/probe/Probe.app: the runtime's class-data archive names the jars where the "
+                              "bundle is now";
+  EXPECT_EQ(madeOutput.find(warning) != std::string::npos, !aotCache) << madeOutput;
+
   const auto packages = entries(temp.path() / "packages");
-  ASSERT_EQ(packages.size(), 1U) << testing::PrintToString(packages);
+  ASSERT_EQ(packages.size(), rpm ? 2U : 1U) << testing::PrintToString(packages);
+  const std::string installedArchive = std::string("/opt/probe/Probe.app/Contents/Resources/") + GetParam().archive;
+  for (const auto& package : packages) {
+    SCOPED_TRACE(package);
+    RunOptions list;
+    list.arguments = package.ends_with(".rpm")
+                         ? std::vector<std::string>{"-qlp", (temp.path() / "packages" / package).string()}
+                         : std::vector<std::string>{"--contents", (temp.path() / "packages" / package).string()};
+    const auto listing = run(package.ends_with(".rpm") ? "/usr/bin/rpm" : "/usr/bin/dpkg-deb", list);
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    EXPECT_NE(listing.out.find("/opt/probe/Probe.app/Contents/Info.plist"), std::string::npos) << listing.out;
+    EXPECT_EQ(listing.out.find(installedArchive) != std::string::npos, aotCache) << listing.out;
+  }
+
+  const auto deb = std::find_if(packages.begin(), packages.end(), [](const auto& p) { return p.ends_with(".deb"); });
+  ASSERT_NE(deb, packages.end());
   RunOptions unpack;
-  unpack.arguments = {"--extract", (temp.path() / "packages" / packages[0]).string(), (temp.path() / "root").string()};
+  unpack.arguments = {"--extract", (temp.path() / "packages" / *deb).string(), (temp.path() / "root").string()};
   ASSERT_EQ(run("/usr/bin/dpkg-deb", unpack).status, 0);
-  const std::string source = launchedProbeSource(temp.path() / "root/opt/probe/Probe.app");
+  const fs::path installed = temp.path() / "root/opt/probe/Probe.app";
+  const std::string info = readFile(installed / "Contents/Info.plist");
+  for (const char* text : {"<key>StartupArchive</key>", "-XX:SharedArchiveFile=", "-Xlog:cds*=off"}) {
+    EXPECT_EQ(info.find(text) != std::string::npos, aotCache) << text << " in\n" << info;
+  }
+  const std::string source = launchedProbeSource(installed);
   EXPECT_EQ(source == "shared objects file", aotCache) << source;
-  EXPECT_EQ(madeOutput.find("installed from the package in /opt/probe/Probe.app, the bundle starts without it") !=
-                std::string::npos,
-            !aotCache)
-      << madeOutput;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedArchive,

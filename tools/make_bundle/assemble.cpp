@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -131,6 +132,21 @@ void addStartupArchive(const BundlePlan& plan, const DeferredSignals& signals, c
   });
 }
 
+// The archive the packages leave out, saying so: one that names the jars
+// where the bundle is now would only weigh down the installed bundle, whose
+// every launch would check it and read it in vain.
+std::optional<ArchiveLeftOut> archiveLeftOut(const BundlePlan& plan) {
+  auto archive = placeBoundArchive(plan.destination);
+  if (!archive) return std::nullopt;
+  std::fprintf(stderr,
+               "make-bundle: warning: %s the start-up archive, which would not serve the bundle installed "
+               "in %s: the runtime's class-data archive names the jars where the bundle is now (an AOT cache, "
+               "made by Java 24 or later, moves with the bundle)\n",
+               plan.package->packages.size() > 1 ? "the packages leave out" : "the package leaves out",
+               plan.package->bundle.c_str());
+  return ArchiveLeftOut{.archive = std::move(*archive), .info = plan.info};
+}
+
 // Makes each package of the finished bundle under a hidden name beside its
 // place, from a hidden work folder there, which goes with the run.
 std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path& bundle,
@@ -198,14 +214,9 @@ void assemble(const BundlePlan& plan) {
   try {
     if (plan.archive) addStartupArchive(plan, signals, progress);
     if (plan.package) {
-      if (plan.archive && archiveBoundToPlace(plan.destination)) {
-        std::fprintf(stderr,
-                     "make-bundle: warning: the runtime's class-data archive names the jars where the bundle is "
-                     "now; installed from the package in %s, the bundle starts without it (an AOT cache, made "
-                     "by Java 24 or later, moves with the bundle)\n",
-                     plan.package->bundle.c_str());
-      }
-      for (auto& package : makePackages(*plan.package, plan.destination, signals, progress)) {
+      PackagePlan packages = *plan.package;
+      if (plan.archive) packages.archiveLeftOut = archiveLeftOut(plan);
+      for (auto& package : makePackages(packages, plan.destination, signals, progress)) {
         entries.push_back(std::move(package));
       }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "info_plist.hpp"
 #include "package_metadata.hpp"
 
 namespace make_bundle {
@@ -30,6 +31,13 @@ struct PlannedPackage {
   std::filesystem::path path;  // the package file to write
 };
 
+// A start-up archive that serves the bundle only where it was made, which the
+// package's copy of the bundle goes without.
+struct ArchiveLeftOut {
+  std::filesystem::path archive;  // in the bundle
+  InfoEntries info;               // the bundle's Info.plist as it was without the archive
+};
+
 // What the packages of a bundle hold and where they go.
 struct PackagePlan {
   PackageMetadata metadata;
@@ -41,6 +49,8 @@ struct PackagePlan {
   std::optional<unsigned> installedJava;
   bool console = false;  // needs no Java desktop: a headless runtime does
   std::time_t made = 0;  // $SOURCE_DATE_EPOCH, else now: for dated documents
+  // Set once the archive is made, when it would not serve the installed bundle.
+  std::optional<ArchiveLeftOut> archiveLeftOut;
 };
 
 // Where the package installs a bundle: /opt/NAME/ and the bundle's own name.

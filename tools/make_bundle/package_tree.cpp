@@ -8,7 +8,9 @@
 #include <functional>
 #include <system_error>
 
+#include "bundle_layout.hpp"
 #include "copy_tree.hpp"
+#include "info_plist.hpp"
 #include "tool_error.hpp"
 #include "write_file.hpp"
 
@@ -77,6 +79,16 @@ void keepTimes(const fs::path& source, const fs::path& copy) {
   });
 }
 
+// The copy is the tool's own: the archive goes from it, and its Info.plist
+// neither reads the archive nor keeps its record, so that the launcher and
+// the runtime look for none.
+void leaveOutArchive(const ArchiveLeftOut& leftOut, const fs::path& copy) {
+  std::error_code error;
+  fs::remove(copy / leftOut.archive, error);
+  if (error) cannotWrite(copy / leftOut.archive, error);
+  writeInfoPlist(copy / bundle_layout::kInfoPlist, leftOut.info);
+}
+
 }  // namespace
 
 std::string gzipped(std::string_view bytes) {
@@ -122,6 +134,7 @@ void stagePackageTree(const PackagePlan& plan, const std::vector<PackageFile>& f
   const fs::path installed = under(root, plan.bundle);
   createFolders(installed.parent_path());
   copyFolder(bundle, installed, "the bundle");
+  if (plan.archiveLeftOut) leaveOutArchive(*plan.archiveLeftOut, installed);
   keepTimes(bundle, installed);
   for (const auto& file : plan.files) addPackageFile(file, root);
   for (const auto& file : formatFiles) addPackageFile(file, root);

@@ -18,10 +18,11 @@ inline constexpr std::filesystem::perms kPackageData =
     std::filesystem::perms::others_read;
 
 // Lays out under root what the package installs: the finished bundle at its
-// place under /opt, the plan's files beside it and the format's own, with
-// the permissions a package's files have (0755 for folders and programs,
-// 0644 for the rest, shared libraries included). Throws InputError naming
-// what cannot be written.
+// place under /opt (without the start-up archive the plan leaves out), the
+// plan's files beside it and the format's own, with the permissions a
+// package's files have (0755 for folders and programs, 0644 for the rest,
+// shared libraries included). Throws InputError naming what cannot be
+// written.
 void stagePackageTree(const PackagePlan& plan, const std::vector<PackageFile>& formatFiles,
                       const std::filesystem::path& bundle, const std::filesystem::path& root);
 

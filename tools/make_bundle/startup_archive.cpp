@@ -314,9 +314,11 @@ fs::path trainingLogPath(const fs::path& bundle) {
   return bundle.parent_path() / (bundle.filename().string() + ".training.log");
 }
 
-bool archiveBoundToPlace(const fs::path& bundle) {
+std::optional<fs::path> placeBoundArchive(const fs::path& bundle) {
+  const fs::path archive = fs::path(bundle_layout::kResourcesFolder) / kClassDataArchive.fileName;
   std::error_code error;
-  return fs::exists(bundle / bundle_layout::kResourcesFolder / kClassDataArchive.fileName, error);
+  if (!fs::exists(bundle / archive, error)) return std::nullopt;
+  return archive;
 }
 
 }  // namespace make_bundle

@@ -53,9 +53,10 @@ std::optional<StartupArchive> makeStartupArchive(const std::filesystem::path& bu
 // work folder and, when the run fails, the bundle.
 std::filesystem::path trainingLogPath(const std::filesystem::path& bundle);
 
-// Whether the bundle's archive serves it only where it was made: runtimes
-// before Java 24 check their archive's class path by the jars' absolute
-// paths, where the AOT cache of later ones moves with the bundle.
-bool archiveBoundToPlace(const std::filesystem::path& bundle);
+// The bundle's archive, as a path in the bundle, when it serves the bundle
+// only where it was made: runtimes before Java 24 check their archive's class
+// path by the jars' absolute paths, where the AOT cache of later ones moves
+// with the bundle.
+std::optional<std::filesystem::path> placeBoundArchive(const std::filesystem::path& bundle);
 
 }  // namespace make_bundle
