@@ -15,9 +15,10 @@ if [ "${1:-}" = "--tests" ]; then
   # for the symbolizer that puts names in their reports. Debian's own Java desktop applications, which the bundle tool's
   # tests make bundles of; rpm and lintian, which make and check its packages;
   # GNUstep's Foundation and AppKit, its X11 back end and GCC's Objective-C++
-  # for the Cocoa back end's build and tests.
+  # for the Cocoa back end's build and tests; debootstrap for the fresh
+  # machine the README's commands are tried on.
   packages="$packages gobjc++ libgnustep-base-dev libgnustep-gui-dev gnustep-back0.29 libgtest-dev googletest clang-format openjdk-17-jdk xvfb xauth xdotool imagemagick x11-utils openbox
-desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev lld llvm jedit logisim jmol sweethome3d rpm lintian"
+desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev lld llvm jedit logisim jmol sweethome3d rpm lintian debootstrap"
 fi
 
 missing=""

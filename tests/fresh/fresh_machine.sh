@@ -1,0 +1,183 @@
+#!/bin/sh
+# Follows the README as a new user would, on a machine that has nothing yet:
+# a minimal Debian 12 made with debootstrap from this machine's own package
+# sources, a normal user with sudo, no locale. There, from nothing,
+# ./scripts/demo.sh, then scripts/setup.sh --tests and the configure step of
+# every build preset. A package the commands need but do not install fails
+# here, not on a user's machine.
+#
+# Usage: fresh_machine.sh WORK RESULTS
+#   WORK     a folder of the caller's, for the root (removed again, as root)
+#   RESULTS  where the steps' results go, as JUnit XML for the closing count
+#
+# Needs root, or sudo without a password, and a mount namespace; skipped with
+# the reason otherwise. The pristine root is kept in FRESH_CACHE (by default
+# /var/cache/javabundle-fresh) and made again whenever this script, the
+# package sources or debootstrap change. Each step runs in a mount and process
+# namespace of its own: the root's mounts and every process a step started end
+# with the step.
+set -eu
+project=$(cd "$(dirname "$0")/../.." && pwd)
+work=$1
+results=$2
+cache_dir=${FRESH_CACHE:-/var/cache/javabundle-fresh}
+user=ann-marie
+home=/home/$user
+# A space in the project's folder, as users' folders have.
+checkout="$home/java bundles"
+
+cases=""
+failures=0
+skips=0
+
+# record NAME STATUS [TEXT]: one test case (STATUS run, fail or notrun).
+record() {
+  text=$(printf '%s' "${3:-}" | tr -d '\000-\010\013\014\016-\037' | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g')
+  case $2 in
+  fail)
+    failures=$((failures + 1))
+    inner="<failure message=\"failed\"/><system-out>$text</system-out>"
+    ;;
+  notrun)
+    skips=$((skips + 1))
+    inner="<skipped message=\"skipped\"/><system-out>$text</system-out>"
+    ;;
+  *) inner="" ;;
+  esac
+  cases="$cases	<testcase name=\"Fresh.$1\" classname=\"Fresh.$1\" status=\"$2\">$inner</testcase>
+"
+}
+
+write_results() {
+  count=$(printf '%s' "$cases" | grep -c '<testcase' || true)
+  cat >"$results" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<testsuite name="fresh"
+	tests="$count"
+	failures="$failures"
+	disabled="0"
+	skipped="$skips"
+	>
+$cases</testsuite>
+EOF
+}
+
+skip_all() {
+  for step in Root Demo TestSetup Configure; do
+    record "$step" notrun "$1"
+  done
+  echo "fresh: skipped: $1"
+  write_results
+  exit 0
+}
+
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    exec sudo -n env FRESH_CACHE="$cache_dir" sh "$0" "$work" "$results"
+  fi
+  skip_all "a fresh machine needs root or sudo without a password"
+fi
+if ! unshare --mount --pid --fork true 2>/dev/null; then
+  skip_all "no mount and process namespace can be made here"
+fi
+
+root="$work/root"
+mkdir -p "$work"
+trap 'rm -rf --one-file-system "$root"' EXIT
+trap 'exit 130' INT TERM
+
+# The machine's own Debian 12 sources, not any other archive it may list.
+sources=$(apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' |
+  awk '$2 ~ /^bookworm(-updates|-security)?$/' | sort -u)
+mirror=$(printf '%s\n' "$sources" | awk '$2 == "bookworm" { print $1; exit }')
+mirror=${mirror:-http://deb.debian.org/debian}
+
+# in_root TIMEOUT COMMAND: runs the shell command as the user in the root,
+# with a home, the system's PATH and no locale.
+in_root() {
+  timeout --kill-after=30 "$1" unshare --mount --pid --fork --kill-child sh -c '
+    set -e
+    mount --make-rprivate /
+    mount -t proc proc "$1/proc"
+    mount --rbind /dev "$1/dev"
+    mount -t sysfs sysfs "$1/sys"
+    mount -t tmpfs tmpfs "$1/run"
+    # Packages this machine already fetched are not fetched again.
+    mount --bind /var/cache/apt/archives "$1/var/cache/apt/archives"
+    exec chroot "$1" /usr/sbin/runuser -u "$2" -- env -i HOME="$3" USER="$2" LOGNAME="$2" SHELL=/bin/bash \
+      PATH=/usr/local/bin:/usr/bin:/bin sh -c "cd \"\$0\" && $5" "$4"
+  ' sh "$root" "$user" "$home" "$checkout" "$2"
+}
+
+make_root() {
+  key=$({ cat "$0"; debootstrap --version; printf '%s\n' "$sources"; } | sha256sum | cut -c1-16)
+  pristine="$cache_dir/debian12-$key.tar"
+  rm -rf --one-file-system "$root"
+  mkdir "$root"
+  if [ -f "$pristine" ]; then
+    tar -C "$root" -xf "$pristine"
+    return
+  fi
+  debootstrap --variant=minbase --include=sudo bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 || {
+    tail -n 30 "$work/debootstrap.log"
+    return 1
+  }
+  printf '%s\n' "$sources" | sed 's/^/deb /' >"$root/etc/apt/sources.list"
+  # No services start inside the root, as in any chroot.
+  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+  chmod 755 "$root/usr/sbin/policy-rc.d"
+  chroot "$root" useradd --create-home --shell /bin/bash "$user"
+  printf '%s ALL=(ALL) NOPASSWD:ALL\n' "$user" >"$root/etc/sudoers.d/$user"
+  chmod 440 "$root/etc/sudoers.d/$user"
+  mkdir -p "$cache_dir"
+  tar -C "$root" -cf "$pristine.new" .
+  mv "$pristine.new" "$pristine"
+  find "$cache_dir" -maxdepth 1 -name 'debian12-*.tar' ! -name "debian12-$key.tar" -delete
+}
+
+# The project's files as they stand in this work tree, without any build.
+copy_project() {
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  printf '127.0.0.1 localhost\n127.0.1.1 %s\n' "$(hostname)" >"$root/etc/hosts"
+  mkdir -p "$root$checkout"
+  git -C "$project" ls-files -z | (cd "$project" && tar --null -T - -cf -) | tar -C "$root$checkout" -xf -
+  chroot "$root" chown -R "$user:$user" "$checkout"
+}
+
+# step NAME TIMEOUT COMMAND [EXPECTED]: runs the command in the root; it
+# passes when it ends with status 0 and prints EXPECTED (when given).
+step() {
+  log="$work/$1.log"
+  printf 'fresh: %s: %s\n' "$1" "$3"
+  status=0
+  in_root "$2" "$3" >"$log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ] && { [ -z "${4:-}" ] || grep -qF "$4" "$log"; }; then
+    record "$1" run
+    return 0
+  fi
+  why="status $status"
+  [ "$status" -eq 0 ] && why="no line \"$4\""
+  echo "fresh: $1 failed ($why); its last lines:" >&2
+  tail -n 40 "$log" >&2
+  record "$1" fail "$(tail -n 40 "$log")"
+  return 1
+}
+
+status=0
+if make_root >"$work/root.log" 2>&1 && copy_project >>"$work/root.log" 2>&1; then
+  record Root run
+  step Demo 1800 ./scripts/demo.sh "Hello from the demo application" || status=1
+  if step TestSetup 2400 "./scripts/setup.sh --tests"; then
+    step Configure 900 'for preset in $(cmake --list-presets | sed -n "s/^ *\"\([^\"]*\)\".*/\1/p"); do
+      echo "configuring $preset"; cmake --preset "$preset" --log-level=WARNING >/dev/null || exit 1; done' || status=1
+  else
+    status=1
+    record Configure notrun "the test packages did not install"
+  fi
+else
+  cat "$work/root.log" >&2
+  record Root fail "$(tail -n 40 "$work/root.log")"
+  status=1
+fi
+write_results
+exit $status
