@@ -1,7 +1,9 @@
 #!/bin/sh
-# Sets up, builds and runs every test, in stages, each with a heading and its
-# time:
-#   setup         what building and testing need (scripts/setup.sh --tests)
+# Sets up, builds and runs the tests, in stages, each with a heading and its
+# time. Usage: scripts/test.sh [STAGE...]; without a stage, all of them (what
+# CI runs). Every test runs once, in the build that shows most of it:
+#   setup         what building and testing need (scripts/setup.sh --tests);
+#                 always first
 #   format        the sources keep the style of .clang-format
 #   instrumented  one clang build with AddressSanitizer and
 #                 UndefinedBehaviorSanitizer (build-instrumented/): the unit
@@ -12,15 +14,33 @@
 #   cocoa         the Cocoa back end against GNUstep (build-cocoa/): the
 #                 platform's unit tests, the launcher's end-to-end tests and
 #                 the bridge library's JNI and panel tests
-#   tests         every test on the optimized build (build-tests/), the real
-#                 JVM, the bundle tool and the packages included
+#   tests         the optimized build (build-tests/): the real JVM, the bundle
+#                 tool, the packages, the launcher as shipped
 #   fuzz          every fuzz target for FUZZ_SECONDS (10) from its corpus
-# A compiler warning, a source off the format, a failed test or fuzz target,
-# or a file the tests leave in their temporary folder fails the run. At the
-# end: the skipped tests with their reasons, and the counts.
+#   fresh         the README's commands on a fresh minimal Debian 12, as a
+#                 normal user with sudo and no locale (tests/fresh/)
+#   quick         the developer's loop, only when named: an unoptimized build
+#                 (build-quick/) and the tests that need no real JVM, display
+#                 or package
+# leftovers, always last, fails the run when the tests left files in their
+# temporary folder. A compiler warning, a source off the format or a failed
+# test or fuzz target fails it too. At the end: each stage's time and the
+# labels it ran, the skipped tests with their reasons, and the counts.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+
+all_stages="format instrumented tsan cocoa tests fuzz fresh"
+stages=${*:-$all_stages}
+for name in $stages; do
+  case " $all_stages quick " in
+  *" $name "*) ;;
+  *)
+    echo "usage: $0 [STAGE...], the stages: $all_stages quick" >&2
+    exit 2
+    ;;
+  esac
+done
 
 # The tests' own temporary folder, open to the unprivileged user that some
 # tests run as, checked for leftovers at the end. No "-" in its name: the
@@ -39,6 +59,7 @@ trap 'rm -rf "$scratch"; if [ -n "$perfdata" ]; then rmdir "$perfdata" 2>/dev/nu
 gnustep_before=$(ls -d /tmp/GNUstepSecure"$(id -u)" 2>/dev/null || true)
 failed_stages=""
 summary=""
+ran=""
 started=$(date +%s)
 
 seconds_since() {
@@ -77,13 +98,24 @@ build() {
   cmake --preset "$1" --log-level=WARNING >/dev/null && cmake --build --preset "$1" -j "$jobs"
 }
 
-# run_tests PRESET [CTEST OPTION...]: builds the preset and runs its tests,
-# their results kept for the closing count.
+# labels PRESET: the label sets of the tests the preset runs, with a count
+# each, as "unit 235, e2e 183".
+labels() {
+  (cd "$root" && ctest --preset "$1" -N --show-only=json-v1 2>/dev/null) | awk '
+    /"name" : "LABELS"/ { reading = 1; set = ""; next }
+    reading && /^ *"[^"]*",? *$/ { gsub(/[ ",]/, ""); set = set (set == "" ? "" : ";") $0 }
+    reading && /\]/ { count[set]++; if (!(set in seen)) { seen[set] = 1; order[++n] = set }; reading = 0 }
+    END { for (i = 1; i <= n; i++) printf "%s%s %d", (i > 1 ? ", " : ""), order[i], count[order[i]] }'
+}
+
+# run_tests PRESET: builds the preset and runs its tests, their results kept
+# for the closing count and their labels for the closing list.
 run_tests() {
   preset=$1
-  shift
   build "$preset" || return 1
-  (cd "$root" && TMPDIR="$scratch" ctest --preset "$preset" -j "$jobs" --output-junit "$results/$preset.xml" "$@")
+  ran="$ran$(printf '  %-13s %s' "$preset" "$(labels "$preset")")
+"
+  (cd "$root" && TMPDIR="$scratch" ctest --preset "$preset" -j "$jobs" --output-junit "$results/$preset.xml")
 }
 
 # GNUstep keeps message ports and the list of launched applications in TEMP
@@ -102,6 +134,16 @@ fuzz() {
   TMPDIR="$scratch" FUZZ_RESULTS="$results/fuzz.txt" "$root/fuzz/run.sh"
 }
 
+# The fresh machine's root lies in the run's temporary folder; the script
+# removes it, as root, whatever happens.
+fresh() {
+  mkdir "$scratch/fresh"
+  status=0
+  "$root/tests/fresh/fresh_machine.sh" "$scratch/fresh" "$results/fresh.xml" || status=$?
+  rm -rf "$scratch/fresh"
+  return $status
+}
+
 leftovers() {
   found=$(find "$scratch" -mindepth 1 -maxdepth 1 ! -name .results)
   if [ -e /tmp/GNUstepSecure"$(id -u)" ] && [ -z "$gnustep_before" ]; then
@@ -114,12 +156,15 @@ leftovers() {
 }
 
 stage setup "$root/scripts/setup.sh" --tests
-stage format format_check
-stage instrumented run_tests instrumented
-stage tsan run_tests tsan
-stage cocoa cocoa
-stage tests run_tests tests
-stage fuzz fuzz
+for name in $stages; do
+  case $name in
+  format) stage format format_check ;;
+  cocoa) stage cocoa cocoa ;;
+  fuzz) stage fuzz fuzz ;;
+  fresh) stage fresh fresh ;;
+  *) stage "$name" run_tests "$name" ;;
+  esac
+done
 stage leftovers leftovers
 
 # The skipped tests, each with the reason it gave: GoogleTest's message
@@ -168,6 +213,9 @@ fi
 
 printf '\n=== summary\n%s' "$summary"
 printf '  %-13s %6s\n' total "$(minutes "$(seconds_since "$started")")"
+if [ -n "$ran" ]; then
+  printf 'labels run:\n%s' "$ran"
+fi
 if [ -n "$skipped" ]; then
   printf 'skipped:\n%s\n' "$skipped"
 fi

@@ -67,10 +67,6 @@ class HostileCase : public LauncherTest {
     }
     return files;
   }
-
-  // True when the launcher carries AddressSanitizer, whose shadow memory
-  // needs more address space than any low limit leaves.
-  static bool launcherIsInstrumented() { return readFile(launcherBinary()).find("__asan_init") != std::string::npos; }
 };
 
 }  // namespace e2e

@@ -141,19 +141,5 @@ TEST_P(FewDescriptors, ForTheSearchSaySo) {
 INSTANTIATE_TEST_SUITE_P(Table, FewDescriptors, testing::Values(6UL, 7UL, 8UL),
                          [](const auto& p) { return "Limit" + std::to_string(p.param); });
 
-// Little address space is the runtime's to handle: the launcher's own steps
-// fit well within it.
-TEST_F(HostileCase, LowAddressSpaceStillReachesTheRuntime) {
-  if (launcherIsInstrumented()) GTEST_SKIP() << "AddressSanitizer needs terabytes of address space";
-  bundle.writeInfo();
-  RunOptions options;
-  options.limits = {{RLIMIT_AS, 64UL << 20U}};
-  const auto result = launchRecorded({}, options);
-  ASSERT_EQ(result.status, 0) << result.err;
-  const auto argv = launchVector();
-  ASSERT_FALSE(argv.empty());
-  EXPECT_EQ(argv.back(), "app.Main");
-}
-
 }  // namespace
 }  // namespace e2e

@@ -110,32 +110,3 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace e2e
-
-namespace e2e {
-namespace {
-
-TEST(LauncherBinary, ExportsOnlyMainAndLinksNoDesktopLibraries) {
-  RunOptions readelf;
-  readelf.arguments = {"--dynamic", launcherBinary().string()};
-  const auto dynamic = run("/usr/bin/readelf", readelf);
-  ASSERT_EQ(dynamic.status, 0) << dynamic.err;
-  if (dynamic.out.find("asan") != std::string::npos) {
-    GTEST_SKIP() << "an instrumented launcher exports the sanitizers' runtime";
-  }
-  // Foundation on GNUstep needs the shared C++ runtime; its AppKit is loaded
-  // when a dialog needs it.
-  std::vector<std::string> desktop{"libgtk", "libX11", "libicu", "libglib", "libgnustep-gui"};
-  if (std::string(PLATFORM_BACKEND) != "cocoa") desktop.emplace_back("libstdc++");
-  for (const std::string& library : desktop) {
-    EXPECT_EQ(dynamic.out.find(library), std::string::npos) << library << " is linked:\n" << dynamic.out;
-  }
-
-  RunOptions nm;
-  nm.arguments = {"-D", "--defined-only", "--format=just-symbols", launcherBinary().string()};
-  const auto symbols = run("/usr/bin/nm", nm);
-  ASSERT_EQ(symbols.status, 0) << symbols.err;
-  EXPECT_EQ(symbols.out, "main\n");
-}
-
-}  // namespace
-}  // namespace e2e
