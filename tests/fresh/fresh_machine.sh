@@ -33,18 +33,25 @@ skips=0
 # record NAME STATUS [TEXT]: one test case (STATUS run, fail or notrun).
 record() {
   text=$(printf '%s' "${3:-}" | tr -d '\000-\010\013\014\016-\037' | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g')
+  # Laid out as ctest lays out its own, line by line, which the test
+  # command's closing list reads.
   case $2 in
   fail)
     failures=$((failures + 1))
-    inner="<failure message=\"failed\"/><system-out>$text</system-out>"
+    inner="		<failure message=\"failed\"/>
+"
     ;;
   notrun)
     skips=$((skips + 1))
-    inner="<skipped message=\"skipped\"/><system-out>$text</system-out>"
+    inner="		<skipped message=\"skipped\"/>
+"
     ;;
   *) inner="" ;;
   esac
-  cases="$cases	<testcase name=\"Fresh.$1\" classname=\"Fresh.$1\" status=\"$2\">$inner</testcase>
+  cases="$cases	<testcase name=\"Fresh.$1\" classname=\"Fresh.$1\" status=\"$2\">
+$inner		<system-out>$text
+</system-out>
+	</testcase>
 "
 }
 
