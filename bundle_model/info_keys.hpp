@@ -13,7 +13,7 @@ enum class InfoValueType { string, boolean, stringArray, stringDictionary, any }
 struct InfoKey {
   std::string_view name;
   InfoValueType type;
-  std::string_view effect;  // one line for the README's table
+  std::string_view effect;  // one line for the table in docs/info-plist.md
 };
 
 // Every Info.plist key the launcher reads, in the order the launch first

@@ -24,23 +24,23 @@ std::string typeName(InfoValueType type) {
   return "?";
 }
 
-// The README's table of keys is what bundle authors read: it must say what
-// the launcher reads, no more and no less, with the same types.
-TEST(InfoKeys, TheReadmeTableIsTheLaunchersList) {
+// The table of keys in docs/info-plist.md is what bundle authors read: it
+// must say what the launcher reads, no more and no less, with the same types.
+TEST(InfoKeys, TheDocumentedTableIsTheLaunchersList) {
   std::vector<std::string> expected;
   for (const InfoKey& key : kInfoKeys) {
     expected.push_back("| `" + std::string(key.name) + "` | " + typeName(key.type) + " | " + std::string(key.effect) +
                        " |");
   }
-  std::ifstream readme(README_FILE);
-  ASSERT_TRUE(readme) << README_FILE;
+  std::ifstream page(KEY_TABLE_FILE);
+  ASSERT_TRUE(page) << KEY_TABLE_FILE;
   // The rows of the table under its heading; other tables may name keys too.
   std::string line;
-  while (std::getline(readme, line) && line != "### Info.plist keys") {
+  while (std::getline(page, line) && line != "## Info.plist keys") {
   }
   std::vector<std::string> rows;
   bool inTable = false;
-  while (std::getline(readme, line) && !(inTable && !line.starts_with("|"))) {
+  while (std::getline(page, line) && !(inTable && !line.starts_with("|"))) {
     inTable = line.starts_with("|");
     if (line.starts_with("| `")) rows.push_back(line);
   }
