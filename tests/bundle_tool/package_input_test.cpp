@@ -46,7 +46,7 @@ class PackageInput : public testing::Test {
   }
 
   // The probe as a package of com.example.Probe; {out} and {temp} stand for
-  // the folders.
+  // the folders, in the arguments and the environment's values.
   RunResult make(const std::vector<std::string>& arguments,
                  const std::map<std::string, std::optional<std::string>>& env = {}) {
     RunOptions options;
@@ -66,7 +66,7 @@ class PackageInput : public testing::Test {
   RunResult runTool(RunOptions options, const std::map<std::string, std::optional<std::string>>& env) {
     options.env = {
         {"HOME", (temp.path() / "home").string()}, {"DEBFULLNAME", "Jane Doe"}, {"DEBEMAIL", "jane@example.com"}};
-    for (const auto& [name, value] : env) options.env[name] = value;
+    for (const auto& [name, value] : env) options.env[name] = value ? std::optional(substituted(*value)) : value;
     options.timeoutSeconds = 120;
     return run(kTool, options);
   }
@@ -225,11 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     "is longer than 255 bytes: give a shorter --package-name"},
         RefusedCase{"CommandWithASlash", deb({"--command", "../probe"}), {}, 1, "--command takes a command's name"},
-        RefusedCase{"RpmInAFolderWithABlank",
+        RefusedCase{"RpmInAFolderWithABlankAndATemporaryFolderWithOne",
                     {"--identifier", "com.example.Probe", "--package", "rpm", "--package-dir", "{out}/with blank"},
-                    {},
+                    {{"TMPDIR", "{temp}/tmp with blank"}},
                     1,
-                    "rpmbuild cannot work in"},
+                    "choose a --package-dir or TMPDIR without them"},
         RefusedCase{"UnknownFormat",
                     {"--identifier", "com.example.Probe", "--package", "zip"},
                     {},
@@ -574,6 +574,24 @@ TEST_F(PackageInput, LibraryNamesStayOutOfTheRecipe) {
   const std::string folders = "\n" + listing.out;
   EXPECT_NE(folders.find("\n/usr/share/doc/probe drwxr-xr-x\n"), std::string::npos) << folders;
   EXPECT_NE(folders.find("\n/opt/probe drwxr-xr-x\n"), std::string::npos) << folders;
+}
+
+// rpmbuild runs its scripts by unquoted paths: a package folder below a
+// home with a blank is reached through a link from the temporary folder,
+// which goes with the run.
+TEST_F(PackageInput, RpmIsMadeInAFolderWithABlank) {
+  if (!fs::exists("/usr/bin/rpmbuild")) GTEST_SKIP() << "rpmbuild is not installed (Debian: rpm)";
+  const fs::path folder = out() / "with blank";
+  fs::create_directories(temp.path() / "tmp");
+  const auto made = make({"--identifier", "com.example.Probe", "--package", "rpm", "--package-dir", folder.string()},
+                         {{"TMPDIR", "{temp}/tmp"}});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const auto files = entries(folder);
+  ASSERT_EQ(files.size(), 1U) << testing::PrintToString(files);
+  EXPECT_TRUE(files[0].ends_with(".rpm")) << files[0];
+  const auto listing = tool("/usr/bin/rpm", {"-qlp", (folder / files[0]).string()});
+  EXPECT_NE(listing.out.find("/opt/probe/Probe.app/Contents/Info.plist\n"), std::string::npos) << listing.out;
+  EXPECT_EQ(entries(temp.path() / "tmp"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "rpm_package.hpp"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "package_tree.hpp"
+#include "platform/paths.hpp"
 #include "program_path.hpp"
 #include "tool_error.hpp"
 #include "write_file.hpp"
@@ -107,27 +112,76 @@ std::string rpmRecipe(const PackagePlan& plan, const fs::path& root, const std::
   return recipe;
 }
 
+namespace {
+
 // Characters neither rpm's macro expansion ('%') nor the shell scripts it
 // writes and runs give a meaning: no blanks (it runs them by an unquoted
 // path), quotes, '$', '`' or '\'.
-void requireRpmbuildFolder(const fs::path& folder) {
+bool plainForRpmbuild(const fs::path& folder) {
   const std::string path = fs::absolute(folder).string();
-  const bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+  return std::all_of(path.begin(), path.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
            c == '_' || c == '+' || c == '-' || c == ',' || c == '=' || c == '@' ||
            static_cast<unsigned char>(c) >= 0x80;
   });
-  if (!plain) {
-    throw InputError("rpmbuild cannot work in " + path +
-                     ": its scripts would read the path's blanks, quotes, '$', '`', '\\\\' or '%'; choose a "
-                     "--package-dir without them");
+}
+
+fs::path temporaryFolder() { return platform::temporaryDirectory(); }
+
+// The work folder as rpmbuild is given it: itself where its path is plain,
+// else a link to it of plain name in a private temporary folder, so that a
+// package can be made below a home whose path has blanks. The link and its
+// folder go with the object.
+class RpmbuildFolder {
+ public:
+  explicit RpmbuildFolder(const fs::path& work) {
+    if (plainForRpmbuild(work)) {
+      path_ = fs::absolute(work);
+      return;
+    }
+    std::string pattern = (fs::absolute(temporaryFolder()) / "make-bundle-rpm.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw InputError("cannot make a folder in " + temporaryFolder().string() +
+                       " for rpmbuild: " + std::strerror(errno));
+    }
+    links_ = pattern;
+    path_ = links_ / "work";
+    std::error_code error;
+    fs::create_directory_symlink(fs::absolute(work), path_, error);
+    if (error) {
+      std::error_code ignored;
+      fs::remove_all(links_, ignored);
+      throw InputError("cannot link " + path_.string() + " for rpmbuild: " + error.message());
+    }
   }
+  ~RpmbuildFolder() {
+    std::error_code ignored;
+    if (!links_.empty()) fs::remove_all(links_, ignored);
+  }
+  RpmbuildFolder(const RpmbuildFolder&) = delete;
+  RpmbuildFolder& operator=(const RpmbuildFolder&) = delete;
+
+  [[nodiscard]] const fs::path& path() const { return path_; }
+
+ private:
+  fs::path links_;
+  fs::path path_;
+};
+
+}  // namespace
+
+void requireRpmbuildFolder(const fs::path& folder) {
+  if (plainForRpmbuild(folder) || plainForRpmbuild(temporaryFolder())) return;
+  throw InputError("rpmbuild cannot work in " + fs::absolute(folder).string() +
+                   ": its scripts would read the path's blanks, quotes, '$', '`', '\\\\' or '%', as they would "
+                   "in the temporary folder " +
+                   fs::absolute(temporaryFolder()).string() + "; choose a --package-dir or TMPDIR without them");
 }
 
 void makeRpmPackage(const PackagePlan& plan, const PlannedPackage& package, const fs::path& bundle,
                     const fs::path& work, const fs::path& output) {
-  const fs::path top = fs::absolute(work);
-  requireRpmbuildFolder(top);
+  const RpmbuildFolder folder(work);
+  const fs::path& top = folder.path();
   const fs::path root = top / "root";
   stagePackageTree(plan, {}, bundle, root);
   const fs::path recipe = top / (plan.metadata.name + ".spec");

@@ -8,8 +8,8 @@
 
 namespace make_bundle {
 
-// Throws InputError when rpmbuild cannot work in a folder of folder, as
-// makeRpmPackage does.
+// Throws InputError when rpmbuild cannot work in a folder of folder, nor
+// through a link to it from the temporary folder, as makeRpmPackage does.
 void requireRpmbuildFolder(const std::filesystem::path& folder);
 
 // The regular expression of rpm's __requires_exclude for the file names of
@@ -27,8 +27,9 @@ std::string rpmRecipe(const PackagePlan& plan, const std::filesystem::path& root
 // dependencies found by rpm itself, the bundle's own libraries neither
 // provided to the system nor required from it, an installed Java required
 // when the bundle has none. Works in work, whose path rpmbuild's shell
-// scripts carry and so must hold no character a shell or rpm's macros would
-// read; writes output. Throws InputError when it cannot.
+// scripts carry unquoted: where it holds a character a shell or rpm's macros
+// would read, through a link from the temporary folder. Writes output.
+// Throws InputError when it cannot.
 void makeRpmPackage(const PackagePlan& plan, const PlannedPackage& package, const std::filesystem::path& bundle,
                     const std::filesystem::path& work, const std::filesystem::path& output);
 
