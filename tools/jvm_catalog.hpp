@@ -41,16 +41,6 @@ struct Spec {
 std::optional<Spec> parseSpec(std::string_view text);
 bool matches(const Spec& spec, const Version& version);
 
-// The keys of a JDK's `release` file this tool uses; absent keys stay empty.
-struct ReleaseInfo {
-  std::optional<std::string> javaVersion;
-  std::optional<std::string> implementor;
-  std::optional<std::string> osArch;
-};
-
-// Lines of the form KEY="value" (quotes optional); other lines are ignored.
-ReleaseInfo parseRelease(std::string_view text);
-
 struct Home {
   std::filesystem::path path;  // canonical
   std::string javaVersion;     // as the release file writes it
@@ -60,7 +50,7 @@ struct Home {
 };
 
 // The home at `folder` when it holds a `release` file with a usable
-// JAVA_VERSION and an executable bin/java.
+// JAVA_VERSION, read as the launcher reads it, and an executable bin/java.
 std::optional<Home> readHome(const std::filesystem::path& folder);
 
 // The folders to scan: `overrideList` (colon-separated) when given, else the

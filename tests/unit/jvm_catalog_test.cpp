@@ -123,21 +123,6 @@ TEST(JvmSpec, RejectsMalformedSpecs) {
   }
 }
 
-TEST(ReleaseFile, ReadsExactKeysQuotedOrNot) {
-  const auto info = jvm_catalog::parseRelease(
-      "JAVA_RUNTIME_VERSION=\"17.0.15+6-Debian\"\r\n"
-      "JAVA_VERSION_DATE=\"2025-04-15\"\r\n"
-      "JAVA_VERSION=\"17.0.15\"\r\n"
-      "IMPLEMENTOR_VERSION=\"Temurin-17\"\n"
-      "IMPLEMENTOR=Debian\n"
-      "no equals sign here\n"
-      "OS_ARCH=\"aarch64\"");
-  EXPECT_EQ(info.javaVersion, "17.0.15");
-  EXPECT_EQ(info.implementor, "Debian");
-  EXPECT_EQ(info.osArch, "aarch64");
-  EXPECT_FALSE(jvm_catalog::parseRelease("JAVA_VERSION_DATE=\"2025-04-15\"\n").javaVersion.has_value());
-}
-
 TEST(ScanFolders, OverrideReplacesTheUsualPlaces) {
   EXPECT_EQ(jvm_catalog::scanFolders("/a::/b:", "/home/u"), (std::vector<fs::path>{"/a", "/b"}));
   EXPECT_TRUE(jvm_catalog::scanFolders("", "/home/u").empty());
@@ -193,6 +178,9 @@ TEST_F(JvmScan, CountsOnlyHomesWithVersionAndExecutableJava) {
   std::ofstream(tree.root() / "jvm/java-dir/release") << releaseFor("20");
   const fs::path fifoHome = tree.makeHome("jvm/fifo-release", std::nullopt);
   ASSERT_EQ(::mkfifo((fifoHome / "release").c_str(), 0644), 0);
+  // As the launcher reads it: a release file larger than any real one says
+  // nothing, wherever its JAVA_VERSION stands.
+  tree.makeHome("jvm/huge-release", releaseFor("21") + std::string(64 * 1024, '#'));
   std::ofstream(tree.root() / "jvm/a-file") << releaseFor("22");
 
   const auto homes = jvm_catalog::findHomes({tree.root() / "jvm"});
