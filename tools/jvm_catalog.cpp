@@ -1,6 +1,7 @@
 #include "jvm_catalog.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <iterator>
 #include <set>
@@ -17,6 +18,15 @@ namespace {
 
 constexpr std::string_view kVersionSeparators = "._-+";
 constexpr std::string_view kRangeSeparator = "..";
+// Where installers keep the JDKs of one user, below the home folder.
+constexpr std::array<const char*, 6> kInstallerFolders = {
+    ".sdkman/candidates/java",          // SDKMAN
+    ".jdks",                            // IntelliJ IDEA
+    ".asdf/installs/java",              // asdf
+    ".local/share/mise/installs/java",  // mise
+    ".jbang/cache/jdks",                // jbang
+    ".gradle/jdks",                     // Gradle's toolchains
+};
 
 // Digits only and within range; anything else is no number.
 std::optional<std::uint32_t> wholeNumber(std::string_view text) {
@@ -89,13 +99,14 @@ void addHomesIn(const fs::path& folder, std::set<fs::path>& seen, std::vector<Ho
   }
 }
 
-// Every /opt/jdk* entry, itself a home (/opt/jdk-21) or a folder of them.
-void addOptJdkFolders(std::vector<fs::path>& folders) {
+// The entries of `folder` whose names start with `prefix`, each itself a
+// home or a folder of them.
+void addEntries(const fs::path& folder, std::string_view prefix, std::vector<fs::path>& folders) {
   std::error_code error;
-  fs::directory_iterator entries("/opt", error);
+  fs::directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
   if (error) return;
   for (const fs::directory_iterator end{}; entries != end; entries.increment(error)) {
-    if (entries->path().filename().string().starts_with("jdk")) folders.push_back(entries->path());
+    if (entries->path().filename().string().starts_with(prefix)) folders.push_back(entries->path());
   }
 }
 
@@ -170,7 +181,7 @@ std::optional<Home> readHome(const fs::path& folder) {
               std::move(release->osArch).value_or(""), std::move(*version)};
 }
 
-std::vector<fs::path> scanFolders(const char* overrideList, const char* homeDirectory) {
+std::vector<fs::path> scanFolders(const char* overrideList, const char* homeDirectory, const char* javaHome) {
   std::vector<fs::path> folders;
   if (overrideList != nullptr) {
     std::string_view list(overrideList);
@@ -181,13 +192,18 @@ std::vector<fs::path> scanFolders(const char* overrideList, const char* homeDire
     }
     return folders;
   }
-  folders = {"/usr/lib/jvm", "/usr/java", "/opt/java"};
-  addOptJdkFolders(folders);
+  // Distributions' packages (Debian's and Fedora's /usr/lib/jvm), Oracle's
+  // /usr/java, archives unpacked into /opt, /opt/java (Temurin's container
+  // images) and folders of them such as /opt/jdks.
+  folders = {"/usr/lib/jvm", "/usr/java", "/opt", "/opt/java"};
+  addEntries("/opt", "jdk", folders);
   if (homeDirectory != nullptr && *homeDirectory != '\0') {
     const fs::path home(homeDirectory);
-    folders.push_back(home / ".sdkman" / "candidates" / "java");
-    folders.push_back(home / ".jdks");
+    for (const char* installer : kInstallerFolders) folders.push_back(home / installer);
+    // Older Gradle unpacked each JDK into a folder of its own there.
+    addEntries(home / ".gradle/jdks", "", folders);
   }
+  if (javaHome != nullptr && *javaHome != '\0') folders.emplace_back(javaHome);
   return folders;
 }
 

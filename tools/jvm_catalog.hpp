@@ -54,8 +54,11 @@ struct Home {
 std::optional<Home> readHome(const std::filesystem::path& folder);
 
 // The folders to scan: `overrideList` (colon-separated) when given, else the
-// usual install places, those under `homeDirectory` only when it is given.
-std::vector<std::filesystem::path> scanFolders(const char* overrideList, const char* homeDirectory);
+// usual install places: the system's, the installers' below `homeDirectory`
+// (SDKMAN, IntelliJ IDEA, asdf, mise, jbang, Gradle) and `javaHome`, each
+// only when it is given.
+std::vector<std::filesystem::path> scanFolders(const char* overrideList, const char* homeDirectory,
+                                               const char* javaHome);
 
 // Every home that is one of `folders` or a direct child of one, each once
 // however many paths lead to it, highest version first (ties by path).
