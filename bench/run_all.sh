@@ -62,8 +62,7 @@ details="$work/details.txt"
 
 # The launcher finds installed JDKs with java_home, which scans the folders
 # in JAVA_HOME_SCAN_DIRS: one folder per JDK, so that a bundle gets the JDK
-# its peer runs on. No "-" in the folder's name: the launcher reads the
-# version after the first "-" of the JDK's path.
+# its peer runs on.
 scan_folder() {
   mkdir -p "$work/jvm$1"
   ln -sfn "$2" "$work/jvm$1/$(basename "$2")"

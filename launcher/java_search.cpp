@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "launch_error.hpp"
 #include "log.hpp"
 #include "platform/exception.hpp"
+#include "platform/java_release.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 
@@ -30,6 +32,34 @@ std::string trimWhitespace(const std::string& text) {
   if (first == std::string::npos) return {};
   const auto last = text.find_last_not_of(kWhitespace);
   return text.substr(first, last - first + 1);
+}
+
+// The JAVA_VERSION of the runtime's own release file, when it has one from
+// which a major version reads: what the runtime is, whatever its folder is
+// called. A relative home would be read against the working directory.
+std::optional<std::string> releaseVersionText(const std::string& home) {
+  if (!home.starts_with('/')) return std::nullopt;
+  auto release = platform::readJavaRelease(home);
+  if (!release || extractMajorVersion(release->javaVersion) == 0) return std::nullopt;
+  return std::move(release->javaVersion);
+}
+
+// For a home without a release file: the text after "jdk1." ("1.8.0_151.jdk")
+// or after the path's first "-" up to the next "/"; nothing when neither is
+// there. Throws platform::Exception when no "/" follows.
+std::optional<std::string> pathVersionText(const std::string& printed) {
+  std::size_t start = std::string::npos;
+  if (const auto jdk = printed.find("jdk1."); jdk != std::string::npos) {
+    start = jdk + 3;
+  } else if (const auto dash = printed.find('-'); dash != std::string::npos) {
+    start = dash + 1;
+  }
+  if (start == std::string::npos) return std::nullopt;
+  const auto slash = printed.find('/', start);
+  if (slash == std::string::npos) {
+    throw platform::Exception("JDKSearchError", "no \"/\" after the version in \"" + printed + "\"");
+  }
+  return printed.substr(start, slash - start);
 }
 
 // A search that could not even run its tool says nothing about which Java is
@@ -81,26 +111,17 @@ std::optional<std::string> findJREDylib(std::int32_t requiredVersion, std::optio
 
 std::optional<std::string> jdkHomeFromOutput(const std::string& printed, std::int32_t requiredVersion,
                                              std::optional<std::int32_t> maximumVersion, bool jnlpMode) {
+  const std::string home = trimWhitespace(printed);
+  auto versionText = releaseVersionText(home);
+  if (!versionText) versionText = pathVersionText(printed);
   std::int32_t found = 0;
-  std::size_t start = std::string::npos;
-  if (const auto jdk = printed.find("jdk1."); jdk != std::string::npos) {
-    start = jdk + 3;
-  } else if (const auto dash = printed.find('-'); dash != std::string::npos) {
-    start = dash + 1;
-  }
-  if (start != std::string::npos) {
-    const auto slash = printed.find('/', start);
-    if (slash == std::string::npos) {
-      throw platform::Exception("JDKSearchError", "no \"/\" after the version in \"" + printed + "\"");
-    }
-    const std::string versionText = printed.substr(start, slash - start);
+  if (versionText) {
     found = extractMajorVersion(versionText);
-    Log("Found a Java %@ JDK", versionText);
+    Log("Found a Java %@ JDK", *versionText);
     Log("Looks like major version %d", found);
   }
   if (!versionQualifies(found, requiredVersion, maximumVersion, jnlpMode)) return std::nullopt;
   Log("JDK version qualifies");
-  const std::string home = trimWhitespace(printed);
   return found > kHighestVersionWithJre ? home : platform::appendPathComponent(home, "jre");
 }
 

@@ -20,9 +20,11 @@ bool versionQualifies(std::int32_t found, std::int32_t required, std::optional<s
 // quote is missing.
 std::optional<std::string> jreVersionText(const std::string& report);
 
-// The home that java_home printed, when the version read from it (after
-// "jdk1." or the first "-") qualifies; below Java 9, its "jre" folder.
-// Throws platform::Exception when no "/" follows the version.
+// The home that java_home printed, when its version qualifies; below Java 9,
+// its "jre" folder. The version is the JAVA_VERSION of the home's release
+// file; only for a home without one is it read from the printed path (after
+// "jdk1." or the first "-"), and then platform::Exception is thrown when no
+// "/" follows the version.
 std::optional<std::string> jdkHomeFromOutput(const std::string& printed, std::int32_t requiredVersion,
                                              std::optional<std::int32_t> maximumVersion, bool jnlpMode);
 

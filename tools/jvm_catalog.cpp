@@ -1,19 +1,14 @@
 #include "jvm_catalog.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <iterator>
 #include <set>
 #include <system_error>
 #include <utility>
 
-#include "platform/detail/file_descriptor.hpp"
+#include "platform/java_release.hpp"
 
 namespace jvm_catalog {
 
@@ -23,11 +18,15 @@ namespace {
 
 constexpr std::string_view kVersionSeparators = "._-+";
 constexpr std::string_view kRangeSeparator = "..";
-// Real release files are a few KiB; the cap keeps a stray huge file from
-// slowing down every application launch.
-constexpr std::size_t kReleaseFileLimit = 64 * 1024;
-
-using platform::detail::FileDescriptor;
+// Where installers keep the JDKs of one user, below the home folder.
+constexpr std::array<const char*, 6> kInstallerFolders = {
+    ".sdkman/candidates/java",          // SDKMAN
+    ".jdks",                            // IntelliJ IDEA
+    ".asdf/installs/java",              // asdf
+    ".local/share/mise/installs/java",  // mise
+    ".jbang/cache/jdks",                // jbang
+    ".gradle/jdks",                     // Gradle's toolchains
+};
 
 // Digits only and within range; anything else is no number.
 std::optional<std::uint32_t> wholeNumber(std::string_view text) {
@@ -70,30 +69,6 @@ bool startsAbove(const Version& version, const Version& limit) {
   return false;
 }
 
-std::string_view unquoted(std::string_view value) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
-  return value;
-}
-
-// Non-blocking open so that a FIFO named `release` cannot stall the scan.
-std::optional<std::string> readSmallRegularFile(const fs::path& path) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.get() < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::string content(kReleaseFileLimit, '\0');
-  std::size_t filled = 0;
-  while (filled < content.size()) {
-    const ssize_t count = ::read(file.get(), content.data() + filled, content.size() - filled);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return std::nullopt;
-    if (count == 0) break;
-    filled += static_cast<std::size_t>(count);
-  }
-  content.resize(filled);
-  return content;
-}
-
 bool isExecutableFile(const fs::path& path) {
   std::error_code error;
   const auto status = fs::status(path, error);
@@ -124,13 +99,14 @@ void addHomesIn(const fs::path& folder, std::set<fs::path>& seen, std::vector<Ho
   }
 }
 
-// Every /opt/jdk* entry, itself a home (/opt/jdk-21) or a folder of them.
-void addOptJdkFolders(std::vector<fs::path>& folders) {
+// The entries of `folder` whose names start with `prefix`, each itself a
+// home or a folder of them.
+void addEntries(const fs::path& folder, std::string_view prefix, std::vector<fs::path>& folders) {
   std::error_code error;
-  fs::directory_iterator entries("/opt", error);
+  fs::directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
   if (error) return;
   for (const fs::directory_iterator end{}; entries != end; entries.increment(error)) {
-    if (entries->path().filename().string().starts_with("jdk")) folders.push_back(entries->path());
+    if (entries->path().filename().string().starts_with(prefix)) folders.push_back(entries->path());
   }
 }
 
@@ -195,41 +171,17 @@ bool matches(const Spec& spec, const Version& version) {
   return true;
 }
 
-ReleaseInfo parseRelease(std::string_view text) {
-  ReleaseInfo info;
-  const std::array<std::pair<std::string_view, std::optional<std::string>*>, 3> keys{{
-      {"JAVA_VERSION", &info.javaVersion},
-      {"IMPLEMENTOR", &info.implementor},
-      {"OS_ARCH", &info.osArch},
-  }};
-  while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    const std::string_view key = line.substr(0, equals);
-    for (const auto& [name, field] : keys) {
-      if (key == name) *field = std::string(unquoted(line.substr(equals + 1)));
-    }
-  }
-  return info;
-}
-
 std::optional<Home> readHome(const fs::path& folder) {
   if (!isExecutableFile(folder / "bin" / "java")) return std::nullopt;
-  const auto content = readSmallRegularFile(folder / "release");
-  if (!content) return std::nullopt;
-  ReleaseInfo info = parseRelease(*content);
-  if (!info.javaVersion) return std::nullopt;
-  auto version = parseVersion(*info.javaVersion);
+  auto release = platform::readJavaRelease(folder.string());
+  if (!release || !release->javaVersion) return std::nullopt;
+  auto version = parseVersion(*release->javaVersion);
   if (!version) return std::nullopt;
-  return Home{folder, std::move(*info.javaVersion), std::move(info.implementor).value_or(""),
-              std::move(info.osArch).value_or(""), std::move(*version)};
+  return Home{folder, std::move(*release->javaVersion), std::move(release->implementor).value_or(""),
+              std::move(release->osArch).value_or(""), std::move(*version)};
 }
 
-std::vector<fs::path> scanFolders(const char* overrideList, const char* homeDirectory) {
+std::vector<fs::path> scanFolders(const char* overrideList, const char* homeDirectory, const char* javaHome) {
   std::vector<fs::path> folders;
   if (overrideList != nullptr) {
     std::string_view list(overrideList);
@@ -240,13 +192,18 @@ std::vector<fs::path> scanFolders(const char* overrideList, const char* homeDire
     }
     return folders;
   }
-  folders = {"/usr/lib/jvm", "/usr/java", "/opt/java"};
-  addOptJdkFolders(folders);
+  // Distributions' packages (Debian's and Fedora's /usr/lib/jvm), Oracle's
+  // /usr/java, archives unpacked into /opt, /opt/java (Temurin's container
+  // images) and folders of them such as /opt/jdks.
+  folders = {"/usr/lib/jvm", "/usr/java", "/opt", "/opt/java"};
+  addEntries("/opt", "jdk", folders);
   if (homeDirectory != nullptr && *homeDirectory != '\0') {
     const fs::path home(homeDirectory);
-    folders.push_back(home / ".sdkman" / "candidates" / "java");
-    folders.push_back(home / ".jdks");
+    for (const char* installer : kInstallerFolders) folders.push_back(home / installer);
+    // Older Gradle unpacked each JDK into a folder of its own there.
+    addEntries(home / ".gradle/jdks", "", folders);
   }
+  if (javaHome != nullptr && *javaHome != '\0') folders.emplace_back(javaHome);
   return folders;
 }
 

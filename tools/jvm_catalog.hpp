@@ -41,16 +41,6 @@ struct Spec {
 std::optional<Spec> parseSpec(std::string_view text);
 bool matches(const Spec& spec, const Version& version);
 
-// The keys of a JDK's `release` file this tool uses; absent keys stay empty.
-struct ReleaseInfo {
-  std::optional<std::string> javaVersion;
-  std::optional<std::string> implementor;
-  std::optional<std::string> osArch;
-};
-
-// Lines of the form KEY="value" (quotes optional); other lines are ignored.
-ReleaseInfo parseRelease(std::string_view text);
-
 struct Home {
   std::filesystem::path path;  // canonical
   std::string javaVersion;     // as the release file writes it
@@ -60,12 +50,15 @@ struct Home {
 };
 
 // The home at `folder` when it holds a `release` file with a usable
-// JAVA_VERSION and an executable bin/java.
+// JAVA_VERSION, read as the launcher reads it, and an executable bin/java.
 std::optional<Home> readHome(const std::filesystem::path& folder);
 
 // The folders to scan: `overrideList` (colon-separated) when given, else the
-// usual install places, those under `homeDirectory` only when it is given.
-std::vector<std::filesystem::path> scanFolders(const char* overrideList, const char* homeDirectory);
+// usual install places: the system's, the installers' below `homeDirectory`
+// (SDKMAN, IntelliJ IDEA, asdf, mise, jbang, Gradle) and `javaHome`, each
+// only when it is given.
+std::vector<std::filesystem::path> scanFolders(const char* overrideList, const char* homeDirectory,
+                                               const char* javaHome);
 
 // Every home that is one of `folders` or a direct child of one, each once
 // however many paths lead to it, highest version first (ties by path).

@@ -14,8 +14,7 @@ std::filesystem::path javaFixture(const std::string& name);  // probe.jar, deplo
 std::filesystem::path jdkHome();                             // the machine's JDK 17
 
 // Makes folder/jvm, where a bundle's java_home, told to scan it
-// (JAVA_HOME_SCAN_DIRS), finds the machine's JDK 17 under the name it reads
-// the version from; returns folder/jvm.
+// (JAVA_HOME_SCAN_DIRS), finds the machine's JDK 17; returns folder/jvm.
 std::filesystem::path scannedJdks(const std::filesystem::path& folder);
 
 }  // namespace e2e

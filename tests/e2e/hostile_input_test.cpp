@@ -49,8 +49,7 @@ TEST_F(HostileInput, LocatorThatPrintsForeverIsCutOff) {
 // output open; what the locator printed before it exited is its answer.
 TEST_F(HostileInput, LocatorThatLeavesAProcessHoldingItsOutputIsNotWaitedFor) {
   const fs::path jdk = temp.path() / "jdks/jdk-11.0.2";
-  fs::create_directories(jdk / "lib");
-  fs::copy_file(stubJliLibrary(), jdk / "lib/libjli.so");
+  makeStubJdk(jdk, "JAVA_VERSION=\"11.0.2\"\n");
   const fs::path leftover = temp.path() / "leftover.pid";
   bundle.set("JVMVersion", PlistValue::str("11")).writeInfo();
   bundle.writeFile(

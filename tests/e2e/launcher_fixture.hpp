@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support.hpp"
 
@@ -58,6 +60,21 @@ class LauncherTest : public testing::Test {
   }
 
   [[nodiscard]] fs::path javaHomeRecord() const { return temp.path() / "java_home.args"; }
+
+  // An installed JDK whose runtime is the recording stub: the release file's
+  // bytes (none when absent), an executable bin/java and libjli.so in each of
+  // the folders below the home.
+  static void makeStubJdk(const fs::path& home, const std::optional<std::string>& release,
+                          const std::vector<std::string>& libraryFolders = {"lib"}) {
+    fs::create_directories(home / "bin");
+    if (release) std::ofstream(home / "release") << *release;
+    std::ofstream(home / "bin/java") << "#!/bin/sh\nexit 1\n";
+    fs::permissions(home / "bin/java", fs::perms(0755));
+    for (const auto& folder : libraryFolders) {
+      fs::create_directories(home / folder);
+      fs::copy_file(stubJliLibrary(), home / folder / "libjli.so");
+    }
+  }
 
   // Verbose output with the free-worded search exception reasons masked.
   static std::string masked(const std::string& out) {

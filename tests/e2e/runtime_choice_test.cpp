@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <optional>
 #include <string_view>
 
 #include "launcher_fixture.hpp"
@@ -103,10 +105,7 @@ TEST_F(RuntimeChoice, BundledRuntimeWithoutLibraryFailsWithJreLoadErrorAndNoSear
 
 TEST_F(RuntimeChoice, InstalledHomePrefersJreLibOverLibJli) {
   const fs::path jdk = temp.path() / "jdks/jdk-11.0.2";
-  for (const char* folder : {"lib/jli", "jre/lib"}) {
-    fs::create_directories(jdk / folder);
-    fs::copy_file(stubJliLibrary(), jdk / folder / "libjli.so");
-  }
+  makeStubJdk(jdk, "JAVA_VERSION=\"11.0.2\"\n", {"lib/jli", "jre/lib"});
   bundle.set("JVMVersion", PlistValue::str("11")).writeInfo();
   useJavaHomeScript(jdk.string() + "/\n");
   const auto result = launch();
@@ -118,6 +117,143 @@ TEST_F(RuntimeChoice, InstalledHomePrefersJreLibOverLibJli) {
             std::string::npos)
       << result.out;
 }
+
+// An installed JDK is what its release file says, wherever it lies and
+// whatever its folder is called: found by the shipped java_home scanning the
+// folder above it, or printed by a locator that knows no better. Only a
+// home's release file that tells nothing leaves its path to tell.
+struct JudgedCase {
+  const char* name;
+  std::string home;                    // below the test's folder
+  std::optional<std::string> release;  // its bytes; "FIFO" for one
+  const char* jvmVersion;
+  bool shippedLocator;      // else a stand-in that prints the home
+  std::string versionText;  // as "Found a Java %@ JDK" logs it
+  int major;                // as "Looks like major version %d" logs it
+  std::vector<std::string> libraryFolders = {"lib"};
+  std::optional<std::string> library = std::nullopt;  // the chosen libjli.so below the home; nothing: refused
+};
+
+void PrintTo(const JudgedCase& c, std::ostream* os) { *os << c.name; }
+
+class JudgedByItsRelease : public LauncherTest, public testing::WithParamInterface<JudgedCase> {};
+
+TEST_P(JudgedByItsRelease, PicksOrRefusesTheJdk) {
+  const auto& c = GetParam();
+  const fs::path home = fs::canonical(temp.path()) / c.home;
+  makeStubJdk(home, c.release == "FIFO" ? std::nullopt : c.release, c.libraryFolders);
+  if (c.release == "FIFO") {
+    ASSERT_EQ(::mkfifo((home / "release").c_str(), 0644), 0);
+  }
+  bundle.set("JVMVersion", PlistValue::str(c.jvmVersion)).writeInfo();
+  RunOptions options;
+  if (c.shippedLocator) {
+    bundle.addJavaHome();
+    options.env["JAVA_HOME_SCAN_DIRS"] = home.parent_path().string();
+  } else {
+    useJavaHomeScript(home.string() + "/\n");
+  }
+  options.timeoutSeconds = 20;
+  const auto result = launch({"--verbose"}, options);
+
+  std::string expected = "No matching JRE found.\nFound a Java " + c.versionText + " JDK\nLooks like major version " +
+                         std::to_string(c.major) + "\n";
+  if (c.library) {
+    const std::string library = (home / *c.library).string();
+    expected += "JDK version qualifies\nJava Runtime Dylib Path: '" + library + "'\nLaunchpath: " + library + "\n";
+  } else {
+    expected += "No matching JDK found.\nNo matching JRE or JDK found.\n";
+  }
+  EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "---\n" << result.out << result.err;
+  EXPECT_EQ(result.status, c.library ? 0 : 1) << result.err;
+}
+
+const std::string kRelease17 = "IMPLEMENTOR=\"Eclipse Adoptium\"\nJAVA_VERSION=\"17.0.15\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JudgedByItsRelease,
+    testing::Values(JudgedCase{"SdkmanFor17",
+                               "home/.sdkman/candidates/java/17.0.15-tem",
+                               kRelease17,
+                               "17",
+                               true,
+                               "17.0.15",
+                               17,
+                               {"lib"},
+                               "lib/libjli.so"},
+                    JudgedCase{"SdkmanFor21", "home/.sdkman/candidates/java/17.0.15-tem", kRelease17, "21", false,
+                               "17.0.15", 17},
+                    JudgedCase{"HyphenAndSpaceAboveFor17",
+                               "Zoë Martín-López/My JDKs/temurin17",
+                               kRelease17,
+                               "17",
+                               true,
+                               "17.0.15",
+                               17,
+                               {"lib"},
+                               "lib/libjli.so"},
+                    JudgedCase{"HyphenAndSpaceAboveFor21", "Zoë Martín-López/My JDKs/temurin17", kRelease17, "21",
+                               false, "17.0.15", 17},
+                    JudgedCase{"ZuluFor17",
+                               "opt/zulu17",
+                               "JAVA_VERSION=\"17.0.15\"\n",
+                               "17",
+                               true,
+                               "17.0.15",
+                               17,
+                               {"lib"},
+                               "lib/libjli.so"},
+                    JudgedCase{"ZuluFor21", "opt/zulu17", "JAVA_VERSION=\"17.0.15\"\n", "21", false, "17.0.15", 17},
+                    JudgedCase{"Zulu21For21",
+                               "opt/zulu21",
+                               "JAVA_VERSION=\"21.0.7\"\n",
+                               "21",
+                               true,
+                               "21.0.7",
+                               21,
+                               {"lib"},
+                               "lib/libjli.so"},
+                    // A 17 never passes for a 21, whatever its folder is called.
+                    JudgedCase{"SeventeenNamedAsTwentyOne", "jvm/jdk-21.0.2", kRelease17, "21", false, "17.0.15", 17},
+                    JudgedCase{"Java8GetsItsJre",
+                               "jvm/zulu8",
+                               "JAVA_VERSION=\"1.8.0_392\"\n",
+                               "1.8",
+                               true,
+                               "1.8.0_392",
+                               8,
+                               {"jre/lib"},
+                               "jre/lib/libjli.so"},
+                    // A release file that tells nothing: the path's "jdk1.8" counts, not
+                    // the 11 a readable file would give.
+                    JudgedCase{"FifoReleaseLeavesThePath",
+                               "jvm/jdk1.8.0_392.jdk",
+                               "FIFO",
+                               "1.8",
+                               false,
+                               "1.8.0_392.jdk",
+                               8,
+                               {"jre/lib"},
+                               "jre/lib/libjli.so"},
+                    JudgedCase{"HugeReleaseLeavesThePath",
+                               "jvm/jdk1.8.0_392.jdk",
+                               "JAVA_VERSION=\"11.0.2\"\n" + std::string(1 << 20, '#'),
+                               "1.8",
+                               false,
+                               "1.8.0_392.jdk",
+                               8,
+                               {"jre/lib"},
+                               "jre/lib/libjli.so"},
+                    JudgedCase{"ReleaseWithoutVersionLeavesThePath",
+                               "jvm/jdk1.8.0_392.jdk",
+                               "IMPLEMENTOR=\"Oracle\"\n",
+                               "1.8",
+                               false,
+                               "1.8.0_392.jdk",
+                               8,
+                               {"jre/lib"},
+                               "jre/lib/libjli.so"}),
+    [](const auto& p) { return p.param.name; });
 
 // The installed search against stand-in locators that print the homes of
 // typical installations.

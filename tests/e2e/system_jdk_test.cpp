@@ -52,6 +52,49 @@ TEST_F(SystemJdk, TooNewVersionFailsWithTheRequiredVersion) {
   EXPECT_EQ(result.err, "Java 99 is needed.\n");
 }
 
+// The machine's JDK 17 as SDKMAN keeps a JDK, in a folder of its own whose
+// entries link to the real one's: its name, 17.0.15-tem, holds no version
+// after its "-" and the test's folder may hold a "-" of its own. Needing 17,
+// the shipped java_home finds it and the JVM starts; needing 21, a locator
+// that prints it anyway is turned away.
+TEST_F(SystemJdk, SdkmanStyleHomeIsJudgedByItsReleaseFile) {
+  const fs::path candidates = fs::canonical(home()) / ".sdkman/candidates/java";
+  const fs::path sdkmanHome = candidates / "17.0.15-tem";
+  fs::create_directories(sdkmanHome);
+  for (const auto& entry : fs::directory_iterator(jdkHome())) {
+    fs::create_symlink(entry.path(), sdkmanHome / entry.path().filename());
+  }
+  const std::string library = (sdkmanHome / "lib/libjli.so").string();
+  const struct {
+    const char* jvmVersion;
+    bool shippedLocator;
+    std::string logged;
+    int status;
+  } cases[] = {
+      {"17", true,
+       "Looks like major version 17\nJDK version qualifies\nJava Runtime Dylib Path: '" + library +
+           "'\nLaunchpath: " + library + "\n",
+       0},
+      {"21", false, "Looks like major version 17\nNo matching JDK found.\nNo matching JRE or JDK found.\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jvmVersion);
+    bundle.set("JVMVersion", PlistValue::str(c.jvmVersion)).writeInfo();
+    if (c.shippedLocator) {
+      bundle.addJavaHome();
+    } else {
+      useJavaHomeScript(sdkmanHome.string() + "/\n");
+    }
+    RunOptions options;
+    options.env["JAVA_HOME_SCAN_DIRS"] = candidates.string();
+    const auto result = launch({"--verbose"}, options);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.out.find(c.logged), std::string::npos) << result.out;
+    EXPECT_EQ(probeValues(result.out, "entry"),
+              c.status == 0 ? std::vector<std::string>{"main"} : std::vector<std::string>{});
+  }
+}
+
 // Beside the real JDK 17, stand-in JDKs 21 and 25 whose libjli is the
 // recording stub, found by the shipped java_home from their release files.
 class SystemJdkWithNewer : public SystemJdk {
@@ -75,8 +118,6 @@ class SystemJdkWithNewer : public SystemJdk {
 };
 
 TEST_F(SystemJdkWithNewer, MaximumVersionPicksTheNewestJdkNotAboveIt) {
-  // The launcher reads a JDK's version after the first "-" of its path.
-  ASSERT_EQ(fs::canonical(temp.path()).string().find('-'), std::string::npos) << temp.path();
   const struct {
     std::optional<std::string> maximum;
     bool jdkPreferred;

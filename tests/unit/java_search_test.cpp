@@ -1,12 +1,20 @@
 #include "java_search.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
+#include <filesystem>
+#include <functional>
+#include <variant>
 
 #include "platform/exception.hpp"
+#include "support/files.hpp"
+#include "support/temporary_folder.hpp"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct VersionCase {
   std::optional<std::string> text;
@@ -81,6 +89,60 @@ TEST(JdkHomeFromOutput, HomeAboveTheMaximumIsTurnedAway) {
   EXPECT_EQ(jdkHomeFromOutput(jdk25, 17, std::nullopt, false), "/usr/lib/jvm/jdk-25/");
   EXPECT_EQ(jdkHomeFromOutput(jdk25, 17, 21, false), std::nullopt);
   EXPECT_EQ(jdkHomeFromOutput(jdk21, 17, 20, false), std::nullopt);
+}
+
+// A printed home is judged by its release file: the folder's name counts
+// only where the home has no release file that tells its version.
+TEST(JdkHomeFromOutput, VersionComesFromTheReleaseFile) {
+  const std::string eleven = "JAVA_VERSION=\"11.0.2\"\n";
+  const std::string junk{'\x7f', 'E', 'L', 'F', '\0', '\x01', '\xff', '=', '\n', '\0'};
+  const std::function<void(const fs::path&)> fifo = [](const fs::path& file) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+  };
+  const struct {
+    const char* name;
+    const char* folder;
+    std::variant<std::string, std::function<void(const fs::path&)>> release;  // its bytes, or how it is made
+    std::int32_t required;
+    std::optional<std::string> chosen;  // below the home; nothing: turned away
+  } cases[] = {
+      {"SDKMAN's Temurin", ".sdkman/candidates/java/17.0.15-tem", "JAVA_VERSION=\"17.0.15\"\n", 17, ""},
+      {"SDKMAN's Temurin for 21", ".sdkman/candidates/java/17.0.15-tem", "JAVA_VERSION=\"17.0.15\"\n", 21,
+       std::nullopt},
+      {"hyphen and space above the home", "first-last/My JDKs/jdk17", "JAVA_VERSION=\"17.0.15\"\n", 17, ""},
+      {"Azul", "zulu17", "IMPLEMENTOR=\"Azul Systems, Inc.\"\nJAVA_VERSION=\"17.0.15\"\n", 17, ""},
+      {"GraalVM", "graalvm-jdk-17", "JAVA_VERSION=\"17.0.15\"\n", 17, ""},
+      {"BellSoft for 21", "bellsoft-java17-amd64", "JAVA_VERSION=\"17.0.15\"\n", 21, std::nullopt},
+      {"a 17 named as a 21", "jdk-21.0.2", "JAVA_VERSION=\"17.0.15\"\r\n", 21, std::nullopt},
+      {"a 17 named as a 21 for 17", "jdk-21.0.2", "JAVA_VERSION=\"17.0.15\"\r\n", 17, ""},
+      {"Java 8 in its jre folder", "zulu8", "JAVA_VERSION=\"1.8.0_392\"\n", 8, "jre"},
+      // A release file that tells nothing: the path's "jdk1.8" counts, as
+      // for a home without one; an eleven read from the file would win.
+      {"no release file", "jdk1.8.0_392.jdk", [](const fs::path&) {}, 8, "jre"},
+      {"no JAVA_VERSION", "jdk1.8.0_392.jdk", "IMPLEMENTOR=\"Oracle Corporation\"\n", 8, "jre"},
+      {"JAVA_VERSION without a number", "jdk1.8.0_392.jdk", "JAVA_VERSION=\"ea\"\n", 8, "jre"},
+      {"binary bytes", "jdk1.8.0_392.jdk", junk, 8, "jre"},
+      {"huge", "jdk1.8.0_392.jdk", eleven + std::string(1 << 20, '#'), 8, "jre"},
+      {"FIFO", "jdk1.8.0_392.jdk", fifo, 8, "jre"},
+      {"link to /dev/zero", "jdk1.8.0_392.jdk", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, 8,
+       "jre"},
+      {"folder", "jdk1.8.0_392.jdk", [](const fs::path& file) { fs::create_directories(file); }, 8, "jre"},
+      {"readable", "jdk1.8.0_392.jdk", eleven, 8, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test_support::TemporaryFolder temp("java_search_test");
+    const fs::path home = temp.path() / c.folder;
+    fs::create_directories(home);
+    if (const auto* bytes = std::get_if<std::string>(&c.release)) {
+      test_support::writeBytes(home / "release", *bytes);
+    } else {
+      std::get<std::function<void(const fs::path&)>>(c.release)(home / "release");
+    }
+    const std::string printed = home.string() + "/";
+    const auto chosen = c.chosen ? std::optional(c.chosen->empty() ? printed : printed + *c.chosen) : std::nullopt;
+    EXPECT_EQ(jdkHomeFromOutput(printed + "\n", c.required, std::nullopt, false), chosen);
+  }
 }
 
 TEST(JreVersionText, ReadsTheQuotedVersion) {

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/process.hpp"
@@ -123,31 +126,23 @@ TEST(JvmSpec, RejectsMalformedSpecs) {
   }
 }
 
-TEST(ReleaseFile, ReadsExactKeysQuotedOrNot) {
-  const auto info = jvm_catalog::parseRelease(
-      "JAVA_RUNTIME_VERSION=\"17.0.15+6-Debian\"\r\n"
-      "JAVA_VERSION_DATE=\"2025-04-15\"\r\n"
-      "JAVA_VERSION=\"17.0.15\"\r\n"
-      "IMPLEMENTOR_VERSION=\"Temurin-17\"\n"
-      "IMPLEMENTOR=Debian\n"
-      "no equals sign here\n"
-      "OS_ARCH=\"aarch64\"");
-  EXPECT_EQ(info.javaVersion, "17.0.15");
-  EXPECT_EQ(info.implementor, "Debian");
-  EXPECT_EQ(info.osArch, "aarch64");
-  EXPECT_FALSE(jvm_catalog::parseRelease("JAVA_VERSION_DATE=\"2025-04-15\"\n").javaVersion.has_value());
-}
-
 TEST(ScanFolders, OverrideReplacesTheUsualPlaces) {
-  EXPECT_EQ(jvm_catalog::scanFolders("/a::/b:", "/home/u"), (std::vector<fs::path>{"/a", "/b"}));
-  EXPECT_TRUE(jvm_catalog::scanFolders("", "/home/u").empty());
+  EXPECT_EQ(jvm_catalog::scanFolders("/a::/b:", "/home/u", "/jdk"), (std::vector<fs::path>{"/a", "/b"}));
+  EXPECT_TRUE(jvm_catalog::scanFolders("", "/home/u", "/jdk").empty());
 
-  const auto usual = jvm_catalog::scanFolders(nullptr, "/home/u");
+  const auto usual = jvm_catalog::scanFolders(nullptr, "/home/u", nullptr);
   for (const fs::path expected :
-       {"/usr/lib/jvm", "/usr/java", "/opt/java", "/home/u/.sdkman/candidates/java", "/home/u/.jdks"}) {
+       {"/usr/lib/jvm", "/usr/java", "/opt", "/opt/java", "/home/u/.sdkman/candidates/java", "/home/u/.jdks"}) {
     EXPECT_NE(std::find(usual.begin(), usual.end(), expected), usual.end()) << expected;
   }
-  EXPECT_EQ(jvm_catalog::scanFolders(nullptr, nullptr).size(), usual.size() - 2);
+  std::vector<fs::path> system;
+  std::copy_if(usual.begin(), usual.end(), std::back_inserter(system),
+               [](const fs::path& folder) { return !folder.string().starts_with("/home/u/"); });
+  EXPECT_EQ(system.size(), usual.size() - 6);
+  EXPECT_EQ(jvm_catalog::scanFolders(nullptr, nullptr, nullptr), system);
+  EXPECT_EQ(jvm_catalog::scanFolders(nullptr, "", ""), system);
+  system.emplace_back("/jdk");
+  EXPECT_EQ(jvm_catalog::scanFolders(nullptr, nullptr, "/jdk"), system);
 }
 
 // A scratch folder for JDK layouts. Its root is canonical, as the paths the
@@ -193,6 +188,9 @@ TEST_F(JvmScan, CountsOnlyHomesWithVersionAndExecutableJava) {
   std::ofstream(tree.root() / "jvm/java-dir/release") << releaseFor("20");
   const fs::path fifoHome = tree.makeHome("jvm/fifo-release", std::nullopt);
   ASSERT_EQ(::mkfifo((fifoHome / "release").c_str(), 0644), 0);
+  // As the launcher reads it: a release file larger than any real one says
+  // nothing, wherever its JAVA_VERSION stands.
+  tree.makeHome("jvm/huge-release", releaseFor("21") + std::string(64 * 1024, '#'));
   std::ofstream(tree.root() / "jvm/a-file") << releaseFor("22");
 
   const auto homes = jvm_catalog::findHomes({tree.root() / "jvm"});
@@ -210,6 +208,45 @@ TEST_F(JvmScan, CountsAHomeOnceHoweverManyPathsLeadToIt) {
   const auto homes = jvm_catalog::findHomes({tree.root() / "jvm", tree.root() / "other", tree.root() / "jvm/"});
   ASSERT_EQ(homes.size(), 1U);
   EXPECT_EQ(homes[0].path, home);
+}
+
+// The layouts of the distributions' and vendors' packages in /usr/lib/jvm:
+// the default and the alternatives' links (through /etc/alternatives on
+// Fedora) lead to a home listed once, under its real name.
+TEST(PackagedJdks, EachRealHomeIsListedOnce) {
+  const struct {
+    const char* system;
+    std::vector<std::string> homes;                          // below jvm/
+    std::vector<std::pair<std::string, std::string>> links;  // below the scratch folder, and where each leads
+  } cases[] = {
+      {"Debian",
+       {"java-17-openjdk-amd64", "temurin-25-jdk-amd64"},
+       {{"jvm/java-1.17.0-openjdk-amd64", "java-17-openjdk-amd64"}, {"jvm/default-java", "java-1.17.0-openjdk-amd64"}}},
+      {"Fedora",
+       {"java-17-openjdk-17.0.15.0.6-1.fc40.x86_64"},
+       {{"alternatives/java_sdk_17_openjdk", "../jvm/java-17-openjdk-17.0.15.0.6-1.fc40.x86_64"},
+        {"alternatives/jre_17", "../jvm/java-17-openjdk-17.0.15.0.6-1.fc40.x86_64"},
+        {"jvm/java-17-openjdk", "../alternatives/java_sdk_17_openjdk"},
+        {"jvm/java-17", "../alternatives/java_sdk_17_openjdk"},
+        {"jvm/jre-17", "../alternatives/jre_17"}}},
+      {"vendors' packages",
+       {"zulu17-ca-amd64", "bellsoft-java17-amd64", "graalvm-jdk-17", "java-17-amazon-corretto"},
+       {{"jvm/zulu-17-amd64", "zulu17-ca-amd64"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    const TempTree tree;
+    std::vector<fs::path> expected;
+    for (const auto& home : c.homes) expected.push_back(tree.makeHome("jvm/" + home, releaseFor("17.0.15")));
+    fs::create_directories(tree.root() / "alternatives");
+    for (const auto& [link, target] : c.links) fs::create_directory_symlink(target, tree.root() / link);
+
+    std::vector<fs::path> found;
+    for (const auto& home : jvm_catalog::findHomes({tree.root() / "jvm"})) found.push_back(home.path);
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+  }
 }
 
 TEST_F(JvmScan, ReportsCanonicalPathOfLinkedHome) {
@@ -242,6 +279,45 @@ TEST_F(JvmScan, AcceptsAFolderThatIsItselfAHomeAndSkipsMissingFolders) {
   EXPECT_TRUE(jvm_catalog::findHomes({tree.root() / "missing"}).empty());
 }
 
+// Where Linux users keep JDKs: each installer's home is found, once however
+// many links lead to it, below a home folder named with a space, a hyphen
+// and letters beyond ASCII; so is the home JAVA_HOME names.
+TEST(UsualPlaces, FindEveryInstallersJdksOnce) {
+  const std::string user = "Zoë Martín-López/";
+  const struct {
+    const char* installer;
+    std::string home;                // below the scratch folder
+    std::vector<std::string> links;  // to the home
+    bool byJavaHome = false;         // JAVA_HOME names the first link, else the home
+  } cases[] = {
+      {"SDKMAN", user + ".sdkman/candidates/java/17.0.15-tem", {user + ".sdkman/candidates/java/current"}},
+      {"IntelliJ IDEA", user + ".jdks/corretto-17.0.15", {}},
+      {"asdf", user + ".asdf/installs/java/temurin-17.0.15+6", {}},
+      {"mise", user + ".local/share/mise/installs/java/17.0.15", {user + ".local/share/mise/installs/java/17"}},
+      {"jbang", user + ".jbang/cache/jdks/17", {}},
+      {"Gradle", user + ".gradle/jdks/eclipse_adoptium-17-amd64-linux.2", {}},
+      {"older Gradle", user + ".gradle/jdks/eclipse_adoptium-17-amd64-linux/jdk-17.0.15+6", {}},
+      {"JAVA_HOME", "opt/my-jdks/Zulu 17/zulu17", {}, true},
+      {"JAVA_HOME through a link", "opt/my-jdks/Zulu 17/zulu17", {"opt/my-jdks/current"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.installer);
+    const TempTree tree;
+    const fs::path home = tree.makeHome(c.home, releaseFor("17.0.15"));
+    fs::create_directories(tree.root() / user);
+    for (const auto& link : c.links) fs::create_directory_symlink(home, tree.root() / link);
+    const std::string javaHome = (tree.root() / (c.links.empty() ? c.home : c.links.front())).string();
+
+    const auto folders =
+        jvm_catalog::scanFolders(nullptr, (tree.root() / user).c_str(), c.byJavaHome ? javaHome.c_str() : nullptr);
+    std::vector<fs::path> found;
+    for (const auto& jdk : jvm_catalog::findHomes(folders)) {
+      if (jdk.path.string().starts_with(tree.root().string() + "/")) found.push_back(jdk.path);
+    }
+    EXPECT_EQ(found, std::vector<fs::path>{home});
+  }
+}
+
 #ifdef JAVA_HOME_TOOL
 
 using test_support::RunResult;
@@ -251,6 +327,57 @@ RunResult runTool(const std::string& scanDirs, const std::vector<std::string>& a
   options.env["JAVA_HOME_SCAN_DIRS"] = scanDirs;
   options.arguments = arguments;
   return test_support::run(JAVA_HOME_TOOL, options);
+}
+
+// Without JAVA_HOME_SCAN_DIRS the tool scans the usual places: the user's
+// installers' folders below HOME and the home JAVA_HOME names, beside the
+// machine's own JDKs, none of which is a Java 33 or 34.
+TEST(JavaHomeTool, FindsTheUsersAndJavaHomesJdks) {
+  TempTree tree;
+  const fs::path user = tree.root() / "Zoë Martín-López";
+  const fs::path sdkman = tree.makeHome("Zoë Martín-López/.sdkman/candidates/java/33.0.1-tem", releaseFor("33.0.1"));
+  const fs::path javaHome = tree.makeHome("opt/my-jdks/Zulu 34", releaseFor("34.0.2"));
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<std::string> javaHome;
+    RunResult expected;
+  } cases[] = {
+      {{"-v", "33"}, std::nullopt, {sdkman.string() + "/\n", "", 0}},
+      {{"-v", "34"}, javaHome.string(), {javaHome.string() + "/\n", "", 0}},
+      {{"-v", "34"}, std::nullopt, {"", "Unable to find any JVMs matching version \"34\".\n", 1}},
+      {{"-V", "-v", "33..34"},
+       javaHome.string(),
+       {javaHome.string() + "/\n",
+        "Matching Java Virtual Machines (2):\n    34.0.2 (x86_64) \"Unknown\" - \"Unknown 34.0.2\" " +
+            javaHome.string() + "\n    33.0.1 (x86_64) \"Unknown\" - \"Unknown 33.0.1\" " + sdkman.string() + "\n\n",
+        0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back() + (c.javaHome ? " with JAVA_HOME" : ""));
+    test_support::RunOptions options;
+    options.env["HOME"] = user.string();
+    options.env["JAVA_HOME"] = c.javaHome;
+    options.arguments = c.arguments;
+    const RunResult run = test_support::run(JAVA_HOME_TOOL, options);
+    EXPECT_EQ(run.out, c.expected.out);
+    EXPECT_EQ(run.err, c.expected.err);
+    EXPECT_EQ(run.status, c.expected.status);
+  }
+}
+
+// The machine's own JDKs, with whatever links its packages made to them.
+TEST(JavaHomeTool, ListsEachInstalledHomeOnce) {
+  test_support::RunOptions options;
+  options.env["JAVA_HOME"] = std::nullopt;
+  options.arguments = {"-V"};
+  const RunResult run = test_support::run(JAVA_HOME_TOOL, options);
+  std::vector<std::string> homes;
+  for (std::size_t start = 0, end = 0; (end = run.err.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = run.err.substr(start, end - start);
+    if (line.starts_with("    ")) homes.push_back(line.substr(line.rfind("\" ") + 2));
+  }
+  std::sort(homes.begin(), homes.end());
+  EXPECT_EQ(std::adjacent_find(homes.begin(), homes.end()), homes.end()) << run.err;
 }
 
 TEST(JavaHomeTool, PrintsHomesAndErrorsLikeTheSystemTool) {

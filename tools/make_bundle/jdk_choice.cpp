@@ -38,7 +38,8 @@ std::optional<fs::path> jdkOfJavacOnPath() {
 }
 
 std::optional<fs::path> newestInstalledJdk() {
-  const auto folders = jvm_catalog::scanFolders(std::getenv("JAVA_HOME_SCAN_DIRS"), std::getenv("HOME"));
+  const auto folders =
+      jvm_catalog::scanFolders(std::getenv("JAVA_HOME_SCAN_DIRS"), std::getenv("HOME"), std::getenv("JAVA_HOME"));
   for (const auto& home : jvm_catalog::findHomes(folders)) {
     if (hasJlink(home.path)) return home.path;
   }
