@@ -43,9 +43,9 @@ for name in $stages; do
 done
 
 # The tests' own temporary folder, open to the unprivileged user that some
-# tests run as, checked for leftovers at the end. No "-" in its name: the
-# launcher reads a JDK's version after the first "-" of its path.
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/javabundle_tests.XXXXXX")
+# tests run as, checked for leftovers at the end. A "-" in its name, as
+# users' folders have: a JDK is judged by what it is, not by its path.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/javabundle-tests.XXXXXX")
 chmod 755 "$scratch"
 results="$scratch/.results"
 mkdir "$results"
