@@ -101,3 +101,13 @@ if(SANITIZER STREQUAL "address")
 elseif(SANITIZER STREQUAL "thread")
   target_link_libraries(test_options INTERFACE sanitize_thread)
 endif()
+
+# Static libraries as thin archives, which name their object files instead
+# of holding copies: the project's static libraries are linked only within
+# the build folder, never installed. Apple's ar makes no thin archives.
+if(NOT APPLE)
+  foreach(language C CXX OBJCXX)
+    set(CMAKE_${language}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  endforeach()
+endif()

@@ -11,6 +11,9 @@ set(JDK_HOME "${JDK_HOME}" CACHE INTERNAL "The JDK of the build")
 set(JAVA_HOME "${JDK_HOME}")
 find_package(JNI REQUIRED COMPONENTS JVM)
 set(JAVA_PROGRAM "${JDK_HOME}/bin/java")
+# javac and jar run for a second or less: their JVM's quick first compiler
+# alone, and one collector thread, spend less processor time on it.
+set(JAVA_BUILD_TOOL_FLAGS -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC)
 
 # add_java_jar(<target> OUTPUT <jar> SOURCES <file>...
 #              [RELEASE <n>] [CLASS_PATH <jar or folder>...] [STRICT]
@@ -72,7 +75,7 @@ function(add_java_jar target)
     set(versioned_classes ${classes}-${versioned_release})
     list(JOIN arg_CLASS_PATH ":" versioned_path)
     set(versioned_commands
-      COMMAND ${Java_JAVAC_EXECUTABLE} -encoding UTF-8 --release ${versioned_release}
+      COMMAND ${Java_JAVAC_EXECUTABLE} ${JAVA_BUILD_TOOL_FLAGS} -encoding UTF-8 --release ${versioned_release}
               -cp ${classes}$<$<BOOL:${versioned_path}>::${versioned_path}> -d ${versioned_classes} ${arg_VERSIONED})
     list(APPEND jar_options --release ${versioned_release} -C ${versioned_classes} .)
     list(APPEND dependencies ${arg_VERSIONED})
@@ -81,9 +84,9 @@ function(add_java_jar target)
   add_custom_command(
     OUTPUT ${arg_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${classes} ${versioned_classes}
-    COMMAND ${Java_JAVAC_EXECUTABLE} ${javac_options} ${arg_SOURCES}
+    COMMAND ${Java_JAVAC_EXECUTABLE} ${JAVA_BUILD_TOOL_FLAGS} ${javac_options} ${arg_SOURCES}
     ${versioned_commands}
-    COMMAND ${Java_JAR_EXECUTABLE} ${jar_options}
+    COMMAND ${Java_JAR_EXECUTABLE} ${JAVA_BUILD_TOOL_FLAGS} ${jar_options}
     DEPENDS ${dependencies}
     COMMENT "Building ${target} (${arg_OUTPUT})"
     VERBATIM)

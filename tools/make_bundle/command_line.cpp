@@ -135,7 +135,7 @@ constexpr const char* kInfo = "Info.plist:";
 constexpr const char* kRuntime = "Runtime (default: none; the launcher searches the installed JDKs):";
 constexpr const char* kDesktop = "Desktop menu:";
 constexpr const char* kArchive = "Start-up archive:";
-constexpr const char* kPackage = "Packages (installing under /opt/NAME):";
+constexpr const char* kPackages = "Packages (installing under /opt/NAME):";
 constexpr const char* kOther = "Other:";
 
 const auto kOptionRows = std::to_array<OptionRow>({
@@ -282,7 +282,7 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string& v) { l.request.archiveArguments.push_back(v); }},
     {kArchive, "archive-time", '\0', "SECONDS", "end the training run by then if it has not settled\n(default: 60)",
      [](CommandLine& l, const std::string& v) { l.request.archiveTime = trainingTime(v); }},
-    {kPackage, "package", '\0', "deb|rpm",
+    {kPackages, "package", '\0', "deb|rpm",
      "also make a package of the bundle for Debian (deb)\n"
      "or RPM systems (repeatable), with its desktop entry,\n"
      "icons and MIME types; it needs --identifier",
@@ -294,32 +294,32 @@ const auto kOptionRows = std::to_array<OptionRow>({
        auto& formats = l.request.package.formats;
        if (std::find(formats.begin(), formats.end(), *format) == formats.end()) formats.push_back(*format);
      }},
-    {kPackage, "package-dir", '\0', "DIR", "where the packages go (default: the bundle's folder)",
+    {kPackages, "package-dir", '\0', "DIR", "where the packages go (default: the bundle's folder)",
      [](CommandLine& l, const std::string& v) { l.request.package.folder = v; }},
-    {kPackage, "package-name", '\0', "NAME",
+    {kPackages, "package-name", '\0', "NAME",
      "the package's name (default: the last part of\n"
      "--identifier, in lower case)",
      [](CommandLine& l, const std::string& v) { l.request.package.name = v; }},
-    {kPackage, "package-release", '\0', "N", "the packaging's own version, after --app-version\n(default: 1)",
+    {kPackages, "package-release", '\0', "N", "the packaging's own version, after --app-version\n(default: 1)",
      [](CommandLine& l, const std::string& v) { l.request.package.release = v; }},
-    {kPackage, "command", '\0', "NAME", "a command /usr/bin/NAME that starts the application",
+    {kPackages, "command", '\0', "NAME", "a command /usr/bin/NAME that starts the application",
      [](CommandLine& l, const std::string& v) { l.request.package.command = v; }},
-    {kPackage, "replace-command", '\0', nullptr,
+    {kPackages, "replace-command", '\0', nullptr,
      "let --command take a name the system has already\n"
      "(a program, an alternative, a manual page, a\n"
      "packaged path), which the package then replaces",
      [](CommandLine& l, const std::string&) { l.request.package.replaceCommand = true; }},
-    {kPackage, "maintainer", '\0', "'NAME <ADDRESS>'",
+    {kPackages, "maintainer", '\0', "'NAME <ADDRESS>'",
      "who answers for the package (default: $DEBFULLNAME\n"
      "<$DEBEMAIL>)",
      [](CommandLine& l, const std::string& v) { l.request.package.maintainer = v; }},
-    {kPackage, "description", '\0', "TEXT",
+    {kPackages, "description", '\0', "TEXT",
      "what the application is: the first line a summary,\n"
      "further lines a longer text (default: --comment)",
      [](CommandLine& l, const std::string& v) { l.request.package.description = v; }},
-    {kPackage, "section", '\0', "NAME", "the Debian archive section (default: misc)",
+    {kPackages, "section", '\0', "NAME", "the Debian archive section (default: misc)",
      [](CommandLine& l, const std::string& v) { l.request.package.section = v; }},
-    {kPackage, "license", '\0', "NAME", "the application's licence, e.g. GPL-3+ (default:\nunknown)",
+    {kPackages, "license", '\0', "NAME", "the application's licence, e.g. GPL-3+ (default:\nunknown)",
      [](CommandLine& l, const std::string& v) { l.request.package.license = v; }},
     {kOther, "output", 'o', "NAME.app", "the bundle to make",
      [](CommandLine& l, const std::string& v) { l.request.destination = v; }},

@@ -30,7 +30,7 @@ struct FolderCopy {
   throw InputError("cannot copy " + copy.what + "'s file " + file.string() + ": " + why);
 }
 
-bool isWithin(const fs::path& path, const fs::path& folder) {
+bool isWithinTree(const fs::path& path, const fs::path& folder) {
   const auto [stop, unused] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
   return stop == folder.end();
 }
@@ -53,7 +53,7 @@ void copyTree(const fs::path& source, const fs::path& target, FolderCopy& copy) 
   fs::path root = fs::canonical(source, error);
   if (error) cannotCopy(copy, source, error.message());
   // Copying a folder that holds the copy would never end.
-  if (isWithin(copy.destination, root))
+  if (isWithinTree(copy.destination, root))
     cannotCopy(copy, source, "it leads to " + root.string() + ", which holds the bundle");
   copy.trees.push_back({std::move(root), target});
   copyContents(source, target, copy);
@@ -83,7 +83,7 @@ void copyLink(const fs::path& source, const fs::path& target, FolderCopy& copy) 
   if (error == std::errc::no_such_file_or_directory) return;
   if (error) cannotCopy(copy, source, error.message());
   for (auto tree = copy.trees.rbegin(); tree != copy.trees.rend(); ++tree) {
-    if (!isWithin(resolved, tree->source)) continue;
+    if (!isWithinTree(resolved, tree->source)) continue;
     const fs::path destination =
         resolved == tree->source ? tree->target : tree->target / resolved.lexically_relative(tree->source);
     fs::create_symlink(destination.lexically_relative(target.parent_path()), target, error);

@@ -31,12 +31,12 @@ constexpr int kConventionalSignalStatus = 128;
 constexpr int kToolEnded = SIGUSR1;
 
 // The tool, whose end the assembly's handler tells from a stray signal.
-volatile sig_atomic_t tool = 0;
+volatile sig_atomic_t toolPid = 0;
 
 // In the assembly: ends its process group, itself and every program it
 // started, once the tool has gone.
 void endWithTheTool(int /*signal*/) {
-  if (::getppid() != tool) ::kill(0, SIGKILL);
+  if (::getppid() != toolPid) ::kill(0, SIGKILL);
 }
 
 [[noreturn]] void failed(const char* what) {
@@ -49,7 +49,7 @@ void endWithTheTool(int /*signal*/) {
 [[noreturn]] void runChild(const std::function<void()>& work, int messages, const sigset_t& previous, pid_t parent) {
   ::setpgid(0, 0);
   // A parent killed outright takes its child and the child's programs along.
-  tool = parent;
+  toolPid = parent;
   struct sigaction action {};
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access): sigaction's handler is a union member
   action.sa_handler = endWithTheTool;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kDefaults = "[Default Applications]";
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmedLine(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && std::string_view(" \t\r\n").find(text.back()) != std::string_view::npos)
     text.remove_suffix(1);
@@ -45,7 +45,7 @@ Groups readGroups(const fs::path& file) {
   std::ifstream in(file);
   std::string group;
   for (std::string line; std::getline(in, line);) {
-    const std::string_view text = trimmed(line);
+    const std::string_view text = trimmedLine(line);
     if (text.empty() || text.front() == '#') continue;
     if (text.front() == '[') {
       group = std::string(text);
@@ -53,11 +53,11 @@ Groups readGroups(const fs::path& file) {
     }
     const auto equals = text.find('=');
     if (equals == std::string_view::npos) continue;
-    auto& ids = groups[group][asciiLowerCase(trimmed(text.substr(0, equals)))];
-    std::string_view rest = trimmed(text.substr(equals + 1));
+    auto& ids = groups[group][asciiLowerCase(trimmedLine(text.substr(0, equals)))];
+    std::string_view rest = trimmedLine(text.substr(equals + 1));
     while (!rest.empty()) {
       const auto end = std::min(rest.find(';'), rest.size());
-      const std::string_view id = trimmed(rest.substr(0, end));
+      const std::string_view id = trimmedLine(rest.substr(0, end));
       if (isDesktopId(id)) ids.emplace_back(id);
       rest.remove_prefix(std::min(end + 1, rest.size()));
     }
@@ -152,16 +152,16 @@ std::string withDefaults(const std::string& text, const std::vector<KeptDefault>
   // After the group's last key, before the blank lines and comments that
   // lead to the next group.
   const auto group =
-      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return trimmed(l) == kDefaults; });
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return trimmedLine(l) == kDefaults; });
   if (group == lines.end()) {
     std::string result;
     for (const auto& l : lines) result += l;
     if (!result.empty()) result += "\n";
     return result + std::string(kDefaults) + "\n" + added;
   }
-  auto end = std::find_if(group + 1, lines.end(), [](const std::string& l) { return trimmed(l).starts_with('['); });
+  auto end = std::find_if(group + 1, lines.end(), [](const std::string& l) { return trimmedLine(l).starts_with('['); });
   while (end != group + 1) {
-    const std::string_view previous = trimmed(*(end - 1));
+    const std::string_view previous = trimmedLine(*(end - 1));
     if (!previous.empty() && previous.front() != '#') break;
     --end;
   }

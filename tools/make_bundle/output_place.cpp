@@ -20,7 +20,7 @@ fs::path resolved(const fs::path& path) {
   return error ? absolute : folder / absolute.filename();
 }
 
-bool isWithin(const fs::path& path, const fs::path& folder) {
+bool isWithinFolder(const fs::path& path, const fs::path& folder) {
   const auto relative = path.lexically_relative(folder);
   return !relative.empty() && *relative.begin() != "..";
 }
@@ -39,7 +39,7 @@ void refuseColon(const fs::path& destination) {
 void refuseInsideCopied(const BundleRequest& request, const fs::path& folder, const std::string& what) {
   std::error_code error;
   const fs::path copied = fs::weakly_canonical(fs::absolute(folder), error);
-  if (!error && isWithin(resolved(request.destination), copied)) {
+  if (!error && isWithinFolder(resolved(request.destination), copied)) {
     throw InputError(request.destination.string() + " is inside " + what + " " + folder.string() +
                      " that the bundle copies");
   }
@@ -48,7 +48,7 @@ void refuseInsideCopied(const BundleRequest& request, const fs::path& folder, co
 // Replacing the bundle would take the entry away with the old one.
 void refuseEntryInside(const BundleRequest& request) {
   if (!request.desktopEntry) return;
-  if (isWithin(resolved(*request.desktopEntry), resolved(request.destination))) {
+  if (isWithinFolder(resolved(*request.desktopEntry), resolved(request.destination))) {
     throw InputError("the desktop entry " + request.desktopEntry->string() + " is inside the bundle");
   }
 }
@@ -68,7 +68,7 @@ void refusePackageFolderInside(const BundleRequest& request) {
     throw InputError("--package-dir " + folder.string() +
                      " is the bundle's own path; give a folder outside the bundle");
   }
-  if (isWithin(place, bundle)) {
+  if (isWithinFolder(place, bundle)) {
     throw InputError("--package-dir " + folder.string() + " is inside the bundle " + request.destination.string() +
                      "; give a folder outside the bundle");
   }

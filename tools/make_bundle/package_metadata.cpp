@@ -78,13 +78,13 @@ void requireDescriptionLine(const std::string& line, const std::string& option) 
 // version and the release, must fit a file name.
 constexpr std::size_t kLongestVersion = 64;
 
-std::string trimmed(std::string_view text) {
+std::string trimmedOfSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return std::string(text);
 }
 
-std::string environmentValue(const char* name) {
+std::string environmentOrEmpty(const char* name) {
   const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read before any thread starts
   return value != nullptr ? value : "";
 }
@@ -94,7 +94,7 @@ bool isMaintainer(std::string_view text) {
   const auto open = text.find('<');
   return open != std::string_view::npos && open > 0 && text.ends_with('>') &&
          text.find('@', open) != std::string_view::npos && text.find('>') == text.size() - 1 &&
-         !trimmed(text.substr(0, open)).empty();
+         !trimmedOfSpaces(text.substr(0, open)).empty();
 }
 
 std::string checkedMaintainer(const std::optional<std::string>& given) {
@@ -103,8 +103,8 @@ std::string checkedMaintainer(const std::optional<std::string>& given) {
     maintainer = *given;
   } else {
     // Debian's own tools take the same two variables.
-    const std::string name = environmentValue("DEBFULLNAME");
-    const std::string address = environmentValue("DEBEMAIL");
+    const std::string name = environmentOrEmpty("DEBFULLNAME");
+    const std::string address = environmentOrEmpty("DEBEMAIL");
     maintainer = address.find('<') != std::string::npos ? address : name + " <" + address + ">";
     if (name.empty() && address.find('<') == std::string::npos) {
       throw InputError("a package needs a --maintainer 'NAME <ADDRESS>', or DEBFULLNAME and DEBEMAIL set");
@@ -155,7 +155,7 @@ PackageMetadata packageMetadata(const BundleRequest& request, const std::string&
       continue;
     }
     requireLine(line, "each line of " + option);
-    lines.push_back(trimmed(line));
+    lines.push_back(trimmedOfSpaces(line));
     line.clear();
   }
   metadata.summary = lines.front();
@@ -177,7 +177,7 @@ PackageMetadata packageMetadata(const BundleRequest& request, const std::string&
   }
   metadata.license = package.license.value_or("unknown");
   requireLine(metadata.license, "--license");
-  if (trimmed(metadata.license).empty()) throw InputError("--license takes a licence's name, such as GPL-3+");
+  if (trimmedOfSpaces(metadata.license).empty()) throw InputError("--license takes a licence's name, such as GPL-3+");
 
   if (package.command) {
     const std::string& command = *package.command;

@@ -67,7 +67,7 @@ std::string toolOptionWord(const std::string& text) {
   return word;
 }
 
-std::string readText(const fs::path& file) {
+std::string fileText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -95,7 +95,7 @@ const ArchiveKind& archiveKind(const fs::path& launcher, const fs::path& work) {
   const fs::path output = work / "flags.txt";
   const auto run = runTimed(launcher, {}, stepSettings("-XX:+PrintFlagsInitial", output));
   if (run.status != 0) throw InputError(withOutput("the bundle does not start", output));
-  const std::string flags = readText(output);
+  const std::string flags = fileText(output);
   if (flags.find(" AOTConfiguration ") != std::string::npos) return kAotCache;
   if (flags.find(" DumpLoadedClassList ") != std::string::npos) return kClassDataArchive;
   throw InputError("the bundle's runtime cannot make a class-data archive");

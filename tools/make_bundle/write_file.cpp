@@ -16,7 +16,7 @@ namespace make_bundle {
 
 namespace {
 
-constexpr mode_t kReadableByAll = 0644;
+constexpr mode_t kWrittenFileMode = 0644;
 // What a copy keeps of its source's mode: no setuid, setgid or sticky bit,
 // which the copy's new owner would otherwise lend its program, and no write
 // for group or others.
@@ -49,7 +49,7 @@ void writeAndClose(int fd, const std::filesystem::path& file, std::string_view b
 
 void writeFile(const std::filesystem::path& file, std::string_view bytes) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open takes its mode through varargs
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kReadableByAll);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kWrittenFileMode);
   if (fd < 0) cannotWrite(file, errno);
   writeAndClose(fd, file, bytes);
 }
