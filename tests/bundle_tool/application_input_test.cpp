@@ -197,5 +197,53 @@ TEST_F(ApplicationInput, SaysEachStepUnlessQuiet) {
   EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
+// Links in the application's folder that lead nowhere have nothing to copy:
+// the bundle is made without them, and each is named, the first five of many.
+struct LinksCase {
+  const char* name;
+  std::vector<std::string> links;  // below {in}, each to ../missing/ and its name
+  const char* err;
+};
+
+void PrintTo(const LinksCase& c, std::ostream* os) { *os << c.name; }
+
+class LinksToNothing : public ApplicationInput, public testing::WithParamInterface<LinksCase> {};
+
+TEST_P(LinksToNothing, AreNamedAndLeftOut) {
+  for (const auto& link : GetParam().links) {
+    fs::create_directories((input() / link).parent_path());
+    fs::create_symlink("../missing/" + fs::path(link).filename().string(), input() / link);
+  }
+  const auto made = make({"--input", "{in}", "--main-class", "app.Main", "--quiet", "-o", app().string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, substituted(GetParam().err));
+  EXPECT_EQ(made.out, "");
+  for (const auto& link : GetParam().links) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(app() / "Contents/Java" / link))) << link;
+  }
+  EXPECT_TRUE(fs::is_regular_file(app() / "Contents/Java/modes/catalog"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinksToNothing,
+    testing::Values(LinksCase{"One",
+                              {"lib/gone.jar"},
+                              "make-bundle: warning: the bundle leaves out {in}/lib/gone.jar, a link to "
+                              "../missing/gone.jar, which does not exist\n"},
+                    LinksCase{"Seven",
+                              {"modes/g", "modes/a", "modes/f", "modes/b", "modes/e", "modes/c", "modes/d"},
+                              "make-bundle: warning: the bundle leaves out {in}/modes/a, a link to ../missing/a, "
+                              "which does not exist\n"
+                              "make-bundle: warning: the bundle leaves out {in}/modes/b, a link to ../missing/b, "
+                              "which does not exist\n"
+                              "make-bundle: warning: the bundle leaves out {in}/modes/c, a link to ../missing/c, "
+                              "which does not exist\n"
+                              "make-bundle: warning: the bundle leaves out {in}/modes/d, a link to ../missing/d, "
+                              "which does not exist\n"
+                              "make-bundle: warning: the bundle leaves out {in}/modes/e, a link to ../missing/e, "
+                              "which does not exist\n"
+                              "make-bundle: warning: and 2 more links to nothing\n"}),
+    [](const auto& p) { return p.param.name; });
+
 }  // namespace
 }  // namespace e2e
