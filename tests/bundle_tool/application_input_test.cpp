@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ClassPath,
                                          ClassPathCase{"FolderWithTheJarsItsTopHolds",
                                                        {"--input", "{in}", "--main-class", "app.Main"},
                                                        "resource=plain modes\nhelper=a\nopened=true\n"},
+                                         ClassPathCase{"FolderWithItsMainJarAlone",
+                                                       {"--input", "{in}", "--main-jar", "app-main.jar"},
+                                                       "resource=plain modes\nhelper=a\nopened=true\n"},
                                          ClassPathCase{"FolderWithJarsNamedInIt",
                                                        {"--input", "{in}", "--main-jar", "app-main.jar",
                                                         "lib/app-helper-b.jar", "app-helper-a.jar"},
@@ -185,17 +188,52 @@ TEST_F(ApplicationInput, SaysEachStepUnlessQuiet) {
   std::vector<std::string> lines;
   std::istringstream output(made.out);
   for (std::string line; std::getline(output, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 3U) << made.out;
-  EXPECT_EQ(lines[0], "make-bundle: copying the application...");
-  EXPECT_TRUE(lines[1].starts_with("make-bundle: copying the application: done in ") && lines[1].ends_with(" s"))
-      << lines[1];
-  EXPECT_TRUE(lines[2].starts_with("make-bundle: made " + app().string() + " in ") && lines[2].ends_with(" s"))
+  ASSERT_EQ(lines.size(), 4U) << made.out;
+  EXPECT_EQ(lines[0], substituted("make-bundle: the class path is app-helper-a.jar, app-main.jar: the jars at the top "
+                                  "of {in} by name (jars named after the options give it otherwise)"));
+  EXPECT_EQ(lines[1], "make-bundle: copying the application...");
+  EXPECT_TRUE(lines[2].starts_with("make-bundle: copying the application: done in ") && lines[2].ends_with(" s"))
       << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("make-bundle: made " + app().string() + " in ") && lines[3].ends_with(" s"))
+      << lines[3];
   EXPECT_EQ(made.err, "");
   const auto quiet = make({"--input", "{in}", "--main-class", "app.Main", "-q", "-f", "-o", app().string()});
   ASSERT_EQ(quiet.status, 0) << quiet.err;
   EXPECT_EQ(quiet.out + quiet.err, "");
 }
+
+// The jars of the application's folder the tool put on the class path, when
+// it chose them, are named before the work starts.
+struct ChosenCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* firstLine;
+};
+
+void PrintTo(const ChosenCase& c, std::ostream* os) { *os << c.name; }
+
+class ChosenJars : public ApplicationInput, public testing::WithParamInterface<ChosenCase> {};
+
+TEST_P(ChosenJars, AreNamedFirst) {
+  std::vector<std::string> arguments = GetParam().arguments;
+  arguments.insert(arguments.end(), {"-o", app().string()});
+  const auto made = make(arguments);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out.substr(0, made.out.find('\n')), substituted(GetParam().firstLine));
+  EXPECT_EQ(made.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChosenJars,
+    testing::Values(ChosenCase{"MainJarWithoutClassPath",
+                               {"--input", "{in}", "--main-jar", "app-main.jar"},
+                               "make-bundle: the class path is app-main.jar, app-helper-a.jar: the main jar, whose "
+                               "manifest names no Class-Path, then the other jars at the top of {in} by name (jars "
+                               "named after the options give it otherwise)"},
+                    ChosenCase{"JarsNamed",
+                               {"--input", "{in}", "--main-jar", "app-main.jar", "lib/app-helper-b.jar"},
+                               "make-bundle: copying the application..."}),
+    [](const auto& p) { return p.param.name; });
 
 // Links in the application's folder that lead nowhere have nothing to copy:
 // the bundle is made without them, and each is named, the first five of many.

@@ -142,7 +142,9 @@ const auto kOptionRows = std::to_array<OptionRow>({
     {kStart, "input", '\0', "DIR",
      "the application's folder, copied into Contents/Java\n"
      "as it stands, files beside the jars included; JARs\n"
-     "and --main-jar are then named relative to it",
+     "and --main-jar are then named relative to it; none\n"
+     "named: the jars at its top, by name, after a main\n"
+     "jar whose manifest names no Class-Path",
      [](CommandLine& l, const std::string& v) { l.request.input = v; }},
     {kStart, "main-class", '\0', "CLASS",
      "the main class, found in one of the JARs; the JARs\n"

@@ -72,6 +72,18 @@ ApplicationJar jarInFolder(const fs::path& folder, const fs::path& jar) {
   return {folder / relative, relative};
 }
 
+// The jars at the top of the folder, in an order that does not depend on the
+// file system.
+std::vector<fs::path> topJars(const fs::path& folder) {
+  std::vector<fs::path> jars;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".jar" && entry.is_regular_file()) jars.push_back(entry.path().filename());
+  }
+  std::sort(jars.begin(), jars.end());
+  return jars;
+}
+
 // The class path's jars in the order given, the main jar first.
 std::vector<ApplicationJar> applicationJars(const BundleRequest& request) {
   if (request.module) return modulePathJars(request.modulePath);
@@ -85,18 +97,37 @@ std::vector<ApplicationJar> applicationJars(const BundleRequest& request) {
     for (const auto& jar : named) jars.push_back({jar, jar.filename()});
     return jars;
   }
-  // Named none: the jars at the top of the folder, in an order that does not
-  // depend on the file system.
-  if (named.empty()) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(*request.input, error)) {
-      if (entry.path().extension() == ".jar" && entry.is_regular_file()) named.push_back(entry.path().filename());
-    }
-    std::sort(named.begin(), named.end());
-    if (named.empty()) throw InputError("the application's folder " + request.input->string() + " holds no jar");
-  }
   for (const auto& jar : named) jars.push_back(jarInFolder(*request.input, jar));
+  if (!request.jars.empty()) return jars;
+  // Named none: the jars at the top of the folder. A main jar whose manifest
+  // names no Class-Path goes first and brings the others, as jpackage has it;
+  // jars in subfolders, such as plug-ins, are the application's to load.
+  if (request.mainJar && manifestAttribute(jars.front().source, "Class-Path")) return jars;
+  const auto mainJar = request.mainJar ? std::optional<fs::path>(jars.front().inJavaFolder) : std::nullopt;
+  for (const auto& jar : topJars(*request.input)) {
+    if (jar != mainJar) jars.push_back(jarInFolder(*request.input, jar));
+  }
+  if (jars.empty()) throw InputError("the application's folder " + request.input->string() + " holds no jar");
   return jars;
+}
+
+std::string listed(const std::vector<ApplicationJar>& jars) {
+  std::string text;
+  for (const auto& jar : jars) text += (text.empty() ? "" : ", ") + jar.inJavaFolder.string();
+  return text;
+}
+
+// Says which jars of the application's folder the tool, not the user, put on
+// the class path.
+void sayJarsFromTheFolder(const BundleRequest& request, const std::vector<ApplicationJar>& jars) {
+  const bool chosen = request.input && request.jars.empty() && jars.size() > (request.mainJar ? 1U : 0U);
+  if (request.quiet || !chosen) return;
+  const std::string which = request.mainJar
+                                ? "the main jar, whose manifest names no Class-Path, then the other jars at the top of "
+                                : "the jars at the top of ";
+  std::printf("make-bundle: the class path is %s: %s%s by name (jars named after the options give it otherwise)\n",
+              listed(jars).c_str(), which.c_str(), request.input->c_str());
+  std::fflush(stdout);
 }
 
 // The launcher joins the class path with ':' and the jars' paths: a ':' in
@@ -359,6 +390,7 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
     plan.archive = PlannedArchive{request.archiveArguments, request.archiveTime.value_or(kDefaultTrainingTime)};
   }
   refusePrivateFiles(plan, parts);
+  sayJarsFromTheFolder(request, jars);
   return plan;
 }
 
