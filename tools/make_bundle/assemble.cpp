@@ -86,7 +86,14 @@ void fillBundle(const fs::path& folder, const BundlePlan& plan, const Progress& 
     if (plan.application) {
       linksToNothing = copyFolder(*plan.application, folder / bundle_layout::kJavaFolder, "the application");
     }
-    for (const auto& file : plan.files) copyInto(file.source, folder / file.target);
+    for (const auto& file : plan.files) {
+      createFolder((folder / file.target).parent_path());
+      copyInto(file.source, folder / file.target);
+    }
+    for (const auto& tree : plan.folders) {
+      const auto more = copyFolder(tree.source, folder / tree.target, "the application");
+      linksToNothing.insert(linksToNothing.end(), more.begin(), more.end());
+    }
     createFolder((folder / bundle_layout::kEnglishTexts).parent_path());
     writeFile(folder / bundle_layout::kEnglishTexts, plan.launchTexts);
     // For packages of the bundle, which install its types for the system.

@@ -153,7 +153,8 @@ const auto kOptionRows = std::to_array<OptionRow>({
     {kStart, "main-jar", '\0', "JAR",
      "the jar whose manifest names the main class; alone\n"
      "it starts as java -jar would (JVMJARLauncher), with\n"
-     "more JARs they all go on the class path",
+     "more JARs they all go on the class path; what its\n"
+     "Class-Path names beside it comes along",
      [](CommandLine& l, const std::string& v) { l.request.mainJar = v; }},
     {kStart, "module", '\0', "MODULE/CLASS", "the main class of a module on the module path",
      [](CommandLine& l, const std::string& v) { l.request.module = v; }},
