@@ -6,6 +6,7 @@
 
 #include "launch_error.hpp"
 #include "log.hpp"
+#include "platform/dynamic_library.hpp"
 #include "platform/exception.hpp"
 #include "platform/java_release.hpp"
 #include "platform/paths.hpp"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kJREHome = "/Library/Internet Plug-Ins/JavaAppletPlugin.plugin/Contents/Home";
 constexpr std::string_view kJREVersionMarker = "java version \"";
 constexpr const char* kSystemJavaHomeTool = "/usr/libexec/java_home";
 constexpr std::int32_t kHighestVersionWithJre = 8;
@@ -90,8 +90,12 @@ std::optional<std::string> jreVersionText(const std::string& report) {
 
 std::optional<std::string> findJREDylib(std::int32_t requiredVersion, std::optional<std::int32_t> maximumVersion,
                                         bool jnlpMode) {
+  // A system without the plug-in has no JRE to ask: no search, and no failed
+  // one in the log.
+  const auto home = platform::browserPluginRuntimeHome();
+  if (!home) return std::nullopt;
   try {
-    const auto tool = platform::appendPathComponent(kJREHome, "bin/java");
+    const auto tool = platform::appendPathComponent(*home, "bin/java");
     const auto output = platform::runProcess(tool, {"-version"});
     std::int32_t found = 0;
     if (const auto versionText = jreVersionText(output.standardError)) {
@@ -101,7 +105,7 @@ std::optional<std::string> findJREDylib(std::int32_t requiredVersion, std::optio
     }
     if (!versionQualifies(found, requiredVersion, maximumVersion, jnlpMode)) return std::nullopt;
     Log("JRE version qualifies");
-    return std::string(kJREHome);
+    return home;
   } catch (const platform::Exception& error) {
     Log("JRE search exception: '%@'", error.reason());
     stopOnOwnFailure(error);

@@ -55,7 +55,7 @@ bool relaunchedWithPrivileges(const BundleConfiguration& bundle, int argc, char*
 int launch(const char* executablePath, int argc, char** argv) {
   scanForVerbose(argc, argv);
   LaunchState state{.bundle = platform::Bundle::main()};
-  Log("\n\n\n\nLoading Application '%@'", state.bundle.name());
+  Log("Loading Application '%@'", state.bundle.name());
   enterWorkingDirectory(state.bundle);
   if (relaunchedWithPrivileges(state.bundle, argc, argv)) return 0;
   loadRuntime(state);

@@ -44,6 +44,7 @@ struct Application {
   // "{tmp}" become the test's own folders.
   std::vector<std::string> arguments;
   std::string neededOption;  // a make-bundle option the row needs; empty: none
+  std::string warning;       // make-bundle's warning of the bundle, its one alarming line
   std::string document;      // the file name of the document it opens
   std::function<void(const fs::path&)> writeDocument;
   std::string title;  // a pattern for the name of the window that shows the document
@@ -84,6 +85,7 @@ const std::vector<Application>& applications() {
        .installed = {"/usr/share/jedit/jedit.jar", "/usr/share/jedit/modes/catalog"},
        .arguments = withOwnFolders({"--input", "/usr/share/jedit", "--main-jar", "jedit.jar"}),
        .neededOption = "--input",
+       .warning = "",
        .document = "notes.txt",
        .writeDocument = [](const fs::path& file) { writeText(file, "Notes, opened from the command line.\n"); },
        .title = "^jEdit - notes\\.txt",
@@ -95,6 +97,9 @@ const std::vector<Application>& applications() {
        .installed = {"/usr/share/logisim/logisim.jar", "/usr/share/java/jhall.jar"},
        .arguments = withOwnFolders({"--main-jar", "/usr/share/logisim/logisim.jar"}),
        .neededOption = "",
+       .warning = "make-bundle: warning: the bundle needs files outside it, which /usr/share/logisim/logisim.jar's "
+                  "manifest puts on the class path: /usr/share/java/jhall.jar, /usr/share/java/ColorPicker.jar, "
+                  "/usr/share/java/FontChooser.jar\n",
        .document = "adder.circ",
        .writeDocument =
            [](const fs::path& file) {
@@ -118,6 +123,9 @@ const std::vector<Application>& applications() {
        .installed = {"/usr/share/java/Jmol.jar"},
        .arguments = withOwnFolders({"--main-jar", "/usr/share/java/Jmol.jar", "--jvm-option", "-Xmx512m"}),
        .neededOption = "",
+       .warning = "make-bundle: warning: the bundle needs files outside it, which /usr/share/java/Jmol.jar's manifest "
+                  "puts on the class path: /usr/share/java/commons-cli.jar, /usr/share/java/jni-inchi.jar, "
+                  "/usr/share/java/naga.jar\n",
        .document = "water.xyz",
        .writeDocument =
            [](const fs::path& file) {
@@ -164,6 +172,7 @@ const std::vector<Application>& applications() {
                                     "/usr/share/sweethome3d/sweethome3d.jar",
                                     "/usr/share/icedtea-web/netx.jar"}),
        .neededOption = "",
+       .warning = "",
        .document = "room.sh3d",
        .writeDocument = writeHome,
        .title = "^room\\.sh3d - Sweet Home 3D$",
@@ -318,7 +327,7 @@ TEST_P(DesktopApplication, OpensTheDocumentAndClosesCleanly) {
   const auto made = run(kTool, make);
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   // A training run that ended early or printed an error says so here.
-  EXPECT_EQ(alarmingLines(made.err), "") << made.err;
+  EXPECT_EQ(alarmingLines(made.err), application.warning) << made.err;
   if (GetParam().runtime == Runtime::startupArchive) {
     EXPECT_TRUE(fs::is_regular_file(app() / "Contents/Resources/app.jsa"));
   }

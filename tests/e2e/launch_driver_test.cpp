@@ -57,6 +57,60 @@ TEST_F(LauncherTest, AlertWithoutDisplayWritesTheReasonAndExitsOne) {
   EXPECT_EQ(result.err, "The bundled Java runtime cannot be loaded.\n");
 }
 
+// Verbose output is read line by line: its first line names the
+// application, no line is empty, and none reports a search of the Java
+// browser plug-in's JRE, which only macOS installs, so that the search goes
+// on from "Searching for a Java N" to the JDKs.
+enum class Runtime { bundled, installedJdk, none };
+
+struct VerboseCase {
+  const char* name;
+  std::vector<std::pair<std::string, PlistValue>> keys;
+  Runtime runtime;       // the bundle's own is Contents/PlugIns/jdk
+  const char* expected;  // consecutive lines of the log
+};
+
+void PrintTo(const VerboseCase& c, std::ostream* os) { *os << c.name; }
+
+class VerboseLog : public LauncherTest, public testing::WithParamInterface<VerboseCase> {};
+
+TEST_P(VerboseLog, NamesTheApplicationFirstAndHasNoEmptyOrForeignLine) {
+  for (const auto& [key, value] : GetParam().keys) bundle.set(key, value);
+  bundle.writeInfo();
+  const fs::path jdk = temp.path() / "jdks/jdk-17";
+  makeStubJdk(jdk, "JAVA_VERSION=\"17.0.2\"\n");
+  if (GetParam().runtime == Runtime::bundled) bundle.addStubRuntime("jdk", "Contents/Home/lib");
+  if (GetParam().runtime == Runtime::installedJdk) {
+    useJavaHomeScript(jdk.string() + "\n");
+  } else {
+    useJavaHomeScript("", "Unable to find any JVMs matching version \"1.17+\".\n");
+  }
+  const auto result = launch();
+  EXPECT_TRUE(result.out.starts_with("Loading Application 'Demo'\nWorking Directory: '")) << result.out;
+  EXPECT_EQ(result.out.find("\n\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("JRE search exception"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(GetParam().expected), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VerboseLog,
+    testing::Values(VerboseCase{"JdkFound",
+                                {{"JVMVersion", PlistValue::str("17")}},
+                                Runtime::installedJdk,
+                                "Searching for a Java 17\nNo matching JRE found.\nFound a Java 17.0.2 JDK\n"},
+                    VerboseCase{"NothingFound",
+                                {{"JVMVersion", PlistValue::str("17")}},
+                                Runtime::none,
+                                "Searching for a Java 17\nNo matching JRE found.\nNo matching JDK found.\n"},
+                    VerboseCase{"JrePreferred",
+                                {{"JVMVersion", PlistValue::str("17")}, {"JREPreferred", PlistValue::boolean(true)}},
+                                Runtime::installedJdk,
+                                "Searching for a Java 17\nNo matching JRE found.\n"
+                                "A JRE is preferred; will not search for a JDK.\nNo matching JRE or JDK found.\n"},
+                    VerboseCase{
+                        "BundledRuntime", {{"JVMRuntime", PlistValue::str("jdk")}}, Runtime::bundled, "Launchpath: "}),
+    [](const auto& p) { return p.param.name; });
+
 struct BadInputCase {
   const char* name;
   std::optional<std::string> infoBytes;  // nothing: no Info.plist at all

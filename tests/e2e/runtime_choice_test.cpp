@@ -19,7 +19,7 @@ TEST_F(RuntimeChoice, BundledRuntimeLogsEveryStepAndResolvesTheEntry) {
   const std::string library = runtime + "/Contents/Home/lib/libjli.so";
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(
-      result.out.starts_with("\n\n\n\nLoading Application 'Demo'\n"
+      result.out.starts_with("Loading Application 'Demo'\n"
                              "Working Directory: '" +
                              home().string() +
                              "'\n"
@@ -284,7 +284,7 @@ TEST_P(InstalledSearch, LogsTheSearchAndChoosesTheMessage) {
   const auto result = launch();
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, GetParam().alert + "\n");
-  const std::string prefix = "\n\n\n\nLoading Application 'Demo'\nWorking Directory: '" + home().string() + "'\n";
+  const std::string prefix = "Loading Application 'Demo'\nWorking Directory: '" + home().string() + "'\n";
   EXPECT_EQ(masked(result.out), prefix + GetParam().expectedLog);
   if (GetParam().toolArguments.empty()) {
     EXPECT_FALSE(fs::exists(javaHomeRecord()));
@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kJdk11 + "\n",
                    "",
                    "-v 1.8+",
-                   "Searching for a JRE.\nSearching for a Java 8\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "Searching for a JRE.\nSearching for a Java 8\nNo matching JRE found.\n"
                    "Found a Java 11.0.2.jdk JDK\nLooks like major version 11\nJDK version qualifies\n" +
                        failure(kJdk11, "JRExLoadFullError"),
                    "JRExLoadFullError"},
@@ -316,37 +316,35 @@ INSTANTIATE_TEST_SUITE_P(
                    kJdk8 + "\n",
                    "",
                    "-v 1.8+",
-                   "Searching for a JRE.\nSearching for a Java 8\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "Searching for a JRE.\nSearching for a Java 8\nNo matching JRE found.\n"
                    "Found a Java 1.8.0_151.jdk JDK\nLooks like major version 8\nJDK version qualifies\n" +
                        failure(kJdk8 + "/jre", "JRExLoadFullError"),
                    "JRExLoadFullError"},
-        SearchCase{
-            "HomeWithoutVersion",
-            {{"JVMVersion", PlistValue::str("11")}},
-            kOpenJdk + "\n",
-            "",
-            "-v 1.11+",
-            "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
-            "No matching JDK found.\nNo matching JRE or JDK found.\n" +
-                failure("(null)", "JRExLoadFullError"),
-            "JRExLoadFullError"},
-        SearchCase{
-            "LocatorUnable",
-            {{"JVMVersion", PlistValue::str("17")}},
-            "",
-            "Unable to find any JVMs matching version \"1.17+\".\n",
-            "-v 1.17+",
-            "Searching for a JRE.\nSearching for a Java 17\nJRE search exception: '...'\nNo matching JRE found.\n"
-            "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
-                failure("(null)", "JRExLoadFullError"),
-            "JRExLoadFullError"},
+        SearchCase{"HomeWithoutVersion",
+                   {{"JVMVersion", PlistValue::str("11")}},
+                   kOpenJdk + "\n",
+                   "",
+                   "-v 1.11+",
+                   "Searching for a JRE.\nSearching for a Java 11\nNo matching JRE found.\n"
+                   "No matching JDK found.\nNo matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"LocatorUnable",
+                   {{"JVMVersion", PlistValue::str("17")}},
+                   "",
+                   "Unable to find any JVMs matching version \"1.17+\".\n",
+                   "-v 1.17+",
+                   "Searching for a JRE.\nSearching for a Java 17\nNo matching JRE found.\n"
+                   "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
         SearchCase{"NoVersionMeansSevenAndPlainMessage",
                    {},
                    "",
                    "Unable",
                    "-v 1.7+",
                    "Searching for a JRE.\nRequired JVM must be at least ver. 7.\nSearching for a Java 7\n"
-                   "JRE search exception: '...'\nNo matching JRE found.\n"
+                   "No matching JRE found.\n"
                    "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
                        failure("(null)", "JRELoadError"),
                    "JRELoadError"},
@@ -356,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "-v 1.8",
                    "Will Require a JVM version '8' due to JNLP restrictions\n"
-                   "Searching for a JRE.\nSearching for a Java 8\nJRE search exception: '...'\nNo matching JRE found.\n"
+                   "Searching for a JRE.\nSearching for a Java 8\nNo matching JRE found.\n"
                    "Found a Java 11.0.2.jdk JDK\nLooks like major version 11\nNo matching JDK found.\n"
                    "No matching JRE or JDK found.\n" +
                        failure("(null)", "JRExLoadFullError"),
@@ -374,51 +372,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
                        failure("(null)", "JDKxLoadFullError"),
                    "JDKxLoadFullError"},
-        SearchCase{
-            "JrePreferredSkipsLocator",
-            {{"JVMVersion", PlistValue::str("11")}, {"JREPreferred", PlistValue::boolean(true)}},
-            kJdk11,
-            "",
-            "",
-            "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
-            "A JRE is preferred; will not search for a JDK.\nNo matching JRE or JDK found.\n" +
-                failure("(null)", "JRExLoadFullError"),
-            "JRExLoadFullError"},
-        SearchCase{
-            "BothPreferredMeansNeither",
-            {{"JVMVersion", PlistValue::str("11")},
-             {"JREPreferred", PlistValue::boolean(true)},
-             {"JDKPreferred", PlistValue::boolean(true)}},
-            "",
-            "Unable",
-            "-v 1.11+",
-            "Specifying both JRE- and JDK-preferred means neither is preferred\n"
-            "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
-            "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
-                failure("(null)", "JRExLoadFullError"),
-            "JRExLoadFullError"},
-        SearchCase{
-            "DashInParentFolderIsReadAsVersion",
-            {{"JVMVersion", PlistValue::str("11")}},
-            "/opt/my-tools/jdk-11/\n",
-            "",
-            "-v 1.11+",
-            "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
-            "Found a Java tools JDK\nLooks like major version 0\nNo matching JDK found.\n"
-            "No matching JRE or JDK found.\n" +
-                failure("(null)", "JRExLoadFullError"),
-            "JRExLoadFullError"},
-        SearchCase{
-            "VersionWithoutSlashIsASearchFailure",
-            {{"JVMVersion", PlistValue::str("11")}},
-            "jdk-11.0.2",
-            "",
-            "-v 1.11+",
-            "Searching for a JRE.\nSearching for a Java 11\nJRE search exception: '...'\nNo matching JRE found.\n"
-            "JDK search exception: '...'\nNo matching JDK found.\n"
-            "No matching JRE or JDK found.\n" +
-                failure("(null)", "JRExLoadFullError"),
-            "JRExLoadFullError"},
+        SearchCase{"JrePreferredSkipsLocator",
+                   {{"JVMVersion", PlistValue::str("11")}, {"JREPreferred", PlistValue::boolean(true)}},
+                   kJdk11,
+                   "",
+                   "",
+                   "Searching for a JRE.\nSearching for a Java 11\nNo matching JRE found.\n"
+                   "A JRE is preferred; will not search for a JDK.\nNo matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"BothPreferredMeansNeither",
+                   {{"JVMVersion", PlistValue::str("11")},
+                    {"JREPreferred", PlistValue::boolean(true)},
+                    {"JDKPreferred", PlistValue::boolean(true)}},
+                   "",
+                   "Unable",
+                   "-v 1.11+",
+                   "Specifying both JRE- and JDK-preferred means neither is preferred\n"
+                   "Searching for a JRE.\nSearching for a Java 11\nNo matching JRE found.\n"
+                   "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"DashInParentFolderIsReadAsVersion",
+                   {{"JVMVersion", PlistValue::str("11")}},
+                   "/opt/my-tools/jdk-11/\n",
+                   "",
+                   "-v 1.11+",
+                   "Searching for a JRE.\nSearching for a Java 11\nNo matching JRE found.\n"
+                   "Found a Java tools JDK\nLooks like major version 0\nNo matching JDK found.\n"
+                   "No matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
+        SearchCase{"VersionWithoutSlashIsASearchFailure",
+                   {{"JVMVersion", PlistValue::str("11")}},
+                   "jdk-11.0.2",
+                   "",
+                   "-v 1.11+",
+                   "Searching for a JRE.\nSearching for a Java 11\nNo matching JRE found.\n"
+                   "JDK search exception: '...'\nNo matching JDK found.\n"
+                   "No matching JRE or JDK found.\n" +
+                       failure("(null)", "JRExLoadFullError"),
+                   "JRExLoadFullError"},
         // A maximum version: the locator gets a range, and a home above it is
         // turned away even when a locator that knows no ranges prints it.
         SearchCase{"MaximumAtTheFoundVersion",
@@ -426,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kJdk21 + "\n",
                    "",
                    "-v 17..21",
-                   "Searching for a JRE.\nSearching for a Java 17 to 21\nJRE search exception: '...'\n"
+                   "Searching for a JRE.\nSearching for a Java 17 to 21\n"
                    "No matching JRE found.\n"
                    "Found a Java 21.0.2.jdk JDK\nLooks like major version 21\nJDK version qualifies\n" +
                        failure(kJdk21, "JRExyLoadFullError"),
@@ -436,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kJdk21 + "\n",
                    "",
                    "-v 8..25",
-                   "Searching for a JRE.\nSearching for a Java 8 to 25\nJRE search exception: '...'\n"
+                   "Searching for a JRE.\nSearching for a Java 8 to 25\n"
                    "No matching JRE found.\n"
                    "Found a Java 21.0.2.jdk JDK\nLooks like major version 21\nJDK version qualifies\n" +
                        failure(kJdk21, "JRExyLoadFullError"),
@@ -446,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kJdk21 + "\n",
                    "",
                    "-v 17..17",
-                   "Searching for a JRE.\nSearching for a Java 17 to 17\nJRE search exception: '...'\n"
+                   "Searching for a JRE.\nSearching for a Java 17 to 17\n"
                    "No matching JRE found.\n"
                    "Found a Java 21.0.2.jdk JDK\nLooks like major version 21\nNo matching JDK found.\n"
                    "No matching JRE or JDK found.\n" +
@@ -458,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Unable",
                    "-v 7..8",
                    "Searching for a JRE.\nRequired JVM must be at least ver. 7.\nSearching for a Java 7 to 8\n"
-                   "JRE search exception: '...'\nNo matching JRE found.\n"
+                   "No matching JRE found.\n"
                    "No matching JDK found.\nNo matching JDK found.\nNo matching JRE or JDK found.\n" +
                        failure("(null)", "JRExyLoadFullError"),
                    "JRExyLoadFullError"},
@@ -481,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kJdk25 + "\n",
                    "",
                    "-v 17..21",
-                   "Searching for a JRE.\nSearching for a Java 17 to 21\nJRE search exception: '...'\n"
+                   "Searching for a JRE.\nSearching for a Java 17 to 21\n"
                    "No matching JRE found.\n"
                    "Found a Java 25.0.1.jdk JDK\nLooks like major version 25\nNo matching JDK found.\n"
                    "No matching JRE or JDK found.\n" +
@@ -492,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kJdk21 + "\n",
                    "",
                    "-v 8..17",
-                   "Searching for a JRE.\nSearching for a Java 8 to 17\nJRE search exception: '...'\n"
+                   "Searching for a JRE.\nSearching for a Java 8 to 17\n"
                    "No matching JRE found.\n"
                    "Found a Java 21.0.2.jdk JDK\nLooks like major version 21\nNo matching JDK found.\n"
                    "No matching JRE or JDK found.\n" +
@@ -504,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "-v 1.8",
                    "Will Require a JVM version '8' due to JNLP restrictions\n"
-                   "Searching for a JRE.\nSearching for a Java 8 to 11\nJRE search exception: '...'\n"
+                   "Searching for a JRE.\nSearching for a Java 8 to 11\n"
                    "No matching JRE found.\n"
                    "Found a Java 1.8.0_151.jdk JDK\nLooks like major version 8\nJDK version qualifies\n" +
                        failure(kJdk8 + "/jre", "JRExyLoadFullError"),

@@ -56,21 +56,50 @@ void makeRuntime(const PlannedRuntime& runtime, const fs::path& bundle, const Pr
   }
 }
 
+// How many links to nothing the warnings name one by one.
+constexpr std::size_t kNamedLinks = 5;
+
+// The application may have needed what they were to lead to: each is named,
+// with where it leads.
+void warnOfLinksToNothing(std::vector<fs::path> links) {
+  std::sort(links.begin(), links.end());
+  for (std::size_t i = 0; i < links.size() && i < kNamedLinks; ++i) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink(links[i], error);
+    std::fprintf(stderr, "make-bundle: warning: the bundle leaves out %s, a link to %s, which does not exist\n",
+                 links[i].c_str(), target.c_str());
+  }
+  if (links.size() > kNamedLinks) {
+    std::fprintf(stderr, "make-bundle: warning: and %zu more links to nothing\n", links.size() - kNamedLinks);
+  }
+}
+
 // Writes the bundle's content into folder, the staging folder.
 void fillBundle(const fs::path& folder, const BundlePlan& plan, const Progress& progress) {
+  std::vector<fs::path> linksToNothing;
   {
     const Progress::Step step(progress, "copying the application");
     for (const char* part :
          {bundle_layout::kExecutableFolder, bundle_layout::kJavaFolder, bundle_layout::kResourcesFolder}) {
       createFolder(folder / part);
     }
-    if (plan.application) copyFolder(*plan.application, folder / bundle_layout::kJavaFolder, "the application");
-    for (const auto& file : plan.files) copyInto(file.source, folder / file.target);
+    if (plan.application) {
+      linksToNothing = copyFolder(*plan.application, folder / bundle_layout::kJavaFolder, "the application");
+    }
+    for (const auto& file : plan.files) {
+      createFolder((folder / file.target).parent_path());
+      copyInto(file.source, folder / file.target);
+    }
+    for (const auto& tree : plan.folders) {
+      const auto more = copyFolder(tree.source, folder / tree.target, "the application");
+      linksToNothing.insert(linksToNothing.end(), more.begin(), more.end());
+    }
     createFolder((folder / bundle_layout::kEnglishTexts).parent_path());
     writeFile(folder / bundle_layout::kEnglishTexts, plan.launchTexts);
     // For packages of the bundle, which install its types for the system.
     if (!plan.mimePackage.empty()) writeFile(folder / bundle_layout::kMimePackage, plan.mimePackage);
   }
+  warnOfLinksToNothing(std::move(linksToNothing));
   makeRuntime(plan.runtime, folder, progress);
   writeInfoPlist(folder / bundle_layout::kInfoPlist, plan.info);
 

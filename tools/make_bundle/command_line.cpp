@@ -142,7 +142,9 @@ const auto kOptionRows = std::to_array<OptionRow>({
     {kStart, "input", '\0', "DIR",
      "the application's folder, copied into Contents/Java\n"
      "as it stands, files beside the jars included; JARs\n"
-     "and --main-jar are then named relative to it",
+     "and --main-jar are then named relative to it; none\n"
+     "named: the jars at its top, by name, after a main\n"
+     "jar whose manifest names no Class-Path",
      [](CommandLine& l, const std::string& v) { l.request.input = v; }},
     {kStart, "main-class", '\0', "CLASS",
      "the main class, found in one of the JARs; the JARs\n"
@@ -151,7 +153,8 @@ const auto kOptionRows = std::to_array<OptionRow>({
     {kStart, "main-jar", '\0', "JAR",
      "the jar whose manifest names the main class; alone\n"
      "it starts as java -jar would (JVMJARLauncher), with\n"
-     "more JARs they all go on the class path",
+     "more JARs they all go on the class path; what its\n"
+     "Class-Path names beside it comes along",
      [](CommandLine& l, const std::string& v) { l.request.mainJar = v; }},
     {kStart, "module", '\0', "MODULE/CLASS", "the main class of a module on the module path",
      [](CommandLine& l, const std::string& v) { l.request.module = v; }},

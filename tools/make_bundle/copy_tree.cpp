@@ -24,6 +24,7 @@ struct FolderCopy {
   std::string what;               // the folder, for messages
   fs::path destination;           // the copy, without links
   std::vector<CopiedTree> trees;  // the folders being copied, outermost first
+  std::vector<fs::path> linksToNothing;
 };
 
 [[noreturn]] void cannotCopy(const FolderCopy& copy, const fs::path& file, const std::string& why) {
@@ -80,7 +81,10 @@ void copyLink(const fs::path& source, const fs::path& target, FolderCopy& copy) 
   const fs::path resolved = fs::canonical(source, error);
   // A link to nothing, such as the sources of a JDK installed without them,
   // has nothing to copy.
-  if (error == std::errc::no_such_file_or_directory) return;
+  if (error == std::errc::no_such_file_or_directory) {
+    copy.linksToNothing.push_back(source);
+    return;
+  }
   if (error) cannotCopy(copy, source, error.message());
   for (auto tree = copy.trees.rbegin(); tree != copy.trees.rend(); ++tree) {
     if (!isWithinTree(resolved, tree->source)) continue;
@@ -110,13 +114,14 @@ void copyEntry(const fs::path& source, const fs::path& target, FolderCopy& copy)
 
 }  // namespace
 
-void copyFolder(const fs::path& source, const fs::path& target, const std::string& what) {
+std::vector<fs::path> copyFolder(const fs::path& source, const fs::path& target, const std::string& what) {
   std::error_code error;
   fs::create_directories(target, error);
   if (error) throw InputError("cannot write " + target.string() + ": " + error.message());
-  FolderCopy copy{what, fs::canonical(target, error), {}};
+  FolderCopy copy{what, fs::canonical(target, error), {}, {}};
   if (error) throw InputError("cannot write " + target.string() + ": " + error.message());
   copyTree(source, target, copy);
+  return std::move(copy.linksToNothing);
 }
 
 }  // namespace make_bundle

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -72,6 +73,18 @@ ApplicationJar jarInFolder(const fs::path& folder, const fs::path& jar) {
   return {folder / relative, relative};
 }
 
+// The jars at the top of the folder, in an order that does not depend on the
+// file system.
+std::vector<fs::path> topJars(const fs::path& folder) {
+  std::vector<fs::path> jars;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".jar" && entry.is_regular_file()) jars.push_back(entry.path().filename());
+  }
+  std::sort(jars.begin(), jars.end());
+  return jars;
+}
+
 // The class path's jars in the order given, the main jar first.
 std::vector<ApplicationJar> applicationJars(const BundleRequest& request) {
   if (request.module) return modulePathJars(request.modulePath);
@@ -85,18 +98,37 @@ std::vector<ApplicationJar> applicationJars(const BundleRequest& request) {
     for (const auto& jar : named) jars.push_back({jar, jar.filename()});
     return jars;
   }
-  // Named none: the jars at the top of the folder, in an order that does not
-  // depend on the file system.
-  if (named.empty()) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(*request.input, error)) {
-      if (entry.path().extension() == ".jar" && entry.is_regular_file()) named.push_back(entry.path().filename());
-    }
-    std::sort(named.begin(), named.end());
-    if (named.empty()) throw InputError("the application's folder " + request.input->string() + " holds no jar");
-  }
   for (const auto& jar : named) jars.push_back(jarInFolder(*request.input, jar));
+  if (!request.jars.empty()) return jars;
+  // Named none: the jars at the top of the folder. A main jar whose manifest
+  // names no Class-Path goes first and brings the others, as jpackage has it;
+  // jars in subfolders, such as plug-ins, are the application's to load.
+  if (request.mainJar && manifestAttribute(jars.front().source, "Class-Path")) return jars;
+  const auto mainJar = request.mainJar ? std::optional<fs::path>(jars.front().inJavaFolder) : std::nullopt;
+  for (const auto& jar : topJars(*request.input)) {
+    if (jar != mainJar) jars.push_back(jarInFolder(*request.input, jar));
+  }
+  if (jars.empty()) throw InputError("the application's folder " + request.input->string() + " holds no jar");
   return jars;
+}
+
+std::string listed(const std::vector<ApplicationJar>& jars) {
+  std::string text;
+  for (const auto& jar : jars) text += (text.empty() ? "" : ", ") + jar.inJavaFolder.string();
+  return text;
+}
+
+// Says which jars of the application's folder the tool, not the user, put on
+// the class path.
+void sayJarsFromTheFolder(const BundleRequest& request, const std::vector<ApplicationJar>& jars) {
+  const bool chosen = request.input && request.jars.empty() && jars.size() > (request.mainJar ? 1U : 0U);
+  if (request.quiet || !chosen) return;
+  const std::string which = request.mainJar
+                                ? "the main jar, whose manifest names no Class-Path, then the other jars at the top of "
+                                : "the jars at the top of ";
+  std::printf("make-bundle: the class path is %s: %s%s by name (jars named after the options give it otherwise)\n",
+              listed(jars).c_str(), which.c_str(), request.input->c_str());
+  std::fflush(stdout);
 }
 
 // The launcher joins the class path with ':' and the jars' paths: a ':' in
@@ -193,6 +225,175 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
   if (!request.defaultOptions.empty()) entries.emplace_back(bundle_layout::kDefaultOptions, request.defaultOptions);
   if (!request.arguments.empty()) entries.emplace_back(bundle_layout::kArguments, request.arguments);
   return entries;
+}
+
+// How many entries a warning names before it counts the rest.
+constexpr std::size_t kNamedEntries = 5;
+
+std::string shortList(const std::vector<std::string>& entries) {
+  std::string text;
+  for (std::size_t i = 0; i < entries.size() && i < kNamedEntries; ++i) text += (i == 0 ? "" : ", ") + entries[i];
+  if (entries.size() > kNamedEntries) text += " and " + std::to_string(entries.size() - kNamedEntries) + " more";
+  return text;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A Class-Path entry is a URL relative to the jar's own: %XX stands for a
+// byte, such as the blank that would otherwise end the entry.
+std::string decodedUrl(std::string_view url) {
+  std::string text;
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const int high = url[i] == '%' && i + 2 < url.size() ? hexDigit(url[i + 1]) : -1;
+    const int low = high < 0 ? -1 : hexDigit(url[i + 2]);
+    if (low < 0) {
+      text += url[i];
+      continue;
+    }
+    text += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return text;
+}
+
+// An absolute path, or a URL of a scheme of its own (file:, http:).
+bool leadsAnywhere(std::string_view entry) {
+  if (entry.starts_with('/')) return true;
+  const auto colon = entry.find(':');
+  const auto slash = entry.find('/');
+  return colon != std::string_view::npos && colon > 0 && (slash == std::string_view::npos || colon < slash);
+}
+
+bool isWithin(const fs::path& path, const fs::path& folder) {
+  const auto [stop, unused] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return stop == folder.end();
+}
+
+// An entry of the main jar's Class-Path that the bundle holds.
+struct ClassPathEntry {
+  std::string written;  // as the manifest has it
+  fs::path path;        // below the main jar's folder, as in Contents/Java; empty: that folder
+  bool folder = false;
+};
+
+// The entries of the main jar's Class-Path, separated by blanks; those that
+// lead anywhere, or out of the jar's folder, where the bundle does not follow.
+struct ManifestClassPath {
+  std::vector<ClassPathEntry> within;
+  std::vector<std::string> outside;
+  std::vector<std::string> leaving;
+};
+
+ManifestClassPath manifestClassPath(const ApplicationJar& mainJar, std::string_view value) {
+  ManifestClassPath classPath;
+  while (!value.empty()) {
+    const std::string written(value.substr(0, value.find(' ')));
+    value.remove_prefix(std::min(value.size(), written.size() + 1));
+    if (written.empty()) continue;
+    if (leadsAnywhere(written)) {
+      classPath.outside.push_back(written);
+      continue;
+    }
+    fs::path path = (mainJar.inJavaFolder.parent_path() / decodedUrl(written)).lexically_normal();
+    if (!path.has_filename() || path == ".") path = path.parent_path();
+    // An encoded '/' makes a path that the bundle's folder cannot hold.
+    if (path.is_absolute() || (!path.empty() && *path.begin() == "..")) {
+      classPath.leaving.push_back(written);
+    } else {
+      classPath.within.push_back({written, path});
+    }
+  }
+  return classPath;
+}
+
+// What the main jar's Class-Path names within its folder, as the bundle gets
+// it: each existing file or folder once, and none that a jar of the class
+// path already is, where the entry leads in the bundle.
+std::vector<ClassPathEntry> broughtEntries(const std::vector<ClassPathEntry>& within, const fs::path& folder,
+                                           const std::vector<ApplicationJar>& jars) {
+  const std::string manifest = jars.front().source.string() + "'s manifest puts ";
+  const auto inTheWay = [&](const ClassPathEntry& entry, const ApplicationJar& jar) {
+    return InputError(manifest + entry.written + " on the class path, which the bundle cannot hold beside the jar " +
+                      jar.source.string() + ": both would be " +
+                      (fs::path(bundle_layout::kJavaFolder) / jar.inJavaFolder).string());
+  };
+  std::vector<ClassPathEntry> brought;
+  for (auto entry : within) {
+    const fs::path source = folder / entry.path;
+    std::error_code error;
+    const auto type = fs::status(source, error).type();
+    const auto jar = std::find_if(jars.begin(), jars.end(), [&](const ApplicationJar& candidate) {
+      return isWithin(candidate.inJavaFolder, entry.path);
+    });
+    if (jar != jars.end() && jar->inJavaFolder == entry.path) {
+      if (type != fs::file_type::not_found && !fs::equivalent(jar->source, source, error)) throw inTheWay(entry, *jar);
+      continue;
+    }
+    if (type == fs::file_type::not_found) {
+      throw InputError(manifest + entry.written + " on the class path, and " + source.string() + " does not exist");
+    }
+    if (error) throw InputError("cannot read " + source.string() + ": " + error.message());
+    if (type != fs::file_type::regular && type != fs::file_type::directory) {
+      throw InputError(manifest + entry.written + " on the class path, and " + source.string() +
+                       " is no file or folder");
+    }
+    if (jar != jars.end()) throw inTheWay(entry, *jar);
+    entry.folder = type == fs::file_type::directory;
+    brought.push_back(std::move(entry));
+  }
+  // Once each: an entry named again, or lying in a folder named too, comes
+  // with the other.
+  std::vector<ClassPathEntry> once;
+  for (std::size_t i = 0; i < brought.size(); ++i) {
+    bool withAnother = false;
+    for (std::size_t j = 0; j < brought.size() && !withAnother; ++j) {
+      withAnother =
+          j != i && isWithin(brought[i].path, brought[j].path) && (brought[i].path != brought[j].path || j < i);
+    }
+    if (!withAnother) once.push_back(brought[i]);
+  }
+  return once;
+}
+
+// The main jar's Class-Path names jars (and folders) the JVM finds beside it.
+// Those within its folder come into the bundle with it, at the same places,
+// so that the manifest leads to them there; the application's folder holds
+// them already, or the application does without. Absolute entries, and
+// relative ones that lead out of the folder, stay as they are, named in a
+// warning.
+void planManifestClassPath(const BundleRequest& request, const std::vector<ApplicationJar>& jars, BundlePlan& plan) {
+  const ApplicationJar& mainJar = jars.front();
+  const auto value = manifestAttribute(mainJar.source, "Class-Path");
+  if (!value) return;
+  const ManifestClassPath classPath = manifestClassPath(mainJar, *value);
+  if (!request.input) {
+    const fs::path folder = mainJar.source.parent_path();
+    for (const auto& entry : broughtEntries(classPath.within, folder, jars)) {
+      const PlannedFile file{folder / entry.path, fs::path(bundle_layout::kJavaFolder) / entry.path};
+      (entry.folder ? plan.folders : plan.files).push_back(file);
+      if (request.package.formats.empty()) continue;
+      for (fs::path part = entry.path; !part.empty(); part = part.parent_path()) requirePackageableName(folder / part);
+      if (entry.folder) requirePackageableFolder(file.source);
+    }
+  }
+  if (!classPath.outside.empty()) {
+    std::fprintf(
+        stderr,
+        "make-bundle: warning: the bundle needs files outside it, which %s's manifest puts on the class path: %s\n",
+        mainJar.source.c_str(), shortList(classPath.outside).c_str());
+  }
+  if (!classPath.leaving.empty()) {
+    std::fprintf(
+        stderr,
+        "make-bundle: warning: the bundle leaves out %s, which %s's manifest puts on the class path from outside %s\n",
+        shortList(classPath.leaving).c_str(), mainJar.source.c_str(),
+        request.input ? "the application's folder" : "the jar's folder");
+  }
 }
 
 // The entry of the bundle at its place: the user's, or the package's, which
@@ -341,6 +542,7 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
   } else {
     for (const auto& jar : jars) plan.files.push_back({jar.source, java / jar.inJavaFolder});
   }
+  if (request.mainJar) planManifestClassPath(request, jars, plan);
   std::optional<std::string> iconFile;
   if (!request.icons.empty()) {
     const fs::path& icon = request.icons.front();
@@ -359,6 +561,7 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
     plan.archive = PlannedArchive{request.archiveArguments, request.archiveTime.value_or(kDefaultTrainingTime)};
   }
   refusePrivateFiles(plan, parts);
+  sayJarsFromTheFolder(request, jars);
   return plan;
 }
 

@@ -57,6 +57,7 @@ struct BundlePlan {
   std::string executable;  // in Contents/MacOS
   std::string mainClass;
   std::vector<PlannedFile> files;
+  std::vector<PlannedFile> folders;                  // likewise, copied as the application's folder is
   std::optional<std::filesystem::path> application;  // a folder that becomes Contents/Java
   PlannedRuntime runtime;
   InfoEntries info;

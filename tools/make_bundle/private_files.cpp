@@ -72,6 +72,7 @@ void refusePrivateFiles(const BundlePlan& plan, const BundleParts& parts) {
   if (!plan.package) return;
   Search search;
   if (plan.application) visit(*plan.application, search);
+  for (const auto& folder : plan.folders) visit(folder.source, search);
   for (const auto& file : plan.files) {
     if (file.source != parts.launcher && file.source != parts.javaHome && file.source != parts.hostBridge) {
       visit(file.source, search);

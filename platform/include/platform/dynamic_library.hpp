@@ -32,4 +32,8 @@ class DynamicLibrary {
 // one that holds JLI_Launch.
 const char* runtimeLibraryName();
 
+// The home of the runtime that the system's Java browser plug-in installs, in
+// the one place it always has; nothing on a system that has no such plug-in.
+std::optional<std::string> browserPluginRuntimeHome();
+
 }  // namespace platform

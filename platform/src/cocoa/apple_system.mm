@@ -33,6 +33,10 @@ void* DynamicLibrary::symbol(const char* name) const { return ::dlsym(handle_, n
 
 const char* runtimeLibraryName() { return "libjli.dylib"; }
 
+std::optional<std::string> browserPluginRuntimeHome() {
+  return "/Library/Internet Plug-Ins/JavaAppletPlugin.plugin/Contents/Home";
+}
+
 void removeJavaVirtualMachinesFromLibraryPath() {
   detail::removeFoldersHoldingLibrary("DYLD_LIBRARY_PATH", "libjvm.dylib");
 }

@@ -113,4 +113,7 @@ void* DynamicLibrary::symbol(const char* name) const { return ::dlsym(handle_, n
 
 const char* runtimeLibraryName() { return "libjli.so"; }
 
+// Java's browser plug-in was made for macOS and Windows only.
+std::optional<std::string> browserPluginRuntimeHome() { return std::nullopt; }
+
 }  // namespace platform
