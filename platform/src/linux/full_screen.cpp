@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -81,13 +82,24 @@ std::vector<xcb_window_t> topLevelWindows(xcb_connection_t* connection, xcb_wind
   return {children.begin(), children.end()};
 }
 
+// Connecting finds the X authority file through libXau, which keeps its name
+// in one buffer for the whole process and frees and makes it again whenever
+// it finds it too small: two Java threads connecting at once wrote into freed
+// memory (AddressSanitizer caught it under FullScreenChurnTest). Connections
+// are made one at a time; what follows on each is the caller's own.
+Connection connectToDisplay(int& screenNumber) {
+  static std::mutex connecting;
+  const std::lock_guard lock(connecting);
+  return Connection(xcb_connect(nullptr, &screenNumber));
+}
+
 }  // namespace
 
 bool processHasFullScreenWindow() {
   // XCB would wait for ever for a server that does not answer.
   if (detail::unreachableDisplay()) return false;
   int screenNumber = 0;
-  const Connection connection(xcb_connect(nullptr, &screenNumber));
+  const Connection connection = connectToDisplay(screenNumber);
   if (xcb_connection_has_error(connection.get()) != 0) return false;
   xcb_connection_t* const x = connection.get();
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x));
