@@ -1,10 +1,10 @@
 #include "copy_tree.hpp"
 
-#include <algorithm>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "path_within.hpp"
 #include "tool_error.hpp"
 #include "write_file.hpp"
 
@@ -31,11 +31,6 @@ struct FolderCopy {
   throw InputError("cannot copy " + copy.what + "'s file " + file.string() + ": " + why);
 }
 
-bool isWithinTree(const fs::path& path, const fs::path& folder) {
-  const auto [stop, unused] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-  return stop == folder.end();
-}
-
 void copyEntry(const fs::path& source, const fs::path& target, FolderCopy& copy);
 
 void copyContents(const fs::path& source, const fs::path& target, FolderCopy& copy) {
@@ -54,7 +49,7 @@ void copyTree(const fs::path& source, const fs::path& target, FolderCopy& copy) 
   fs::path root = fs::canonical(source, error);
   if (error) cannotCopy(copy, source, error.message());
   // Copying a folder that holds the copy would never end.
-  if (isWithinTree(copy.destination, root))
+  if (isWithin(copy.destination, root))
     cannotCopy(copy, source, "it leads to " + root.string() + ", which holds the bundle");
   copy.trees.push_back({std::move(root), target});
   copyContents(source, target, copy);
@@ -87,7 +82,7 @@ void copyLink(const fs::path& source, const fs::path& target, FolderCopy& copy) 
   }
   if (error) cannotCopy(copy, source, error.message());
   for (auto tree = copy.trees.rbegin(); tree != copy.trees.rend(); ++tree) {
-    if (!isWithinTree(resolved, tree->source)) continue;
+    if (!isWithin(resolved, tree->source)) continue;
     const fs::path destination =
         resolved == tree->source ? tree->target : tree->target / resolved.lexically_relative(tree->source);
     fs::create_symlink(destination.lexically_relative(target.parent_path()), target, error);

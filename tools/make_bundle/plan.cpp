@@ -20,6 +20,7 @@
 #include "output_place.hpp"
 #include "package_metadata.hpp"
 #include "package_plan.hpp"
+#include "path_within.hpp"
 #include "private_files.hpp"
 #include "runtime_image.hpp"
 #include "startup_archive.hpp"
@@ -267,11 +268,6 @@ bool leadsAnywhere(std::string_view entry) {
   const auto colon = entry.find(':');
   const auto slash = entry.find('/');
   return colon != std::string_view::npos && colon > 0 && (slash == std::string_view::npos || colon < slash);
-}
-
-bool isWithin(const fs::path& path, const fs::path& folder) {
-  const auto [stop, unused] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-  return stop == folder.end();
 }
 
 // An entry of the main jar's Class-Path that the bundle holds.
