@@ -67,10 +67,12 @@ FuseMount::FuseMount(SquashfsImage& image, const std::string& mountPoint) : wake
   server_ = std::thread([this] { serve(); });
 }
 
+// The server stops first: unmounting closes the session's descriptor, which
+// a request still being answered would write to.
 FuseMount::~FuseMount() {
-  fuse_session_unmount(session_);
   system::wake(wakeup_.get());
   server_.join();
+  fuse_session_unmount(session_);
   fuse_session_destroy(session_);
 }
 

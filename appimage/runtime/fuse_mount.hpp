@@ -22,8 +22,8 @@ class FuseMount {
  public:
   // Throws MountError when libfuse cannot mount it.
   FuseMount(SquashfsImage& image, const std::string& mountPoint);
-  // Unmounts (lazily, so that a process the application left behind cannot
-  // hold it) and stops the server.
+  // Stops the server and unmounts, lazily, so that a process the
+  // application left behind cannot hold the mount.
   ~FuseMount();
   FuseMount(const FuseMount&) = delete;
   FuseMount& operator=(const FuseMount&) = delete;
