@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
-#include <utility>
 #include <vector>
 
 #include "runtime_error.hpp"

@@ -65,7 +65,6 @@ struct OwnFile {
 };
 
 int extractAndRun(SquashfsImage& image, const Launch& launch) {
-  checkAppRun(image);
   checkForExtraction(image);
   system::holdSignals();
   const PrivateFolder folder("appimage_extracted_", PrivateFolder::Kind::extraction);

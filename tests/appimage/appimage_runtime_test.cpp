@@ -596,6 +596,13 @@ const BadImageCase kBadImages[] = {
                                     }));
      },
      "Bad.AppImage: the image's AppRun is a link to usr/bin/missing, which it does not hold\n", kApplicationRuns},
+    {"app_run_not_executable",
+     [](const fs::path& folder, const fs::path&) {
+       return writeAppImage(folder, runtimeBytes() + imageOf(folder, [](const fs::path& appDir) {
+                                      fs::permissions(appDir / "AppRun", static_cast<fs::perms>(0644));
+                                    }));
+     },
+     "Bad.AppImage: cannot start ", kApplicationRuns},
     {"absolute_link",
      [](const fs::path& folder, const fs::path&) {
        return writeAppImage(
