@@ -199,23 +199,24 @@ class CompiledApplication : public LinkedRuntime {
 // folder, a class file in another, and a jar inside a plug-in's jar, none
 // on the class path, each needing a module nothing else does.
 TEST_F(CompiledApplication, TakesTheModulesOfThePlugInsItLoadsItself) {
-  source("app/app/Main.java",
-         "package app;\n"
-         "import java.net.URL;\n"
-         "import java.net.URLClassLoader;\n"
-         "import java.nio.file.Path;\n"
-         "public class Main {\n"
-         "  public static void main(String[] args) throws Exception {\n"
-         "    Path home = Path.of(Main.class.getProtectionDomain().getCodeSource().getLocation().toURI()).getParent();\n"
-         "    String[][] plugIns = {{\"plugins/logging.jar\", \"plugin.Logging\"}, {\"plugins/classes/\", "
-         "\"plugin.Compiler\"}};\n"
-         "    for (String[] plugIn : plugIns) {\n"
-         "      try (URLClassLoader loader = new URLClassLoader(new URL[] {home.resolve(plugIn[0]).toUri().toURL()})) {\n"
-         "        System.out.println(loader.loadClass(plugIn[1]).getMethod(\"run\").invoke(null));\n"
-         "      }\n"
-         "    }\n"
-         "  }\n"
-         "}\n");
+  source(
+      "app/app/Main.java",
+      "package app;\n"
+      "import java.net.URL;\n"
+      "import java.net.URLClassLoader;\n"
+      "import java.nio.file.Path;\n"
+      "public class Main {\n"
+      "  public static void main(String[] args) throws Exception {\n"
+      "    Path home = Path.of(Main.class.getProtectionDomain().getCodeSource().getLocation().toURI()).getParent();\n"
+      "    String[][] plugIns = {{\"plugins/logging.jar\", \"plugin.Logging\"}, {\"plugins/classes/\", "
+      "\"plugin.Compiler\"}};\n"
+      "    for (String[] plugIn : plugIns) {\n"
+      "      try (URLClassLoader loader = new URLClassLoader(new URL[] {home.resolve(plugIn[0]).toUri().toURL()})) {\n"
+      "        System.out.println(loader.loadClass(plugIn[1]).getMethod(\"run\").invoke(null));\n"
+      "      }\n"
+      "    }\n"
+      "  }\n"
+      "}\n");
   source("plugins/plugin/Logging.java",
          "package plugin;\npublic class Logging {\n  public static String run() {\n"
          "    return \"logging:\" + java.util.logging.Logger.getLogger(\"plugin\").getName();\n  }\n}\n");
@@ -272,7 +273,8 @@ class ModulePathApplication : public CompiledApplication {
     for (const char* module : {"lib.gone", "other.gone"}) {
       source(std::string("modules/") + module + "/module-info.java", std::string("module ") + module + " {}\n");
     }
-    source("modules/lib.extra/module-info.java", "module lib.extra {\n  requires lib.gone;\n  requires other.gone;\n}\n");
+    source("modules/lib.extra/module-info.java",
+           "module lib.extra {\n  requires lib.gone;\n  requires other.gone;\n}\n");
     source("app/app/Main.java",
            "package app;\npublic class Main {\n  public static void main(String[] args) throws Exception {\n"
            "    System.out.println(lib.ui.Ui.describe());\n  }\n}\n");
@@ -289,16 +291,23 @@ class ModulePathApplication : public CompiledApplication {
   }
 
   [[nodiscard]] std::vector<std::string> arguments(const std::string& modules) const {
-    return {"--main-class", "app.Main", (temp.path() / "app.jar").string(), "--jvm-option", "--module-path",
-            "--jvm-option", (temp.path() / "mods").string(), "--jvm-option", "--add-modules=" + modules};
+    return {"--main-class",
+            "app.Main",
+            (temp.path() / "app.jar").string(),
+            "--jvm-option",
+            "--module-path",
+            "--jvm-option",
+            (temp.path() / "mods").string(),
+            "--jvm-option",
+            "--add-modules=" + modules};
   }
 };
 
 struct ModulePathCase {
   const char* name;
   std::vector<std::string> options;
-  const char* err;          // {mods} is the module path
-  const char* modulePath;   // JVMOptions' module path: {mods} or in the bundle
+  const char* err;         // {mods} is the module path
+  const char* modulePath;  // JVMOptions' module path: {mods} or in the bundle
 };
 
 void PrintTo(const ModulePathCase& c, std::ostream* os) { *os << c.name; }
@@ -329,7 +338,8 @@ TEST_P(ModulePathResolution, LinksWhatTheModulesRequireInOnePass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ModulePathResolution,
-    testing::Values(ModulePathCase{"KeptOutside", {},
+    testing::Values(ModulePathCase{"KeptOutside",
+                                   {},
                                    "make-bundle: warning: the bundle needs files outside it, which its JVM options "
                                    "name: {mods}\n",
                                    "{mods}"},

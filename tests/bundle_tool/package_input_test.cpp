@@ -424,7 +424,7 @@ TEST_F(PackageInput, DefaultsComeFromTheBundle) {
 struct OutsideCase {
   const char* name;
   std::vector<std::string> options;
-  bool brought;                   // Debian's jars in the bundle, else among the dependencies
+  bool brought;                     // Debian's jars in the bundle, else among the dependencies
   std::vector<std::string> errors;  // lines of the tool's standard error
 };
 
@@ -440,9 +440,17 @@ TEST_P(OutsideFiles, ComeInOrAreDependedOn) {
     GTEST_SKIP() << "Logisim is not installed: apt-get install --no-install-recommends logisim";
   }
   fs::copy_file(jar(), temp.path() / "agent.jar");
-  std::vector<std::string> arguments{"--quiet", "--main-jar", "/usr/share/logisim/logisim.jar", "--identifier",
-                                     "org.example.LogisimBundle", "--package", "deb", "--jvm-option",
-                                     "-javaagent:{temp}/agent.jar=verbose", "-o", "{out}/Logisim.app"};
+  std::vector<std::string> arguments{"--quiet",
+                                     "--main-jar",
+                                     "/usr/share/logisim/logisim.jar",
+                                     "--identifier",
+                                     "org.example.LogisimBundle",
+                                     "--package",
+                                     "deb",
+                                     "--jvm-option",
+                                     "-javaagent:{temp}/agent.jar=verbose",
+                                     "-o",
+                                     "{out}/Logisim.app"};
   arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
   const auto made = makeWith(arguments);
   ASSERT_EQ(made.status, 0) << made.err;
@@ -450,7 +458,8 @@ TEST_P(OutsideFiles, ComeInOrAreDependedOn) {
     EXPECT_NE(made.err.find(substituted(line) + "\n"), std::string::npos) << line << " in:\n" << made.err;
   }
   const auto debs = entries(out());
-  const auto deb = std::find_if(debs.begin(), debs.end(), [](const std::string& name) { return name.ends_with(".deb"); });
+  const auto deb =
+      std::find_if(debs.begin(), debs.end(), [](const std::string& name) { return name.ends_with(".deb"); });
   ASSERT_NE(deb, debs.end()) << testing::PrintToString(debs);
   const auto depends = tool("/usr/bin/dpkg-deb", {"--field", (out() / *deb).string(), "Depends"}).out;
   const auto listing = tool("/usr/bin/dpkg-deb", {"--contents", (out() / *deb).string()}).out;
@@ -459,8 +468,7 @@ TEST_P(OutsideFiles, ComeInOrAreDependedOn) {
     EXPECT_EQ(depends.find(owner) != std::string::npos, !GetParam().brought) << owner << " in " << depends;
   }
   for (const char* file : {"jhall.jar", "ColorPicker.jar", "FontChooser.jar", "agent.jar"}) {
-    EXPECT_EQ(listing.find(std::string("/Logisim.app/Contents/Java/") + file) != std::string::npos,
-              GetParam().brought)
+    EXPECT_EQ(listing.find(std::string("/Logisim.app/Contents/Java/") + file) != std::string::npos, GetParam().brought)
         << file;
   }
   EXPECT_EQ(options.find("$APP_ROOT/Contents/Java/agent.jar=verbose") != std::string::npos, GetParam().brought);

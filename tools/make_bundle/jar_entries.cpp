@@ -69,7 +69,8 @@ class HeldBytes {
   explicit HeldBytes(std::string_view bytes) : bytes_(bytes) {}
   [[nodiscard]] std::uint64_t size() const { return bytes_.size(); }
   [[nodiscard]] std::string read(std::uint64_t offset, std::size_t length) const {
-    return offset >= bytes_.size() ? std::string() : std::string(bytes_.substr(static_cast<std::size_t>(offset), length));
+    return offset >= bytes_.size() ? std::string()
+                                   : std::string(bytes_.substr(static_cast<std::size_t>(offset), length));
   }
 
  private:
@@ -244,7 +245,7 @@ bool anyJarEntry(const std::filesystem::path& jar, const std::function<bool(cons
   for (const auto& entry : centralDirectory(jar, file)) {
     const JarEntry view{entry.name, entry.size, [&] {
                           return entry.size > kLargestEntry ? std::optional<std::string>()
-                                                              : std::optional(unpack(jar, file, entry));
+                                                            : std::optional(unpack(jar, file, entry));
                         }};
     if (test(view)) return true;
   }

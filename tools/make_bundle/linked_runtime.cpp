@@ -175,9 +175,9 @@ void makeLinkedRuntime(const LinkedApplication& application, const fs::path& bun
   modules.insert(named.modules.begin(), named.modules.end());
   std::vector<std::string> options;
   for (const auto& option : application.jvmOptions) options.push_back(expanded(option, bundle, home));
-  const auto mainModule = application.modular ? std::optional(application.mainTarget.substr(
-                                                    0, application.mainTarget.find('/')))
-                                              : std::nullopt;
+  const auto mainModule = application.modular
+                              ? std::optional(application.mainTarget.substr(0, application.mainTarget.find('/')))
+                              : std::nullopt;
   const auto required = modulesOfModulePath(options, mainModule, feature.value_or(0), jdk);
   modules.insert(required.begin(), required.end());
   const auto optioned = modulesOfOptions(application.jvmOptions, jdk);

@@ -8,13 +8,13 @@ namespace make_bundle {
 
 // What the bundle will start, as the runtime image must serve it.
 struct LinkedApplication {
-  std::filesystem::path jdk;                // jlink's, jdeps's and jimage's
-  std::vector<std::filesystem::path> jars;  // the application's, read for the modules they need
-  bool modular = false;                     // the jars make up the module path, which jvmOptions name
-  std::string mainTarget;                   // the main class, or module/class
-  std::vector<std::string> jvmOptions;      // as Info.plist gives them, $APP_ROOT unexpanded
-  std::vector<std::string> classPath;       // likewise; empty for a module
-  std::vector<std::string> addModules;      // linked whatever else needs them
+  std::filesystem::path jdk;                   // jlink's, jdeps's and jimage's
+  std::vector<std::filesystem::path> jars;     // the application's, read for the modules they need
+  bool modular = false;                        // the jars make up the module path, which jvmOptions name
+  std::string mainTarget;                      // the main class, or module/class
+  std::vector<std::string> jvmOptions;         // as Info.plist gives them, $APP_ROOT unexpanded
+  std::vector<std::string> classPath;          // likewise; empty for a module
+  std::vector<std::string> addModules;         // linked whatever else needs them
   std::vector<std::filesystem::path> outside;  // jars and folders of the class path left outside the bundle
 };
 

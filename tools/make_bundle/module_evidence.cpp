@@ -345,7 +345,8 @@ bool addExplodedModule(const fs::path& folder, std::vector<PathModule>& modules)
   std::error_code error;
   if (!fs::is_regular_file(file, error)) return false;
   const InputFile classFile(file, "the module descriptor");
-  auto descriptor = moduleDescriptor(classFile.read(0, static_cast<std::size_t>(std::min(classFile.size(), kLargestEntry))));
+  auto descriptor =
+      moduleDescriptor(classFile.read(0, static_cast<std::size_t>(std::min(classFile.size(), kLargestEntry))));
   if (!descriptor) throw InputError(file.string() + " is no module descriptor");
   std::string name = descriptor->name;
   modules.push_back({std::move(name), folder, std::move(descriptor)});

@@ -53,8 +53,7 @@ struct NamedModules {
   std::set<std::string> modules;
   std::vector<std::string> unreadable;
 };
-NamedModules modulesOfNamedClasses(const std::vector<std::filesystem::path>& files, int feature,
-                                   const JdkClasses& jdk);
+NamedModules modulesOfNamedClasses(const std::vector<std::filesystem::path>& files, int feature, const JdkClasses& jdk);
 
 // The jars and class files below folder, by path; links are not followed,
 // as a link in the bundle leads to a file of the bundle.

@@ -54,7 +54,8 @@ std::vector<std::string> changedOptionPaths(const std::vector<std::string>& opti
     if (option.starts_with(kAgent) && option.size() > kAgent.size()) {
       // -javaagent:JAR=ARGUMENTS
       const auto equals = option.find('=', kAgent.size());
-      const std::string jar = option.substr(kAgent.size(), equals == std::string::npos ? equals : equals - kAgent.size());
+      const std::string jar =
+          option.substr(kAgent.size(), equals == std::string::npos ? equals : equals - kAgent.size());
       changed.push_back(std::string(kAgent) + change(jar) + (equals == std::string::npos ? "" : option.substr(equals)));
       continue;
     }

@@ -28,7 +28,8 @@ bool isOwnerName(std::string_view name) {
 }
 
 void warnUnowned(const fs::path& path, const std::string& why) {
-  std::fprintf(stderr, "make-bundle: warning: the package does not depend on what provides %s, which the bundle needs: %s\n",
+  std::fprintf(stderr,
+               "make-bundle: warning: the package does not depend on what provides %s, which the bundle needs: %s\n",
                path.c_str(), why.c_str());
 }
 
@@ -95,8 +96,8 @@ std::vector<std::string> rpmOwners(const std::vector<fs::path>& paths) {
   if (paths.empty()) return owners;
   const auto rpm = findOnPath("rpm");
   for (const auto& path : paths) {
-    const auto answer = rpm ? query(*rpm, {"--query", "--file", "--queryformat", "%{NAME}\\n", path.string()})
-                            : std::nullopt;
+    const auto answer =
+        rpm ? query(*rpm, {"--query", "--file", "--queryformat", "%{NAME}\\n", path.string()}) : std::nullopt;
     if (!answer || answer->exitStatus != 0) {
       warnUnowned(path, "this machine's RPM database knows no package that owns it");
       continue;

@@ -386,8 +386,7 @@ struct OutsideEntry {
 // The names at the top of Contents/Java the plan gives already, each with
 // what takes it.
 std::vector<std::pair<fs::path, fs::path>> takenNames(const BundleRequest& request,
-                                                      const std::vector<ApplicationJar>& jars,
-                                                      const BundlePlan& plan) {
+                                                      const std::vector<ApplicationJar>& jars, const BundlePlan& plan) {
   std::vector<std::pair<fs::path, fs::path>> taken;
   for (const auto& jar : jars) taken.emplace_back(*jar.inJavaFolder.begin(), jar.source);
   const fs::path java = bundle_layout::kJavaFolder;
@@ -448,9 +447,10 @@ OutsideFiles planOutsideFiles(const BundleRequest& request, const std::vector<Ap
         }
         if (entry.classPath) outside.keptClassPath.push_back(entry.path);
       } else if (bring) {
-        std::fprintf(stderr, "make-bundle: warning: the bundle goes without %s, which %s names and which does not exist\n",
-                     entry.path.c_str(), entry.classPath ? (jars.front().source.string() + "'s manifest").c_str()
-                                                         : "a JVM option");
+        std::fprintf(stderr,
+                     "make-bundle: warning: the bundle goes without %s, which %s names and which does not exist\n",
+                     entry.path.c_str(),
+                     entry.classPath ? (jars.front().source.string() + "'s manifest").c_str() : "a JVM option");
       }
       continue;
     }
@@ -462,8 +462,8 @@ OutsideFiles planOutsideFiles(const BundleRequest& request, const std::vector<Ap
       const auto clash = std::find_if(taken.begin(), taken.end(), [&](const auto& t) { return t.first == name; });
       if (clash != taken.end()) {
         throw InputError("the bundle cannot bring in " + entry.path.string() + " as " +
-                         (fs::path(bundle_layout::kJavaFolder) / name).string() + ", which " +
-                         clash->second.string() + " is already; --keep-outside leaves it where it is");
+                         (fs::path(bundle_layout::kJavaFolder) / name).string() + ", which " + clash->second.string() +
+                         " is already; --keep-outside leaves it where it is");
       }
       taken.emplace_back(name, entry.path);
       copies.emplace_back(entry.path, name);
