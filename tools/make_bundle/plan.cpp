@@ -459,6 +459,11 @@ OutsideFiles planOutsideFiles(const BundleRequest& request, const std::vector<Ap
       if (type != fs::file_type::regular && type != fs::file_type::directory) {
         throw InputError("the bundle cannot bring in " + entry.path.string() + ": it is no file or folder");
       }
+      // The launcher and the JVM join paths with ':'.
+      if (name.string().find(':') != std::string::npos) {
+        throw InputError("the bundle cannot bring in " + entry.path.string() +
+                         ": the ':' in its name would split the class path");
+      }
       const auto clash = std::find_if(taken.begin(), taken.end(), [&](const auto& t) { return t.first == name; });
       if (clash != taken.end()) {
         throw InputError("the bundle cannot bring in " + entry.path.string() + " as " +
