@@ -99,10 +99,12 @@ std::vector<std::string> wordsAfter(std::string_view text, std::string_view mark
   throw InputError("the application does not start on the runtime image");
 }
 
-// The bundle's text as the launcher makes it: $APP_ROOT is the bundle,
-// $JVM_RUNTIME the runtime's home.
+// The bundle's text as the launcher makes it: $USER_HOME is the user's
+// home, $APP_ROOT the bundle, $JVM_RUNTIME the runtime's home.
 std::string expanded(const std::string& text, const fs::path& bundle, const fs::path& home) {
-  return platform::replaceAll(platform::replaceAll(text, "$APP_ROOT", bundle.string()), "$JVM_RUNTIME", home.string());
+  const std::string withHome = platform::replaceAll(text, "$USER_HOME", platform::homeDirectory());
+  return platform::replaceAll(platform::replaceAll(withHome, "$APP_ROOT", bundle.string()), "$JVM_RUNTIME",
+                              home.string());
 }
 
 // How many unreadable files a warning names before it counts the rest.
