@@ -68,6 +68,13 @@ void chooseRuntime(BundleRequest& request, RuntimeChoice choice) {
   request.runtime = choice;
 }
 
+void chooseOutside(BundleRequest& request, bool bring) {
+  if (request.bringOutside && *request.bringOutside != bring) {
+    throw UsageError("--bring-outside and --keep-outside exclude each other");
+  }
+  request.bringOutside = bring;
+}
+
 void checkCombination(const BundleRequest& request) {
   if (request.destination.empty()) throw UsageError("no --output bundle given");
   if (request.destination.extension() != ".app") throw UsageError("the bundle's name must end in .app");
@@ -162,6 +169,17 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string& v) {
        for (const auto& entry : split(v, ':')) l.request.modulePath.emplace_back(entry);
      }},
+    {kStart, "bring-outside", '\0', nullptr,
+     "copy what the launch names outside the application\n"
+     "(a main jar's absolute Class-Path entries, the JVM\n"
+     "options' module paths and agents) into Contents/Java\n"
+     "and name the copies instead (default with --package)",
+     [](CommandLine& l, const std::string&) { chooseOutside(l.request, true); }},
+    {kStart, "keep-outside", '\0', nullptr,
+     "leave them where they are, named in a warning; a\n"
+     "package then depends on the packages that own them\n"
+     "(default without --package)",
+     [](CommandLine& l, const std::string&) { chooseOutside(l.request, false); }},
     {kInfo, "name", '\0', "NAME", "CFBundleName (default: NAME of NAME.app)",
      [](CommandLine& l, const std::string& v) { l.request.name = v; }},
     {kInfo, "identifier", '\0', "ID", "CFBundleIdentifier, e.g. com.example.App",

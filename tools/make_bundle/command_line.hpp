@@ -39,6 +39,9 @@ struct BundleRequest {
   std::optional<std::filesystem::path> input;
   std::optional<std::string> module;  // module/class
   std::vector<std::filesystem::path> modulePath;
+  // Whether files outside the application that the launch names come into
+  // the bundle; unset: for packages only.
+  std::optional<bool> bringOutside;
 
   std::optional<std::string> name;
   std::optional<std::string> identifier;

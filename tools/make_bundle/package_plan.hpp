@@ -49,6 +49,9 @@ struct PackagePlan {
   std::optional<unsigned> installedJava;
   bool console = false;  // needs no Java desktop: a headless runtime does
   std::time_t made = 0;  // $SOURCE_DATE_EPOCH, else now: for dated documents
+  // What the installed bundle needs outside it, which the packages that
+  // own it on this machine provide.
+  std::vector<std::filesystem::path> outside;
   // Set once the archive is made, when it would not serve the installed bundle.
   std::optional<ArchiveLeftOut> archiveLeftOut;
 };
