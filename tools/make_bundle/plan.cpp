@@ -11,6 +11,7 @@
 #include "bundle_layout.hpp"
 #include "desktop_entry.hpp"
 #include "icon.hpp"
+#include "installed_runtime.hpp"
 #include "jar_entries.hpp"
 #include "jar_manifest.hpp"
 #include "jdk_choice.hpp"
@@ -402,7 +403,7 @@ std::string desktopEntryFor(const BundleRequest& request, const BundlePlan& plan
                      .icon = icon,
                      .mimeTypes = mime.desktopTypes,
                      .categories = request.categories,
-                     .mainClass = plan.mainClass,
+                     .windowClass = plan.windowClass,
                      .terminal = terminal};
   return desktopEntryText(entry);
 }
@@ -468,7 +469,7 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
   std::optional<fs::path> icon;
   if (iconFile) icon = bundle / bundle_layout::kResourcesFolder / *iconFile;
   const std::string text = desktopEntryFor(request, plan, bundle, icon, terminal, mime);
-  for (const auto& entry : entries) plan.outside.push_back({entry, text, "desktop entry"});
+  for (const auto& entry : entries) plan.outside.push_back({entry, text, kDesktopEntryKind});
   if (request.install) {
     const TypeHandlers handlers = typeHandlers(mime.desktopTypes, *request.identifier + ".desktop");
     if (!handlers.handled.empty()) {
@@ -512,6 +513,21 @@ LinkedApplication linkedApplication(const BundleRequest& request, const InfoEntr
   return application;
 }
 
+// Says which installed runtime the bundle starts on here: the newest it
+// allows, on which a training run trains too.
+void sayInstalledRuntime(const BundleRequest& request, const InstalledRuntimes& runtimes) {
+  if (request.quiet) return;
+  if (runtimes.chosen) {
+    std::printf("make-bundle: the bundle starts here on Java %s in %s, the newest installed of %s%s\n",
+                runtimes.chosen->javaVersion.c_str(), runtimes.chosen->path.c_str(), runtimes.allowed.c_str(),
+                runtimes.capped ? "" : " (--jvm-max-version names the newest Java it may take)");
+  } else {
+    std::printf("make-bundle: no installed runtime of %s is here: the bundle starts once one is installed\n",
+                runtimes.allowed.c_str());
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
@@ -527,6 +543,8 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
   const auto jars = applicationJars(request);
   const EntryPoint entryPoint = findEntryPoint(request, jars);
   plan.mainClass = entryPoint.mainClass;
+  plan.windowClass = request.windowClass.value_or(awtWindowClass(plan.mainClass));
+  plan.windowClassGiven = request.windowClass.has_value();
 
   const fs::path macOS = bundle_layout::kExecutableFolder;
   const fs::path java = bundle_layout::kJavaFolder;
@@ -554,10 +572,21 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
   plan.launchTexts = englishLaunchTexts(plan.name);
   planDesktopFiles(request, plan, iconFile, jars);
   if (request.archive) {
-    plan.archive = PlannedArchive{request.archiveArguments, request.archiveTime.value_or(kDefaultTrainingTime)};
+    plan.archive = TrainingPlan{.arguments = request.archiveArguments,
+                                .time = request.archiveTime.value_or(kDefaultTrainingTime),
+                                .runtime = std::nullopt,
+                                .oldest = std::nullopt};
   }
   refusePrivateFiles(plan, parts);
   sayJarsFromTheFolder(request, jars);
+  if (request.runtime == RuntimeChoice::installed) {
+    const InstalledRuntimes runtimes = installedRuntimes(request.jvmVersion, request.jvmMaxVersion);
+    sayInstalledRuntime(request, runtimes);
+    if (plan.archive) {
+      plan.archive->runtime = runtimes.chosen;
+      plan.archive->oldest = runtimes.oldest;
+    }
+  }
   return plan;
 }
 
