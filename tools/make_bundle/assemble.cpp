@@ -272,6 +272,10 @@ void assemble(const BundlePlan& plan) {
   }
   clearLeftovers(plan.destination);
   for (const auto& file : outside) clearLeftovers(file.path);
+  if (!plan.runtimeLine.empty()) {
+    std::printf("make-bundle: %s\n", plan.runtimeLine.c_str());
+    std::fflush(stdout);
+  }
 
   StagingFolder staging(plan.destination);
   std::vector<StagedFile> entries;

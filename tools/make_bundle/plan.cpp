@@ -513,19 +513,15 @@ LinkedApplication linkedApplication(const BundleRequest& request, const InfoEntr
   return application;
 }
 
-// Says which installed runtime the bundle starts on here: the newest it
-// allows, on which a training run trains too.
-void sayInstalledRuntime(const BundleRequest& request, const InstalledRuntimes& runtimes) {
-  if (request.quiet) return;
-  if (runtimes.chosen) {
-    std::printf("make-bundle: the bundle starts here on Java %s in %s, the newest installed of %s%s\n",
-                runtimes.chosen->javaVersion.c_str(), runtimes.chosen->path.c_str(), runtimes.allowed.c_str(),
-                runtimes.capped ? "" : " (--jvm-max-version names the newest Java it may take)");
-  } else {
-    std::printf("make-bundle: no installed runtime of %s is here: the bundle starts once one is installed\n",
-                runtimes.allowed.c_str());
+// Which installed runtime the bundle starts on here: the newest it allows,
+// on which a training run trains too.
+std::string installedRuntimeLine(const InstalledRuntimes& runtimes) {
+  if (!runtimes.chosen) {
+    return "no installed runtime of " + runtimes.allowed + " is here: the bundle starts once one is installed";
   }
-  std::fflush(stdout);
+  return "the bundle starts here on Java " + runtimes.chosen->javaVersion + " in " + runtimes.chosen->path.string() +
+         ", the newest installed of " + runtimes.allowed +
+         (runtimes.capped ? "" : " (--jvm-max-version names the newest Java it may take)");
 }
 
 }  // namespace
@@ -581,7 +577,7 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
   sayJarsFromTheFolder(request, jars);
   if (request.runtime == RuntimeChoice::installed) {
     const InstalledRuntimes runtimes = installedRuntimes(request.jvmVersion, request.jvmMaxVersion);
-    sayInstalledRuntime(request, runtimes);
+    if (!request.quiet) plan.runtimeLine = installedRuntimeLine(runtimes);
     if (plan.archive) {
       plan.archive->runtime = runtimes.chosen;
       plan.archive->oldest = runtimes.oldest;

@@ -61,6 +61,7 @@ struct BundlePlan {
   std::vector<PlannedFile> folders;                  // likewise, copied as the application's folder is
   std::optional<std::filesystem::path> application;  // a folder that becomes Contents/Java
   PlannedRuntime runtime;
+  std::string runtimeLine;  // said once the work starts: the installed runtime the bundle starts on here
   InfoEntries info;
   std::string launchTexts;  // Contents/Resources/en.lproj/Localizable.strings
   std::string mimePackage;  // Contents/Resources/mime.xml when the bundle declares MIME types
