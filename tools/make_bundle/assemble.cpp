@@ -177,7 +177,10 @@ std::optional<std::string> addStartupArchive(const BundlePlan& plan, const Defer
 // --window-class named one, which stays, with a warning when the window's
 // differs. Says when the entries take the window's.
 std::optional<std::string> windowClassSeen(const BundlePlan& plan, const std::optional<std::string>& seen) {
-  if (!seen || *seen == plan.windowClass || !isWindowClass(*seen)) return std::nullopt;
+  const bool entries = plan.package || std::any_of(plan.outside.begin(), plan.outside.end(), [](const auto& file) {
+                         return file.kind == std::string_view(kDesktopEntryKind);
+                       });
+  if (!entries || !seen || *seen == plan.windowClass || !isWindowClass(*seen)) return std::nullopt;
   if (plan.windowClassGiven) {
     std::fprintf(stderr,
                  "make-bundle: warning: the training run's window has the class %s, not the --window-class %s that "
