@@ -200,7 +200,7 @@ const auto kOptionRows = std::to_array<OptionRow>({
      }},
     {kInfo, "argument", '\0', "ARGUMENT", "an entry of JVMArguments (repeatable)",
      [](CommandLine& l, const std::string& v) { l.request.arguments.push_back(v); }},
-    {kInfo, "working-directory", '\0', "DIR", "WorkingDirectory; $APP_ROOT is the bundle",
+    {kInfo, "working-directory", '\0', "DIR", "WorkingDirectory; $APP_ROOT is the bundle,\n$USER_HOME the user's home",
      [](CommandLine& l, const std::string& v) { l.request.workingDirectory = v; }},
     {kInfo, "jdk-preferred", '\0', nullptr, "JDKPreferred: search installed JDKs only",
      [](CommandLine& l, const std::string&) { l.request.jdkPreferred = true; }},

@@ -102,7 +102,8 @@ std::vector<std::string> wordsAfter(std::string_view text, std::string_view mark
 void checkImageStarts(const LinkedApplication& application, const fs::path& bundle, const fs::path& home,
                       const JdkClasses& jdk) {
   const auto expanded = [&](const std::string& text) {
-    return platform::replaceAll(platform::replaceAll(text, "$APP_ROOT", bundle.string()), "$JVM_RUNTIME",
+    const std::string withHome = platform::replaceAll(text, "$USER_HOME", platform::homeDirectory());
+    return platform::replaceAll(platform::replaceAll(withHome, "$APP_ROOT", bundle.string()), "$JVM_RUNTIME",
                                 home.string());
   };
   std::vector<std::string> arguments;
