@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstddef>
 
+#include "desktop_entry.hpp"
 #include "java_version.hpp"
 #include "java_version_text.hpp"
 #include "startup_archive.hpp"
@@ -96,8 +97,8 @@ void checkCombination(const BundleRequest& request) {
   }
   const bool packaged = !request.package.formats.empty();
   const bool desktop = request.desktopEntry || request.install || packaged;
-  if (!desktop && (!request.categories.empty() || request.comment)) {
-    throw UsageError("--category and --comment need --desktop-entry, --install or --package");
+  if (!desktop && (!request.categories.empty() || request.comment || request.windowClass)) {
+    throw UsageError("--category, --comment and --window-class need --desktop-entry, --install or --package");
   }
   if (!desktop && request.terminal) {
     throw UsageError("--terminal and --no-terminal need --desktop-entry, --install or --package");
@@ -286,6 +287,15 @@ const auto kOptionRows = std::to_array<OptionRow>({
      }},
     {kDesktop, "comment", '\0', "TEXT", "its Comment",
      [](CommandLine& l, const std::string& v) { l.request.comment = v; }},
+    {kDesktop, "window-class", '\0', "CLASS",
+     "its StartupWMClass, the class of the application's\n"
+     "windows, by which the desktop groups them with the\n"
+     "entry (default: that of the window the training run\n"
+     "showed, else the main class's, as AWT names it)",
+     [](CommandLine& l, const std::string& v) {
+       if (!isWindowClass(v)) throw UsageError("--window-class takes UTF-8 text without control characters");
+       l.request.windowClass = v;
+     }},
     {kDesktop, "terminal", '\0', nullptr, "its Terminal=true: the desktop starts it in a terminal",
      [](CommandLine& l, const std::string&) { l.request.terminal = true; }},
     {kDesktop, "no-terminal", '\0', nullptr,

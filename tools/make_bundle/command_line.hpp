@@ -65,7 +65,8 @@ struct BundleRequest {
   bool install = false;                               // one in the user's applications folder
   std::vector<std::string> categories;
   std::optional<std::string> comment;
-  std::optional<bool> terminal;  // Terminal; unset: when no class uses a windowing toolkit
+  std::optional<std::string> windowClass;  // StartupWMClass; unset: the training run's window's, or AWT's
+  std::optional<bool> terminal;            // Terminal; unset: when no class uses a windowing toolkit
 
   RuntimeChoice runtime = RuntimeChoice::installed;
   std::filesystem::path runtimeSource;  // the JDK to copy

@@ -41,8 +41,9 @@ struct ArchiveLeftOut {
 // What the packages of a bundle hold and where they go.
 struct PackagePlan {
   PackageMetadata metadata;
-  std::filesystem::path bundle;    // where it is installed: /opt/NAME/X.app
-  std::vector<PackageFile> files;  // beside it: desktop entry, icons, MIME types, command, documents
+  std::filesystem::path bundle;        // where it is installed: /opt/NAME/X.app
+  std::vector<PackageFile> files;      // beside it: desktop entry, icons, MIME types, command, documents
+  std::filesystem::path desktopEntry;  // the target of the desktop entry's file
   std::vector<PlannedPackage> packages;
   // Set when the bundle has no runtime of its own: the lowest Java major
   // version an installed one must have.

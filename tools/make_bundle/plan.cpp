@@ -11,6 +11,7 @@
 #include "bundle_layout.hpp"
 #include "desktop_entry.hpp"
 #include "icon.hpp"
+#include "installed_runtime.hpp"
 #include "jar_entries.hpp"
 #include "jar_manifest.hpp"
 #include "jdk_choice.hpp"
@@ -527,7 +528,7 @@ std::string desktopEntryFor(const BundleRequest& request, const BundlePlan& plan
                      .icon = icon,
                      .mimeTypes = mime.desktopTypes,
                      .categories = request.categories,
-                     .mainClass = plan.mainClass,
+                     .windowClass = plan.windowClass,
                      .terminal = terminal};
   return desktopEntryText(entry);
 }
@@ -593,7 +594,7 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
   std::optional<fs::path> icon;
   if (iconFile) icon = bundle / bundle_layout::kResourcesFolder / *iconFile;
   const std::string text = desktopEntryFor(request, plan, bundle, icon, terminal, mime);
-  for (const auto& entry : entries) plan.outside.push_back({entry, text, "desktop entry"});
+  for (const auto& entry : entries) plan.outside.push_back({entry, text, kDesktopEntryKind});
   if (request.install) {
     const TypeHandlers handlers = typeHandlers(mime.desktopTypes, *request.identifier + ".desktop");
     if (!handlers.handled.empty()) {
@@ -638,6 +639,17 @@ LinkedApplication linkedApplication(const BundleRequest& request, const InfoEntr
   return application;
 }
 
+// Which installed runtime the bundle starts on here: the newest it allows,
+// on which a training run trains too.
+std::string installedRuntimeLine(const InstalledRuntimes& runtimes) {
+  if (!runtimes.chosen) {
+    return "no installed runtime of " + runtimes.allowed + " is here: the bundle starts once one is installed";
+  }
+  return "the bundle starts here on Java " + runtimes.chosen->javaVersion + " in " + runtimes.chosen->path.string() +
+         ", the newest installed of " + runtimes.allowed +
+         (runtimes.capped ? "" : " (--jvm-max-version names the newest Java it may take)");
+}
+
 }  // namespace
 
 BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
@@ -653,6 +665,8 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
   const auto jars = applicationJars(request);
   const EntryPoint entryPoint = findEntryPoint(request, jars);
   plan.mainClass = entryPoint.mainClass;
+  plan.windowClass = request.windowClass.value_or(awtWindowClass(plan.mainClass));
+  plan.windowClassGiven = request.windowClass.has_value();
 
   const fs::path macOS = bundle_layout::kExecutableFolder;
   const fs::path java = bundle_layout::kJavaFolder;
@@ -687,10 +701,21 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
   planDesktopFiles(request, plan, iconFile, jars);
   if (plan.package) plan.package->outside = outside.kept;
   if (request.archive) {
-    plan.archive = PlannedArchive{request.archiveArguments, request.archiveTime.value_or(kDefaultTrainingTime)};
+    plan.archive = TrainingPlan{.arguments = request.archiveArguments,
+                                .time = request.archiveTime.value_or(kDefaultTrainingTime),
+                                .runtime = std::nullopt,
+                                .oldest = std::nullopt};
   }
   refusePrivateFiles(plan, parts);
   sayJarsFromTheFolder(request, jars);
+  if (request.runtime == RuntimeChoice::installed) {
+    const InstalledRuntimes runtimes = installedRuntimes(request.jvmVersion, request.jvmMaxVersion);
+    if (!request.quiet) plan.runtimeLine = installedRuntimeLine(runtimes);
+    if (plan.archive) {
+      plan.archive->runtime = runtimes.chosen;
+      plan.archive->oldest = runtimes.oldest;
+    }
+  }
   return plan;
 }
 
