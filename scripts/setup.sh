@@ -21,7 +21,7 @@ if [ "${1:-}" = "--tests" ]; then
   # mksquashfs makes the AppImage runtime's test images, fuse3 for
   # fusermount3, with which a normal user mounts them, and zsync.
   packages="$packages gobjc++ libgnustep-base-dev libgnustep-gui-dev gnustep-back0.29 libgtest-dev googletest clang-format openjdk-17-jdk xvfb xauth xdotool imagemagick x11-utils openbox
-desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev lld llvm jedit logisim jmol sweethome3d rpm lintian debootstrap
+desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev lld llvm jedit logisim jmol josm sweethome3d rpm lintian debootstrap
 squashfs-tools fuse3 zsync"
 fi
 
