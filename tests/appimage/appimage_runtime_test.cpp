@@ -126,6 +126,10 @@ std::vector<std::string> mountsBelow(const fs::path& folder) {
   return found;
 }
 
+// What the runtime says where /dev/fuse opens but libfuse cannot mount, as
+// in a container without the right to.
+constexpr const char* kMountRefused = "cannot mount the image with FUSE";
+
 std::optional<std::string> fuseProblem() {
   const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
   if (device < 0) return std::string("/dev/fuse cannot be opened here: ") + std::strerror(errno);
@@ -224,6 +228,7 @@ TEST_P(AppImageRun, RunsAppRunWithTheArgumentsAsTheyCameAndLeavesNothing) {
   if (const auto skip = prepare(run, userArguments)) GTEST_SKIP() << *skip;
 
   const auto result = test_support::run(file, run);
+  if (GetParam().mode == Mode::fuse && result.err.find(kMountRefused) != std::string::npos) GTEST_SKIP() << result.err;
 
   EXPECT_EQ(result.status, kAppStatus) << result.err;
   const auto fields = record(recordFile());
@@ -279,6 +284,11 @@ TEST_P(AppImageSignal, ReachesTheApplicationThenUnmountsAndRemoves) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(fs::exists(recordFile())) << process.output();
+  if (process.output().find(kMountRefused) != std::string::npos) {
+    process.signal(SIGTERM);
+    process.wait();
+    GTEST_SKIP() << process.output();
+  }
   EXPECT_EQ(mountsBelow(temp.path()).size(), GetParam().fuse ? 1U : 0U);
   EXPECT_EQ(test_support::entries(temporary()).size(), 1U);
 
