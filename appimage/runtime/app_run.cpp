@@ -19,7 +19,8 @@ void checkAppRun(SquashfsImage& image) {
   if (!S_ISREG(entry->type())) throw RuntimeError("the image's AppRun is not a file");
 }
 
-int runAppRun(const std::string& appDir, const Launch& launch) {
+int runAppRun(const PrivateFolder& folder, const Launch& launch) {
+  const std::string& appDir = folder.path();
   const std::string program = appDir + "/AppRun";
   std::vector<std::string> arguments{program};
   arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
@@ -27,15 +28,24 @@ int runAppRun(const std::string& appDir, const Launch& launch) {
                                                     {"APPDIR", appDir},
                                                     {"ARGV0", launch.argv0},
                                                     {"OWD", system::currentDirectory()}});
-  return system::waitForwardingSignals(system::startProgram(program, arguments, environment));
+  const pid_t application = system::startProgram(program, arguments, environment);
+  folder.janitor().watch(application);
+  return system::waitForwardingSignals(application);
 }
 
-PrivateFolder::PrivateFolder(const std::string& prefix, Kind kind)
-    : path_(system::makePrivateFolder(system::privateFolderParent(), prefix)), kind_(kind) {}
+PrivateFolder::PrivateFolder(const std::string& prefix, system::FolderKind kind)
+    : path_(system::makePrivateFolder(system::privateFolderParent(), prefix)), kind_(kind) {
+  try {
+    janitor_.emplace(path_, kind);
+  } catch (const RuntimeError&) {
+    system::removeEmptyFolder(path_);
+    throw;
+  }
+}
 
 PrivateFolder::~PrivateFolder() {
   try {
-    if (kind_ == Kind::extraction) {
+    if (kind_ == system::FolderKind::extraction) {
       system::removeTree(path_);
     } else {
       system::removeEmptyFolder(path_);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "squashfs_image.hpp"
+#include "system.hpp"
 
 namespace appimage {
 
@@ -18,26 +20,28 @@ struct Launch {
 // or through links that stay inside.
 void checkAppRun(SquashfsImage& image);
 
-// Runs AppRun from the folder with the launch's arguments and APPIMAGE,
-// APPDIR, ARGV0 and OWD set, handing it the termination signals; its exit
-// status, or 128 + the signal that ended it.
-int runAppRun(const std::string& appDir, const Launch& launch);
-
 // A private folder the runtime made, removed when it goes: a mount point,
-// empty once unmounted, or an extracted tree.
+// empty once unmounted, or an extracted tree. A janitor removes it should
+// the runtime be killed.
 class PrivateFolder {
  public:
-  enum class Kind { mountPoint, extraction };
-  PrivateFolder(const std::string& prefix, Kind kind);
+  PrivateFolder(const std::string& prefix, system::FolderKind kind);
   ~PrivateFolder();
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
 
   [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] const system::Janitor& janitor() const { return *janitor_; }
 
  private:
   std::string path_;
-  Kind kind_;
+  system::FolderKind kind_;
+  std::optional<system::Janitor> janitor_;
 };
+
+// Runs AppRun from the folder with the launch's arguments and APPIMAGE,
+// APPDIR, ARGV0 and OWD set, handing it the termination signals; its exit
+// status, or 128 + the signal that ended it.
+int runAppRun(const PrivateFolder& appDir, const Launch& launch);
 
 }  // namespace appimage

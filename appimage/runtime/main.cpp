@@ -67,14 +67,14 @@ struct OwnFile {
 int extractAndRun(SquashfsImage& image, const Launch& launch) {
   checkForExtraction(image);
   system::holdSignals();
-  const PrivateFolder folder("appimage_extracted_", PrivateFolder::Kind::extraction);
+  const PrivateFolder folder("appimage_extracted_", system::FolderKind::extraction);
   {
     const auto root = system::openFolder(folder.path());
     extract(image, root.get(), std::nullopt, [](const std::string&) {
       if (const int signal = system::pendingTermination()) throw Interrupted{signal};
     });
   }
-  return runAppRun(folder.path(), launch);
+  return runAppRun(folder, launch);
 }
 
 // The application run from the mounted image; nothing when it cannot be
@@ -85,7 +85,7 @@ std::optional<int> mountAndRun(SquashfsImage& image, const Launch& launch) {
     if (std::isalnum(static_cast<unsigned char>(character)) != 0 && shortName.size() < 8) shortName += character;
   }
   system::holdSignals();
-  const PrivateFolder folder(".mount_" + shortName, PrivateFolder::Kind::mountPoint);
+  const PrivateFolder folder(".mount_" + shortName, system::FolderKind::mountPoint);
   std::optional<FuseMount> mount;
   try {
     mount.emplace(image, folder.path());
@@ -94,7 +94,7 @@ std::optional<int> mountAndRun(SquashfsImage& image, const Launch& launch) {
         "): extracting it to a temporary folder instead");
     return std::nullopt;
   }
-  return runAppRun(folder.path(), launch);
+  return runAppRun(folder, launch);
 }
 
 int runApplication(const OwnFile& own, const Launch& launch, bool extractFirst) {

@@ -7,7 +7,10 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,7 +67,86 @@ void removeContents(int folder, const std::string& path) {
   }
 }
 
+// How long the janitor gives an application it ended before it removes the
+// application's files.
+constexpr int kEndingMilliseconds = 10'000;
+
+// Through syscall: glibc 2.36 declares pidfd_open without C linkage for C++.
+int openExitWatch(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0U)); }
+
+void unmountLazily(const std::string& folder) {
+  if (::geteuid() == 0) {
+    ::umount2(folder.c_str(), MNT_DETACH);
+    return;
+  }
+  const std::vector<std::string> arguments = {"fusermount3", "-u", "-z", "-q", folder};
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  if (::posix_spawnp(&child, "fusermount3", nullptr, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+// The janitor's life: it waits for the runtime's word, 0; the end of the
+// channel without it means the runtime was killed. Any other word is the
+// application's process ID.
+[[noreturn]] void clean(int channel, const std::string& folder, FolderKind kind) {
+  const int nothing = ::open("/dev/null", O_RDWR);
+  for (const int stream : {0, 1, 2}) ::dup2(nothing, stream);
+  Descriptor application;
+  for (;;) {
+    pid_t message = 0;
+    const ssize_t count = ::read(channel, &message, sizeof message);
+    if (count < 0 && errno == EINTR) continue;
+    if (count == static_cast<ssize_t>(sizeof message) && message == 0) ::_exit(0);
+    if (count != static_cast<ssize_t>(sizeof message)) break;
+    application = Descriptor(openExitWatch(message));
+  }
+  if (application.get() >= 0 && ::syscall(SYS_pidfd_send_signal, application.get(), SIGTERM, nullptr, 0U) == 0) {
+    pollfd ended{application.get(), POLLIN, 0};
+    while (::poll(&ended, 1, kEndingMilliseconds) < 0 && errno == EINTR) {
+    }
+  }
+  try {
+    if (kind == FolderKind::mountPoint) {
+      unmountLazily(folder);
+      removeEmptyFolder(folder);
+    } else {
+      removeTree(folder);
+    }
+  } catch (const RuntimeError&) {
+    ::_exit(1);
+  }
+  ::_exit(0);
+}
+
 }  // namespace
+
+Janitor::Janitor(const std::string& folder, FolderKind kind) {
+  // A socket, not a pipe: a write to a janitor that is gone must not end
+  // the runtime with SIGPIPE.
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) fail("socketpair", errno);
+  Descriptor reading(ends[0]);
+  channel_ = Descriptor(ends[1]);
+  const pid_t child = ::fork();
+  if (child < 0) fail("fork", errno);
+  if (child == 0) {
+    ::close(ends[1]);
+    clean(ends[0], folder, kind);
+  }
+}
+
+Janitor::~Janitor() { watch(0); }
+
+void Janitor::watch(pid_t application) const {
+  while (::send(channel_.get(), &application, sizeof application, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  }
+}
 
 Descriptor::~Descriptor() {
   if (fd_ >= 0) ::close(fd_);

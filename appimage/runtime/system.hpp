@@ -61,6 +61,26 @@ std::string makePrivateFolder(const std::string& parent, const std::string& pref
 void removeTree(const std::string& path);
 void removeEmptyFolder(const std::string& path);
 
+// What a private folder of the runtime's holds.
+enum class FolderKind { mountPoint, extraction };
+
+// A process of the runtime's own that, should the runtime end without
+// cleaning up (killed by a signal it cannot catch), ends the application it
+// was told of, unmounts the folder if it is a mount point and removes it.
+class Janitor {
+ public:
+  Janitor(const std::string& folder, FolderKind kind);
+  // Tells the process that the runtime has cleaned up itself.
+  ~Janitor();
+  Janitor(const Janitor&) = delete;
+  Janitor& operator=(const Janitor&) = delete;
+
+  void watch(pid_t application) const;
+
+ private:
+  Descriptor channel_;
+};
+
 // Writing an extracted tree: each call works in a folder opened before,
 // takes a single name and follows no link.
 Descriptor makeFolder(const std::string& path, mode_t mode);

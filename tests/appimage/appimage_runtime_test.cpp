@@ -50,10 +50,10 @@ const std::string kRecordingAppRun =
     "} > \"$RECORD\"\n"
     "exit 7\n";
 
-// One that says it has started and then waits to be ended.
+// One that writes its process ID and then waits to be ended.
 const std::string kWaitingAppRun =
     "#!/bin/sh\n"
-    "printf started > \"$RECORD\"\n"
+    "printf %s $$ > \"$RECORD\"\n"
     "exec sleep 60\n";
 
 void makeExecutable(const fs::path& file) {
@@ -259,8 +259,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, AppImageRun,
                                          RunCase{"without_fuse_device", Mode::withoutFuseDevice}),
                          [](const auto& row) { return row.param.name; });
 
+// Whether the process is running (not ended, nor ended and not yet reaped).
+bool running(const std::string& pid) {
+  const std::string stat = test_support::readFile("/proc/" + pid + "/stat");
+  const auto end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+}
+
 // A signal to the runtime mid-run reaches the application; once it has
-// ended the image is unmounted or its extraction removed.
+// ended the image is unmounted or its extraction removed. Killed outright,
+// the runtime leaves that to its janitor, which ends the application first.
 struct SignalCase {
   std::string name;
   bool fuse;
@@ -295,6 +303,15 @@ TEST_P(AppImageSignal, ReachesTheApplicationThenUnmountsAndRemoves) {
   process.signal(GetParam().signal);
 
   EXPECT_EQ(process.wait(std::chrono::seconds(20)), 128 + GetParam().signal) << process.output();
+  for (int tries = 0; GetParam().signal == SIGKILL && tries < 300 && running(test_support::readFile(recordFile()));
+       ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  for (int tries = 0; GetParam().signal == SIGKILL && tries < 100 && !test_support::entries(temporary()).empty();
+       ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(running(test_support::readFile(recordFile())));
   EXPECT_EQ(mountsBelow(temp.path()), std::vector<std::string>{});
   EXPECT_EQ(test_support::entries(temporary()), std::vector<std::string>{});
 }
@@ -302,7 +319,9 @@ TEST_P(AppImageSignal, ReachesTheApplicationThenUnmountsAndRemoves) {
 INSTANTIATE_TEST_SUITE_P(Signals, AppImageSignal,
                          testing::Values(SignalCase{"fuse_term", true, SIGTERM}, SignalCase{"fuse_int", true, SIGINT},
                                          SignalCase{"fuse_hup", true, SIGHUP},
-                                         SignalCase{"extracted_term", false, SIGTERM}),
+                                         SignalCase{"extracted_term", false, SIGTERM},
+                                         SignalCase{"fuse_kill", true, SIGKILL},
+                                         SignalCase{"extracted_kill", false, SIGKILL}),
                          [](const auto& row) { return row.param.name; });
 
 TEST_F(AppImageTest, ExtractsEveryEntryIntoSquashfsRootWithSafeModes) {
