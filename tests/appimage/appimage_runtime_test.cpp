@@ -475,6 +475,27 @@ TEST_F(AppImageTest, OffsetIsWhereTheImageStartsAndUpdateInformationIsThatOfItsS
   EXPECT_FALSE(fs::exists(recordFile()));
 }
 
+// The options --appimage-help names, in its order; or the options the
+// runtime's page gives a row of its table.
+std::vector<std::string> optionsIn(const std::string& text, const std::string& lineStart) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with(lineStart)) continue;
+    const std::string rest = line.substr(lineStart.size() - std::string("--appimage-").size());
+    found.push_back(rest.substr(0, rest.find_first_of(" `")));
+  }
+  return found;
+}
+
+TEST_F(AppImageTest, HelpAndTheRuntimesPageNameTheSameOptions) {
+  const auto help = test_support::run(recordingAppImage(), options({"--appimage-help"}));
+
+  const auto listed = optionsIn(help.out, "  --appimage-");
+  EXPECT_EQ(listed, optionsIn(test_support::readFile(APPIMAGE_GUIDE), "| `--appimage-"));
+  EXPECT_EQ(listed.size(), 6U) << help.out;
+}
+
 TEST_F(AppImageTest, HelpVersionAndUnknownOptions) {
   const auto file = recordingAppImage();
 
@@ -484,10 +505,7 @@ TEST_F(AppImageTest, HelpVersionAndUnknownOptions) {
   const auto extraPattern = test_support::run(file, options({"--appimage-extract", "a", "b"}));
 
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--appimage-extract [PATTERN]", "--appimage-extract-and-run", "--appimage-offset",
-                             "--appimage-updateinformation", "--appimage-version", "APPIMAGE_EXTRACT_AND_RUN=1"}) {
-    EXPECT_NE(help.out.find(option), std::string::npos) << option;
-  }
+  EXPECT_NE(help.out.find("APPIMAGE_EXTRACT_AND_RUN=1"), std::string::npos) << help.out;
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("AppImage runtime ")) << version.out;
   EXPECT_EQ(unknown.status, 1);
