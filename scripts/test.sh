@@ -15,7 +15,8 @@
 #                 platform's unit tests, the launcher's end-to-end tests and
 #                 the bridge library's JNI and panel tests
 #   tests         the optimized build (build-tests/): the real JVM, the bundle
-#                 tool, the packages, the launcher as shipped
+#                 tool, the packages, the launcher as shipped, the AppImage
+#                 runtime
 #   fuzz          every fuzz target for FUZZ_SECONDS (10) from its corpus
 #   fresh         the README's commands on a fresh minimal Debian 12, as a
 #                 normal user with sudo and no locale (tests/fresh/)
