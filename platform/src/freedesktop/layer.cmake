@@ -1,29 +1,20 @@
-# The Linux back end: libplist, the XDG folders, GTK 3 and X11, GLib and ICU.
-
+# The Linux flavour's own answers where the Cocoa layer gives them on the
+# others: the freedesktop desktop (libplist, the XDG folders, GTK 3 and X11,
+# GLib and ICU) and the process's own facts (home, executable, memory,
+# sandbox, system log, call stacks).
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/alert.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dynamic_library.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/environment.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/java_preferences.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/library_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modifier_flags.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plist.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/preferred_localizations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/privileges.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/standard_folders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/user_defaults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_tabbing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/x_display.cpp
 )
-# Linked in statically, like the C++ runtime of the launcher: loading shared
-# C++ libraries would cost more start-up time than all the launcher's work.
-find_library(PUGIXML_STATIC NAMES libpugixml.a REQUIRED)
-target_link_libraries(platform PRIVATE ${PUGIXML_STATIC})
 
 # GLib for the UI thread's loop, ICU for Normalization Form C.
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET GLOBAL glib-2.0)

@@ -1,0 +1,6 @@
+# No system at all: every service answers that it is unsupported. It builds
+# the launcher and the bridge library on the shared layer alone, as the
+# checklist of what a new flavour's layers define.
+set(PLATFORM_LAYERS shared null)
+set(PLATFORM_LAUNCHER_LINK_OPTIONS "")
+set(PLATFORM_BRIDGE_LINK_OPTIONS "")

@@ -1,0 +1,19 @@
+# The Linux kernel and loader, the JDKs built for Linux and the X server, on
+# which the Linux flavour and GNUstep both run: child processes watched
+# through a pidfd (NSTask cannot bound the time a grandchild holds the
+# pipes), the ELF checks and the runtime library's name (libjli.so),
+# LD_LIBRARY_PATH, the cgroup's memory limit, the languages of the locale
+# variables (which GNUstep reads too), the Java preferences tree that Linux's
+# JDKs write and the probe of the X display.
+target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/dynamic_library.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/java_preferences.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/preferred_localizations.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x_display.cpp
+)
+# Linked in statically, like the C++ runtime of the launcher: loading shared
+# C++ libraries would cost more start-up time than all the launcher's work.
+find_library(PUGIXML_STATIC NAMES libpugixml.a REQUIRED)
+target_link_libraries(platform PRIVATE ${PUGIXML_STATIC})
