@@ -8,9 +8,7 @@
 
 #include "injected_answers.hpp"
 #include "platform/exception.hpp"
-#ifdef GNUSTEP
-#include "x_display.hpp"
-#endif
+#include "system_differences.hpp"
 
 namespace platform::detail {
 
@@ -148,13 +146,7 @@ std::optional<std::string> chosenPath(NSSavePanel* panel, const FilePanelOptions
 
 std::optional<std::string> whyNoFilePanel() {
   if (injectedPanel.load(std::memory_order_acquire) != nullptr) return std::nullopt;
-#ifdef GNUSTEP
-  // GNUstep draws through X11, whose connection waits for ever on a display
-  // that does not answer.
-  return detail::unreachableDisplay();
-#else
-  return std::nullopt;
-#endif
+  return cocoa::whyNoDisplay();
 }
 
 std::optional<std::string> runFilePanel(const FilePanelOptions& options) {

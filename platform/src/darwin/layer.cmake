@@ -7,5 +7,7 @@ target_compile_options(cocoa_foundation INTERFACE $<$<COMPILE_LANGUAGE:OBJCXX>:-
 target_link_libraries(cocoa_foundation INTERFACE "-framework Foundation" "-framework AppKit")
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/apple_system.mm
+  ${CMAKE_CURRENT_LIST_DIR}/child_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_differences.mm
 )
+target_sources(platform_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/thread_end_pool.mm)

@@ -49,3 +49,4 @@ endif()
 target_compile_definitions(platform PRIVATE GNUSTEP_GUI_LIBRARY="${CMAKE_MATCH_1}")
 
 target_sources(platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/system_differences.mm)
+target_sources(platform_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/thread_end_pool.mm)

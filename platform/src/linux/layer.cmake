@@ -6,11 +6,12 @@
 # variables (which GNUstep reads too), the Java preferences tree that Linux's
 # JDKs write and the probe of the X display.
 target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/cgroup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/child_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dynamic_library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/java_preferences.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preferred_localizations.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x_display.cpp
 )
 # Linked in statically, like the C++ runtime of the launcher: loading shared

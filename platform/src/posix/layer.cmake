@@ -1,12 +1,16 @@
 # POSIX, the same on Linux and macOS: the environment, files and folders,
-# spawning and waiting, the real user and the loader path's filter.
+# spawning and waiting, the process runner (whose watch on the child is the
+# system's: child_watch.hpp), the real user, dlopen and the loader path's
+# filter.
 target_sources(platform_java_release PRIVATE ${CMAKE_CURRENT_LIST_DIR}/small_file.cpp)
 target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/dynamic_library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_fingerprint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_path_filter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/privileges.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spawn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/temporary_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/user_account.cpp
