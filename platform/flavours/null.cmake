@@ -3,4 +3,6 @@
 # checklist of what a new flavour's layers define.
 set(PLATFORM_LAYERS shared null)
 set(PLATFORM_LAUNCHER_LINK_OPTIONS "")
-set(PLATFORM_BRIDGE_LINK_OPTIONS "")
+# A shared library may leave symbols to the loader: the bridge library must
+# find every function it takes from the platform when it links.
+set(PLATFORM_BRIDGE_LINK_OPTIONS "LINKER:--no-undefined")

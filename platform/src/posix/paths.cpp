@@ -6,11 +6,12 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
-// The path arithmetic and the file-system calls of POSIX, the same on every
-// back end; where the home, temporary and executable paths come from is each
-// back end's.
+// The file-system calls of POSIX, the same on Linux and macOS; the path
+// arithmetic is shared/path_arithmetic.cpp, and where the home, temporary and
+// executable paths come from is each flavour's.
 namespace platform {
 
 FileKind fileKind(const std::string& path) {
@@ -20,55 +21,6 @@ FileKind fileKind(const std::string& path) {
   }
   if (S_ISDIR(info.st_mode)) return FileKind::directory;
   return S_ISREG(info.st_mode) ? FileKind::regular : FileKind::other;
-}
-
-std::string appendPathComponent(const std::string& base, const std::string& component) {
-  if (base.empty()) return component;
-  if (component.empty()) return base;
-  const bool baseSlash = base.back() == '/';
-  const bool componentSlash = component.front() == '/';
-  if (baseSlash && componentSlash) return base + component.substr(1);
-  if (baseSlash || componentSlash) return base + component;
-  return base + "/" + component;
-}
-
-std::string standardizePath(const std::string& path) {
-  std::string expanded = path;
-  if (!expanded.empty() && expanded[0] == '~' && (expanded.size() == 1 || expanded[1] == '/')) {
-    expanded = homeDirectory() + expanded.substr(1);
-  }
-  const bool absolute = !expanded.empty() && expanded[0] == '/';
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= expanded.size()) {
-    std::size_t end = expanded.find('/', start);
-    if (end == std::string::npos) end = expanded.size();
-    std::string part = expanded.substr(start, end - start);
-    if (part.empty() || part == ".") {
-      // dropped
-    } else if (part == ".." && absolute) {
-      if (!parts.empty()) parts.pop_back();
-    } else {
-      parts.push_back(std::move(part));
-    }
-    start = end + 1;
-  }
-  std::string out = absolute ? "/" : "";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += '/';
-    out += parts[i];
-  }
-  return out;
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  if (from.empty()) return text;
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
 }
 
 std::optional<std::string> resolvedPath(const std::string& path) {

@@ -5,8 +5,8 @@
 
 #include "spawn.hpp"
 
-// What every back end's privileged relaunch shares: the real user, shell
-// quoting, and running the administrator tool that the back end names.
+// What the POSIX flavours' privileged relaunch shares: the real user and
+// running the administrator tool that the flavour names.
 namespace platform {
 namespace {
 
@@ -18,25 +18,6 @@ bool exitedWithSuccess(pid_t pid) {
 }  // namespace
 
 unsigned realUserId() { return ::getuid(); }
-
-std::string shellCommandLine(const std::vector<std::string>& words) {
-  // Inside single quotes the shell interprets nothing; a quote of the word
-  // itself closes the quoting, adds an escaped quote and reopens it.
-  std::string line;
-  for (const std::string& word : words) {
-    if (!line.empty()) line += ' ';
-    line += '\'';
-    for (const char c : word) {
-      if (c == '\'') {
-        line += "'\\''";
-      } else {
-        line += c;
-      }
-    }
-    line += '\'';
-  }
-  return line;
-}
 
 bool runAdministratorCommand(const std::vector<std::string>& command) {
   pid_t pid = 0;

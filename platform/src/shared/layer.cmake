@@ -8,7 +8,9 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/injected_answers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/java_preferences_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/localization_order.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/path_arithmetic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plist_guard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shell_command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/strings_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/user_defaults_domains.cpp
