@@ -50,3 +50,12 @@ target_compile_definitions(platform PRIVATE GNUSTEP_GUI_LIBRARY="${CMAKE_MATCH_1
 
 target_sources(platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/system_differences.mm)
 target_sources(platform_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/thread_end_pool.mm)
+
+# What of darwin/ GNUstep's headers can compile, compiled and never linked,
+# so that it keeps compiling where no Mac builds it. The rest needs what
+# only Apple declares: system_differences.mm NSOperatingSystemVersion and
+# NSAlertStyleCritical, child_watch.cpp a kqueue (<sys/event.h>).
+add_library(darwin_compile_check OBJECT ${PROJECT_SOURCE_DIR}/platform/src/darwin/apple_system.mm
+                                        ${PROJECT_SOURCE_DIR}/platform/src/darwin/thread_end_pool.mm)
+target_include_directories(darwin_compile_check PRIVATE ${PROJECT_SOURCE_DIR}/platform/include ${PLATFORM_LAYER_DIRS})
+target_link_libraries(darwin_compile_check PRIVATE cocoa_foundation project_options)

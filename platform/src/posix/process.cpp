@@ -115,10 +115,13 @@ class ChildProcess {
   explicit ChildProcess(pid_t pid) : pid_(pid) {}
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
+  // A wait that fails here has no one to tell: an exception out of a
+  // destructor would end the process.
   ~ChildProcess() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
-      static_cast<void>(reap());
+      int status = 0;
+      static_cast<void>(detail::waitForChild(pid_, status));
     }
   }
 
