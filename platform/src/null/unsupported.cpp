@@ -1,12 +1,14 @@
-// The null flavour: every function a flavour's layers define for the
-// launcher's library (`platform`), by the interface header that declares it,
-// each answering that the service is unsupported. It is the checklist of a
-// new flavour: the layers it picks (platform/flavours/) must define all of
-// these, and those of unsupported_files.cpp, unsupported_ui.cpp and
-// unsupported_desktop.cpp; the null build links the launcher and the bridge
-// library against it, so that none is missing. Where the interface's answer
-// is itself a "no" (no display, no window tabbing) it is given; the alert
-// and the log still write standard error, so that a failure is seen.
+// The null flavour: every function a flavour's layers define, by the
+// interface header that declares it (and the shared layer's own headers of
+// what it asks), each answering that the service is unsupported. It is the
+// checklist of a new flavour: the layers it picks (platform/flavours/) must
+// define all of these, and the release-file reader's two in
+// unsupported_files.cpp, which java_home links alone. The null build links
+// the launcher and the bridge library against it, so that none is missing.
+// Where the interface's own answer is a "no" (no display, no window
+// tabbing, no file panel) it is given; the alert and the log still write
+// standard error, so that a failure is seen. No string object can be made,
+// so the functions that take one are never reached with one.
 
 #include "unsupported.hpp"
 
@@ -14,9 +16,14 @@
 
 #include "injected_answers.hpp"
 #include "platform/alert.hpp"
+#include "platform/autorelease_pool.hpp"
+#include "platform/call_stack.hpp"
 #include "platform/dynamic_library.hpp"
 #include "platform/environment.hpp"
+#include "platform/exception.hpp"
 #include "platform/file_fingerprint.hpp"
+#include "platform/file_panel.hpp"
+#include "platform/full_screen.hpp"
 #include "platform/java_preferences.hpp"
 #include "platform/library_path.hpp"
 #include "platform/modifier_flags.hpp"
@@ -25,10 +32,12 @@
 #include "platform/privileges.hpp"
 #include "platform/process.hpp"
 #include "platform/standard_folders.hpp"
+#include "platform/string.hpp"
 #include "platform/strings_table.hpp"
 #include "platform/system_info.hpp"
 #include "platform/system_log.hpp"
 #include "platform/temporary_file.hpp"
+#include "platform/ui_thread.hpp"
 #include "platform/user_defaults.hpp"
 #include "platform/window_tabbing.hpp"
 #include "running_system.hpp"
@@ -37,6 +46,10 @@
 namespace platform {
 
 using detail::unsupported;
+
+void detail::unsupported(const std::string& service) {
+  throw Exception("UnsupportedPlatformService", service + " is not supported: the platform has no back end");
+}
 
 namespace {
 
@@ -49,6 +62,15 @@ void writeStandardError(const std::string& line) {
 
 // alert.hpp
 void showCriticalAlert(const std::string& message) { writeStandardError(message); }
+
+// autorelease_pool.hpp: a scope with nothing to release.
+AutoreleasePool::AutoreleasePool() : scope_(0) {}
+AutoreleasePool::~AutoreleasePool() = default;
+void AutoreleasePool::add(NSString* /*object*/) { unsupported("the string object"); }
+
+// call_stack.hpp
+std::vector<std::string> callStackSymbols() { unsupported("the call stack"); }
+std::string arrayDescription(const std::vector<std::string>& /*elements*/) { unsupported("an array's description"); }
 
 // dynamic_library.hpp
 std::optional<DynamicLibrary> DynamicLibrary::open(const std::string& /*path*/, Binding /*binding*/) {
@@ -71,6 +93,19 @@ std::optional<FileDigest> regularFileDigest(const std::string& /*path*/, std::ui
   unsupported("a file's digest");
 }
 std::optional<FileStamp> regularFileStamp(const std::string& /*path*/) { unsupported("a file's stamp"); }
+
+// file_panel.hpp: the interface's own way of saying there is none.
+std::optional<std::string> whyNoFilePanel() {
+  if (detail::injectedFilePanel() != nullptr) return std::nullopt;
+  return "no file panel: the platform has no back end";
+}
+std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
+  if (const detail::FilePanelStandIn standIn = detail::injectedFilePanel()) return standIn(options);
+  unsupported("the file panel");
+}
+
+// full_screen.hpp
+bool processHasFullScreenWindow() { unsupported("the windows' state"); }
 
 // java_preferences.hpp (javaPreferencesFolderName is shared/)
 std::optional<StringPairs> readJavaUserPreferences(const std::string& /*nodePath*/) {
@@ -128,6 +163,23 @@ std::vector<std::string> searchPathForDirectoriesInDomains(SearchPathDirectory /
   unsupported("the standard folders");
 }
 
+// string.hpp
+NSString* stringWithCharacters(const char16_t* /*characters*/, std::size_t /*length*/) {
+  unsupported("the string object");
+}
+std::size_t length(const NSString* /*string*/) noexcept { return 0; }
+void getCharacters(const NSString* /*string*/, char16_t* /*buffer*/, StringRange /*range*/) {
+  unsupported("the string object");
+}
+OwnedString precomposedStringWithCanonicalMapping(NSString* /*string*/) { unsupported("the string object"); }
+std::string fileSystemRepresentation(const NSString* /*string*/) { unsupported("the string object"); }
+NSString* retain(NSString* string) noexcept { return string; }
+void release(NSString* /*string*/) noexcept {}
+NSString* autorelease(NSString* /*string*/) { unsupported("the string object"); }
+std::size_t retainCount(const NSString* /*string*/) noexcept { return 0; }
+OwnedString OwnedString::withCharacters(std::u16string_view /*text*/) { unsupported("the string object"); }
+OwnedString OwnedString::withFileSystemRepresentation(std::string_view /*bytes*/) { unsupported("the string object"); }
+
 // strings_table.hpp (the tables' parser is shared/)
 std::vector<std::string> preferredLocalizations(const std::optional<std::string>& /*developmentRegion*/) {
   unsupported("the user's languages");
@@ -159,6 +211,13 @@ std::optional<std::string> TemporaryFile::copyFrom(const std::string& /*sourcePa
   unsupported("a temporary file");
 }
 void TemporaryFile::remove() { unsupported("a temporary file"); }
+
+// ui_thread.hpp
+class UiThread::Loop {};
+UiThread::UiThread(Hooks /*hooks*/) { unsupported("the UI thread"); }
+UiThread::~UiThread() = default;
+void UiThread::dispatchAsync(Task /*task*/) { unsupported("the UI thread"); }
+bool UiThread::isCurrent() const noexcept { return false; }
 
 // user_defaults.hpp (the lookup is shared/; user_defaults_domains.hpp)
 UserDefaults::UserDefaults(const std::optional<std::string>& /*bundleIdentifier*/) {

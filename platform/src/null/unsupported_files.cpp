@@ -1,21 +1,26 @@
-// The null flavour, the first part of the checklist in unsupported.cpp: what
-// the Java runtime's release file reader (platform_java_release) takes from a
-// flavour, and the one exception every service of this flavour throws.
+// The null flavour: the part of the checklist in unsupported.cpp that the
+// Java runtime's release file reader (platform_java_release) takes from a
+// flavour. java_home links that library alone, without the platform's
+// exceptions: a read fails here as a file that cannot be read does.
 
-#include "platform/exception.hpp"
 #include "small_file.hpp"
-#include "unsupported.hpp"
 
 namespace platform::detail {
 
-// small_file.hpp
-RegularFile openRegularFile(const std::string& /*path*/) { unsupported("opening a regular file"); }
-FileContents readRegularFile(const std::string& /*path*/, std::size_t /*limit*/) {
-  unsupported("reading a regular file");
-}
+namespace {
 
-void unsupported(const std::string& service) {
-  throw Exception("UnsupportedPlatformService", service + " is not supported: the platform has no back end");
+constexpr const char* kUnsupported = "reading files is not supported: the platform has no back end";
+
+}  // namespace
+
+// small_file.hpp
+RegularFile openRegularFile(const std::string& /*path*/) {
+  RegularFile none;
+  none.error = kUnsupported;
+  return none;
+}
+FileContents readRegularFile(const std::string& /*path*/, std::size_t /*limit*/) {
+  return {std::nullopt, kUnsupported};
 }
 
 }  // namespace platform::detail
