@@ -11,3 +11,6 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/system_differences.mm
 )
 target_sources(platform_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/thread_end_pool.mm)
+# macOS gives no window a class (the Dock groups windows by their process's
+# bundle), and its window list's titles need the screen-recording permission.
+target_sources(platform_windows PRIVATE ${CMAKE_CURRENT_LIST_DIR}/process_windows.mm)

@@ -30,12 +30,12 @@ target_sources(platform_ui PRIVATE
 target_include_directories(platform_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR}/include)
 target_link_libraries(platform_ui PRIVATE PkgConfig::GLIB PkgConfig::ICU_UC Threads::Threads)
 
-# GTK's file chooser and the X11 window state.
+# GTK's file chooser and the X11 window state, which asks through the linux
+# layer's XCB helper.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
 target_sources(platform_desktop PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/full_screen.cpp
 )
-target_link_libraries(platform_desktop PRIVATE PkgConfig::GTK3 PkgConfig::X11 PkgConfig::XCB)
+target_link_libraries(platform_desktop PRIVATE PkgConfig::GTK3 PkgConfig::X11 platform_xcb)

@@ -31,6 +31,7 @@
 #include "platform/plist.hpp"
 #include "platform/privileges.hpp"
 #include "platform/process.hpp"
+#include "platform/process_windows.hpp"
 #include "platform/standard_folders.hpp"
 #include "platform/string.hpp"
 #include "platform/strings_table.hpp"
@@ -156,6 +157,9 @@ ProcessOutput runProcess(const std::string& /*program*/, const std::vector<std::
                          const ProcessLimits& /*limits*/, OutputDecoding /*decoding*/) {
   unsupported("running a program");
 }
+
+// process_windows.hpp: no display, no windows.
+std::vector<ProcessWindow> processWindows(int /*pid*/) { return {}; }
 
 // standard_folders.hpp
 std::vector<std::string> searchPathForDirectoriesInDomains(SearchPathDirectory /*directory*/,
