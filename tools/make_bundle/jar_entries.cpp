@@ -31,9 +31,6 @@ constexpr std::uint32_t kZip64Marker32 = 0xFFFFFFFF;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint32_t kStored = 0;
 constexpr std::uint32_t kDeflated = 8;
-// What the tool unpacks at most: a manifest is a few kilobytes, so a larger
-// one is an archive built to exhaust memory rather than a real jar.
-constexpr std::uint64_t kLargestContent = std::uint64_t{1} << 20U;
 constexpr std::size_t kInflateChunk = std::size_t{64} << 10U;
 
 std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
@@ -166,7 +163,7 @@ bool inflateInto(const InputFile& file, std::uint64_t offset, std::uint64_t comp
   return whole;
 }
 
-// The entry's content, stored or deflated, at most kLargestContent bytes.
+// The entry's content, stored or deflated, its size checked by the caller.
 std::string unpack(const std::filesystem::path& jar, const InputFile& file, const Entry& entry) {
   const std::string header = file.read(entry.localHeader, kLocalHeaderSize);
   if (header.size() < kLocalHeaderSize || littleEndian(header, 0, 4) != kLocalHeaderSignature) notAZip(jar);
@@ -192,13 +189,15 @@ std::vector<std::string> jarEntries(const std::filesystem::path& jar) {
   return names;
 }
 
-std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, const std::string& name) {
+std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, const std::string& name,
+                                           std::uint64_t largest) {
   const InputFile file(jar, "the jar");
   const auto entries = centralDirectory(jar, file);
   const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
   if (entry == entries.end()) return std::nullopt;
-  if (entry->size > kLargestContent) {
-    throw InputError("cannot unpack " + name + " from the jar " + jar.string() + ": it is larger than 1 MiB");
+  if (entry->size > largest) {
+    throw InputError("cannot unpack " + name + " from the jar " + jar.string() + ": it is larger than " +
+                     std::to_string(largest >> 20U) + " MiB");
   }
   return unpack(jar, file, *entry);
 }
@@ -206,7 +205,7 @@ std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, con
 void visitJarEntries(const std::filesystem::path& jar, const std::function<bool(const std::string&)>& wanted,
                      const std::function<void(const std::string&, const std::string&)>& visit) {
   anyJarEntry(jar, [&](const JarEntry& entry) {
-    if (entry.size <= kLargestContent && wanted(entry.name)) visit(entry.name, *entry.content());
+    if (entry.size <= kLargestEntryContent && wanted(entry.name)) visit(entry.name, *entry.content());
     return false;
   });
 }
@@ -215,8 +214,8 @@ bool anyJarEntry(const std::filesystem::path& jar, const std::function<bool(cons
   const InputFile file(jar, "the jar");
   for (const auto& entry : centralDirectory(jar, file)) {
     const JarEntry view{entry.name, entry.size, [&] {
-                          return entry.size > kLargestContent ? std::optional<std::string>()
-                                                              : std::optional(unpack(jar, file, entry));
+                          return entry.size > kLargestEntryContent ? std::optional<std::string>()
+                                                                   : std::optional(unpack(jar, file, entry));
                         }};
     if (test(view)) return true;
   }

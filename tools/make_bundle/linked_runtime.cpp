@@ -106,7 +106,10 @@ void checkImageStarts(const LinkedApplication& application, const fs::path& bund
                                 home.string());
   };
   std::vector<std::string> arguments;
-  for (const auto& option : application.jvmOptions) arguments.push_back(expanded(option));
+  for (const auto& option : application.jvmOptions) {
+    // The check shows nothing on the display the tool runs on.
+    if (!option.starts_with("-splash:")) arguments.push_back(expanded(option));
+  }
   arguments.emplace_back("--dry-run");
   if (application.modular) {
     arguments.insert(arguments.end(), {"--module", application.mainTarget});
