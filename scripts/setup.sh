@@ -18,7 +18,7 @@ if [ "${1:-}" = "--tests" ]; then
   # for the Cocoa back end's build and tests; debootstrap for the fresh
   # machine the README's commands are tried on.
   packages="$packages gobjc++ libgnustep-base-dev libgnustep-gui-dev gnustep-back0.29 libgtest-dev googletest clang-format openjdk-17-jdk xvfb xauth xdotool imagemagick x11-utils openbox
-desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev lld llvm jedit logisim jmol sweethome3d rpm lintian debootstrap"
+desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev lld llvm jedit logisim jmol josm sweethome3d rpm lintian debootstrap"
 fi
 
 missing=""

@@ -136,6 +136,22 @@ if(NOT APPLE)
   target_include_directories(platform_desktop PRIVATE ${PROJECT_SOURCE_DIR}/platform/src/linux)
 endif()
 
+# The windows of other processes: GNUstep's are X11 windows like any other
+# client's, asked as the Linux back end asks; macOS gives no window a class
+# (the Dock groups windows by their process's bundle), and its window list's
+# titles need the screen-recording permission.
+if(APPLE)
+  target_sources(platform_windows PRIVATE ${CMAKE_CURRENT_LIST_DIR}/process_windows.mm)
+else()
+  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
+  add_library(platform_xcb STATIC ${PROJECT_SOURCE_DIR}/platform/src/linux/xcb_windows.cpp)
+  target_include_directories(platform_xcb PRIVATE ${PROJECT_SOURCE_DIR}/platform/src/linux)
+  target_link_libraries(platform_xcb PRIVATE platform project_options PUBLIC PkgConfig::XCB)
+  target_sources(platform_windows PRIVATE ${PROJECT_SOURCE_DIR}/platform/src/linux/process_windows.cpp)
+  target_include_directories(platform_windows PRIVATE ${PROJECT_SOURCE_DIR}/platform/src/linux)
+  target_link_libraries(platform_windows PRIVATE platform_xcb)
+endif()
+
 # The window-tabbing switch asks AppKit's NSWindow at run time: the
 # launcher links no AppKit.
 target_sources(platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/window_tabbing.mm)

@@ -39,12 +39,18 @@ target_sources(platform_ui PRIVATE
 target_include_directories(platform_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR}/include)
 target_link_libraries(platform_ui PRIVATE PkgConfig::GLIB PkgConfig::ICU_UC Threads::Threads)
 
-# GTK's file chooser and the X11 window state.
+# GTK's file chooser, the X11 window state and the windows of other
+# processes; the questions about windows share one XCB helper.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
+add_library(platform_xcb STATIC ${CMAKE_CURRENT_LIST_DIR}/xcb_windows.cpp)
+target_include_directories(platform_xcb PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(platform_xcb PRIVATE platform project_options PUBLIC PkgConfig::XCB)
 target_sources(platform_desktop PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/full_screen.cpp
 )
-target_link_libraries(platform_desktop PRIVATE PkgConfig::GTK3 PkgConfig::X11 PkgConfig::XCB)
+target_link_libraries(platform_desktop PRIVATE PkgConfig::GTK3 PkgConfig::X11 platform_xcb)
+target_sources(platform_windows PRIVATE ${CMAKE_CURRENT_LIST_DIR}/process_windows.cpp)
+target_link_libraries(platform_windows PRIVATE platform_xcb)
