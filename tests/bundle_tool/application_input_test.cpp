@@ -234,7 +234,13 @@ TEST_P(ChosenJars, AreNamedFirst) {
   arguments.insert(arguments.end(), {"-o", app().string()});
   const auto made = make(arguments);
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(made.out.substr(0, made.out.find('\n')), substituted(GetParam().firstLine));
+  // The line naming the installed runtime comes after the jars, before the
+  // work; it says the same for every case.
+  std::istringstream output(made.out);
+  std::string first;
+  while (std::getline(output, first) && first.starts_with("make-bundle: the bundle starts here on ")) {
+  }
+  EXPECT_EQ(first, substituted(GetParam().firstLine)) << made.out;
   EXPECT_EQ(made.err, "");
 }
 
