@@ -305,12 +305,12 @@ jmol_rows() {
   scan=$(scan_folder "$major" "$home")
   local window="sh $here/first_window.sh ^water\\.xyz"
   local common=(--quiet --main-jar "$jmol_jar" --jvm-version "$major" --jvm-option -Xmx512m
-    --jvm-option "-Duser.home=$work/jmol-home")
+    --jvm-option "-Duser.home=$work/jmol-home" --jvm-option "-Djava.io.tmpdir=$work/jmol-tmp")
   "$make_bundle" "${common[@]}" -o "$work/Jmol$major.app"
   JAVA_HOME=$home JAVA_HOME_SCAN_DIRS=$scan "$make_bundle" "${common[@]}" --archive \
     --archive-argument "$work/water.xyz" -o "$work/JmolArchive$major.app"
   JAVA_HOME_SCAN_DIRS=$scan time_in_turns 4 1 \
-    "jmol$major-java=$window $home/bin/java -Xmx512m -Duser.home=$work/jmol-home -jar $jmol_jar $work/water.xyz" \
+    "jmol$major-java=$window $home/bin/java -Xmx512m -Duser.home=$work/jmol-home -Djava.io.tmpdir=$work/jmol-tmp -jar $jmol_jar $work/water.xyz" \
     "jmol$major-launcher=$window $work/Jmol$major.app/Contents/MacOS/launcher $work/water.xyz" \
     "jmol$major-archive=$window $work/JmolArchive$major.app/Contents/MacOS/launcher $work/water.xyz"
   local peer="java -Xmx512m -jar Jmol.jar (JDK $major)" kind goal
@@ -321,7 +321,7 @@ jmol_rows() {
     "$peer" "jmol$major-java" ms "$goal"
   # With a splash screen: its first pixel, long before the first window.
   "$make_bundle" "${common[@]}" --splash "$splash" -o "$work/JmolSplash$major.app"
-  local java="$home/bin/java -splash:$splash -Xmx512m -Duser.home=$work/jmol-home -jar $jmol_jar $work/water.xyz"
+  local java="$home/bin/java -splash:$splash -Xmx512m -Duser.home=$work/jmol-home -Djava.io.tmpdir=$work/jmol-tmp -jar $jmol_jar $work/water.xyz"
   local launcher="$work/JmolSplash$major.app/Contents/MacOS/launcher $work/water.xyz"
   JAVA_HOME_SCAN_DIRS=$scan time_in_turns 4 1 \
     "jmol-pixel$major-java=$first_pixel $java" "jmol-pixel$major-launcher=$first_pixel $launcher" \
@@ -339,7 +339,7 @@ elif [ "$archive" = no ]; then
 else
   progress "Jmol to its first window ..."
   printf '3\nwater\nO 0.000 0.000 0.117\nH 0.000 0.757 -0.467\nH 0.000 -0.757 -0.467\n' >"$work/water.xyz"
-  mkdir -p "$work/jmol-home"
+  mkdir -p "$work/jmol-home" "$work/jmol-tmp"
   jmol_rows "$(jdk_major "$jdk")" "$jdk"
   if [ -n "$newest" ]; then jmol_rows "$(jdk_major "$newest")" "$newest"; fi
 fi
