@@ -298,7 +298,8 @@ fi
 # A real application to its first window: Debian's Jmol showing a molecule,
 # started as Debian's wrapper starts it (java -Xmx512m -jar Jmol.jar FILE),
 # against its bundles. It cannot end itself once shown: first_window.sh
-# kills it there. Its settings go to a folder of the run's, both ways.
+# kills it there. Its settings and temporary files go to folders of the
+# run's, both ways.
 jmol_jar=/usr/share/java/Jmol.jar
 jmol_rows() {
   local major=$1 home=$2 scan
