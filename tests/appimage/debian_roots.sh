@@ -1,5 +1,5 @@
 #!/bin/sh
-# An AppImage of the Swing demo on another Debian release than this
+# An AppImage of the Swing demo on a Debian release with nothing of this
 # machine's: a minimal root made with debootstrap, with the X11 client
 # libraries, fontconfig, fonts and the libraries Java's AWT loads, but no
 # Java and no GTK. There, on this machine's Xvfb (its socket bound into the
@@ -14,7 +14,7 @@
 # AppImage guide must name the version the parts need.
 #
 # Usage: debian_roots.sh RELEASE APPIMAGE WORK OUTPUT GUIDE
-#   RELEASE   13 (trixie) or 11 (bullseye)
+#   RELEASE   13 (trixie), 12 (bookworm) or 11 (bullseye)
 #   WORK      a folder of the caller's, for the root (removed again, as root)
 #   OUTPUT    where the screenshots go
 #   GUIDE     the page that names the C library the AppImage needs
@@ -48,9 +48,10 @@ common=libx11-6,libxext6,libxrender1,libxtst6,libxi6,fontconfig,fonts-dejavu-cor
 common=$common,liblcms2-2,libjpeg62-turbo,libgif7,zlib1g
 case $release in
 13) suite=trixie packages=$common,libpng16-16t64 ;;
+12) suite=bookworm packages=$common,libpng16-16 ;;
 11) suite=bullseye packages=$common,libpng16-16 ;;
 *)
-  echo "$0: the releases are 13 and 11, not $release" >&2
+  echo "$0: the releases are 13, 12 and 11, not $release" >&2
   exit 2
   ;;
 esac
@@ -162,6 +163,8 @@ run_case() {
       shown=$((($(date +%s%N) - run_start) / 1000000))
       sleep 0.5
       import -window root "$output/debian$release-$name.png"
+      # The build folder's owner keeps what a run through sudo makes there.
+      chown --reference="$output/.." "$output" "$output/debian$release-$name.png"
       window=$(xdotool search --onlyvisible --name '^Swing Demo$' | head -n 1)
       # A click on its label gives the window the keyboard once it has
       # settled, which a loaded machine may delay past the first key press.
@@ -178,8 +181,9 @@ run_case() {
         done
       done
     fi
-    # The run's timeout passes the signal on; its namespace ends with it.
-    for child in $(ps -o pid= --ppid "$pid"); do
+    # The run's timeout, the background shell's child, passes the signal
+    # on; the run's namespace ends with it.
+    for child in $(grep -l "^PPid:[[:space:]]*$pid\$" /proc/[0-9]*/status 2>/dev/null | cut -d/ -f3); do
       kill "$child" 2>/dev/null || :
     done
     wait "$pid" || status=$?

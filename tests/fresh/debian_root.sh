@@ -46,7 +46,7 @@ debian_root_sources() {
 # PACKAGES, and unpacked from there while they stay the same; an older
 # NAME-*.tar goes. debootstrap's messages go to ROOT.debootstrap.log.
 # Returns 2, saying so, when the root is not in the cache and the archive
-# does not answer.
+# does not answer or does not deliver a package.
 # Usage: debian_root_make ROOT NAME SUITE PACKAGES PREPARE
 debian_root_make() {
   debian_root_list=$(debian_root_sources "$3")
@@ -69,6 +69,10 @@ debian_root_make() {
   fi
   debootstrap --variant=minbase --include="$4" "$3" "$1" "$debian_root_mirror" >"$1.debootstrap.log" 2>&1 || {
     tail -n 30 "$1.debootstrap.log"
+    if grep -q "Couldn't download" "$1.debootstrap.log"; then
+      echo "Debian's archive did not deliver the packages of $3 (debootstrap's own retries included)"
+      return 2
+    fi
     return 1
   }
   printf '%s\n' "$debian_root_list" | sed 's/^/deb /' >"$1/etc/apt/sources.list"
