@@ -1,6 +1,6 @@
 #!/bin/sh
-# An AppImage of the Swing demo on a Debian release with nothing of this
-# machine's: a minimal root made with debootstrap, with the X11 client
+# An AppImage of the Swing demo on a Debian release that has nothing this
+# machine installed: a minimal root made with debootstrap, with the X11 client
 # libraries, fontconfig, fonts and the libraries Java's AWT loads, but no
 # Java and no GTK. There, on this machine's Xvfb (its socket bound into the
 # root, its cookie in the user's XAUTHORITY), the AppImage opens a document
