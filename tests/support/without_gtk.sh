@@ -23,6 +23,10 @@ fi
 unset without_gtk_inside
 
 libraries=$(/sbin/ldconfig -p | sed -n 's/^[[:space:]]*lib\(gtk\|gdk\)-3\.so\.0 (.*) => //p')
+if [ -z "$libraries" ]; then
+  echo "the loader's cache names no GTK 3 to hide" >&2
+  exit 1
+fi
 for library in $libraries; do
   mount --bind /dev/null "$library" || exit 1
 done
