@@ -1,5 +1,6 @@
 // A class file's bytes, read as make-bundle reads the classes of the jars it
-// links a runtime for: the classes and strings its constant pool names.
+// links a runtime for: the classes and strings its constant pool names, and
+// the modules a module descriptor requires.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& name : constants.classes) {
     fuzz::require(!name.empty() && name.front() != '[' && bytes.find(name) != std::string_view::npos,
                   "a class is named by the input's own bytes, without an array's brackets");
+  }
+  if (const auto descriptor = make_bundle::moduleDescriptor(bytes)) {
+    fuzz::require(!descriptor->name.empty() && bytes.find(descriptor->name) != std::string_view::npos,
+                  "a module is named by the input's own bytes");
+    // Each requirement takes six bytes of the Module attribute.
+    fuzz::require(descriptor->requirements.size() <= size / 6, "no more requirements than the attribute holds");
+    for (const auto& requirement : descriptor->requirements) {
+      fuzz::require(!requirement.module.empty() && bytes.find(requirement.module) != std::string_view::npos,
+                    "a required module is named by the input's own bytes");
+    }
   }
   return 0;
 }

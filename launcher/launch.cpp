@@ -27,10 +27,10 @@ void scanForVerbose(int argc, char** argv) {
   }
 }
 
-void enterWorkingDirectory(const BundleConfiguration& bundle) {
+void enterWorkingDirectory(const BundleConfiguration& bundle, const std::string& userHome) {
   const auto configured = bundle.workingDirectory();
   const std::string directory =
-      configured ? expandPlaceholders(*configured, {.appRoot = bundle.path()}) : platform::homeDirectory();
+      configured ? expandPlaceholders(*configured, {.appRoot = bundle.path(), .userHome = userHome}) : userHome;
   Log("Working Directory: '%@'", convertRelativeFilePath(directory));
   // A folder that cannot be entered leaves the launch where it was.
   platform::changeDirectory(directory);
@@ -54,9 +54,9 @@ bool relaunchedWithPrivileges(const BundleConfiguration& bundle, int argc, char*
 
 int launch(const char* executablePath, int argc, char** argv) {
   scanForVerbose(argc, argv);
-  LaunchState state{.bundle = platform::Bundle::main()};
+  LaunchState state{.bundle = platform::Bundle::main(), .userHome = platform::homeDirectory()};
   Log("Loading Application '%@'", state.bundle.name());
-  enterWorkingDirectory(state.bundle);
+  enterWorkingDirectory(state.bundle, *state.userHome);
   if (relaunchedWithPrivileges(state.bundle, argc, argv)) return 0;
   loadRuntime(state);
   startSystemArguments(state);

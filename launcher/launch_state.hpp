@@ -15,6 +15,8 @@ using JLILaunchFunction = int (*)(int argc, char** argv, int jargc, const char**
 // What one run of the launch builds for the launch vector.
 struct LaunchState {
   BundleConfiguration bundle;
+  // What "$USER_HOME" stands for in the options and arguments.
+  std::optional<std::string> userHome{};
   std::optional<std::string> runtimePath{};
   JLILaunchFunction runtimeEntry = nullptr;
   std::vector<std::string> systemArguments{};

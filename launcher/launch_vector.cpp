@@ -6,8 +6,9 @@
 #include "platform/library_path.hpp"
 
 LaunchVector buildLaunchVector(const LaunchState& state, std::string_view executablePath) {
-  const PlaceholderValues bundleOnly{.appRoot = state.bundle.path()};
-  const PlaceholderValues withRuntime{.appRoot = state.bundle.path(), .jvmRuntime = state.runtimePath.value_or("")};
+  const PlaceholderValues bundleOnly{.appRoot = state.bundle.path(), .userHome = state.userHome};
+  const PlaceholderValues withRuntime{
+      .appRoot = state.bundle.path(), .userHome = state.userHome, .jvmRuntime = state.runtimePath.value_or("")};
   LaunchVector vector;
   std::vector<std::string>& entries = vector.entries;
   entries.emplace_back(executablePath);

@@ -114,7 +114,8 @@ void checkStartupArchive(LaunchState& state) {
       });
     }
   }
-  dropSpecialFileOptions(state.jvmOptions,
-                         {.appRoot = state.bundle.path(), .jvmRuntime = state.runtimePath.value_or("")});
-  dropSpecialFileOptions(state.defaultOptions, {.appRoot = state.bundle.path()});
+  dropSpecialFileOptions(
+      state.jvmOptions,
+      {.appRoot = state.bundle.path(), .userHome = state.userHome, .jvmRuntime = state.runtimePath.value_or("")});
+  dropSpecialFileOptions(state.defaultOptions, {.appRoot = state.bundle.path(), .userHome = state.userHome});
 }

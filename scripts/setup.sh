@@ -4,6 +4,7 @@
 set -eu
 
 packages="build-essential cmake ninja-build pkg-config libplist-dev libpugixml-dev libicu-dev libglib2.0-dev zlib1g-dev libpng-dev libxxhash-dev
+libsquashfuse-dev libfuse3-dev libzstd-dev liblz4-dev liblzma-dev liblzo2-dev
 libgtk-3-dev libx11-dev libxcb1-dev openjdk-17-jdk-headless libgtk-3-0 libx11-6 libxcb1 desktop-file-utils shared-mime-info"
 if [ "${1:-}" = "--tests" ]; then
   # The full JDK for the Swing windows of the dialog tests, openbox for
@@ -16,9 +17,13 @@ if [ "${1:-}" = "--tests" ]; then
   # tests make bundles of; rpm and lintian, which make and check its packages;
   # GNUstep's Foundation and AppKit, its X11 back end and GCC's Objective-C++
   # for the Cocoa back end's build and tests; debootstrap for the fresh
-  # machine the README's commands are tried on.
+  # machine the README's commands are tried on; squashfs-tools, whose
+  # mksquashfs makes the AppImage runtime's test images, fuse3 for
+  # fusermount3, with which a normal user mounts them, and zsync, whose
+  # zsyncmake makes the update file beside an AppImage.
   packages="$packages gobjc++ libgnustep-base-dev libgnustep-gui-dev gnustep-back0.29 libgtest-dev googletest clang-format openjdk-17-jdk xvfb xauth xdotool imagemagick x11-utils openbox
-desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev lld llvm jedit logisim jmol sweethome3d rpm lintian debootstrap"
+desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev lld llvm jedit logisim jmol josm sweethome3d rpm lintian debootstrap
+squashfs-tools fuse3 zsync"
 fi
 
 missing=""

@@ -190,21 +190,27 @@ TEST_F(ApplicationInput, JlinkTakesTheJdkOfTheJavacOnPath) {
   EXPECT_EQ(result.out, "resource=missing\nhelper=a\nopened=true\n") << result.err;
 }
 
-// Each step as it starts and ends, with its time; nothing with --quiet.
+// Each step as it starts and ends, with its time, after the installed
+// runtime the bundle starts on; nothing with --quiet.
 TEST_F(ApplicationInput, SaysEachStepUnlessQuiet) {
   const auto made = make({"--input", "{in}", "--main-class", "app.Main", "-o", app().string()});
   ASSERT_EQ(made.status, 0) << made.err;
   std::vector<std::string> lines;
   std::istringstream output(made.out);
   for (std::string line; std::getline(output, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 4U) << made.out;
+  ASSERT_EQ(lines.size(), 5U) << made.out;
   EXPECT_EQ(lines[0], substituted("make-bundle: the class path is app-helper-a.jar, app-main.jar: the jars at the top "
                                   "of {in} by name (jars named after the options give it otherwise)"));
-  EXPECT_EQ(lines[1], "make-bundle: copying the application...");
-  EXPECT_TRUE(lines[2].starts_with("make-bundle: copying the application: done in ") && lines[2].ends_with(" s"))
-      << lines[2];
-  EXPECT_TRUE(lines[3].starts_with("make-bundle: made " + app().string() + " in ") && lines[3].ends_with(" s"))
+  EXPECT_TRUE(lines[1].starts_with("make-bundle: the bundle starts here on Java 17") &&
+              lines[1].ends_with(" in " + fs::canonical(jdkHome()).string() +
+                                 ", the newest installed of Java 7 and later (--jvm-max-version names the newest "
+                                 "Java it may take)"))
+      << lines[1];
+  EXPECT_EQ(lines[2], "make-bundle: copying the application...");
+  EXPECT_TRUE(lines[3].starts_with("make-bundle: copying the application: done in ") && lines[3].ends_with(" s"))
       << lines[3];
+  EXPECT_TRUE(lines[4].starts_with("make-bundle: made " + app().string() + " in ") && lines[4].ends_with(" s"))
+      << lines[4];
   EXPECT_EQ(made.err, "");
   const auto quiet = make({"--input", "{in}", "--main-class", "app.Main", "-q", "-f", "-o", app().string()});
   ASSERT_EQ(quiet.status, 0) << quiet.err;
@@ -228,7 +234,13 @@ TEST_P(ChosenJars, AreNamedFirst) {
   arguments.insert(arguments.end(), {"-o", app().string()});
   const auto made = make(arguments);
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(made.out.substr(0, made.out.find('\n')), substituted(GetParam().firstLine));
+  // The line naming the installed runtime comes after the jars, before the
+  // work; it says the same for every case.
+  std::istringstream output(made.out);
+  std::string first;
+  while (std::getline(output, first) && first.starts_with("make-bundle: the bundle starts here on ")) {
+  }
+  EXPECT_EQ(first, substituted(GetParam().firstLine)) << made.out;
   EXPECT_EQ(made.err, "");
 }
 

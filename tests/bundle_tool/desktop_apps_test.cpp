@@ -76,6 +76,21 @@ void writeHome(const fs::path& file) {
   ASSERT_EQ(made.status, 0) << made.err;
 }
 
+// A Logisim circuit of one AND gate.
+void writeCircuit(const fs::path& file) {
+  writeText(file,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+            "<project source=\"2.7.1\" version=\"1.0\">\n"
+            "  <lib desc=\"#Wiring\" name=\"0\"/>\n"
+            "  <lib desc=\"#Gates\" name=\"1\"/>\n"
+            "  <main name=\"main\"/>\n"
+            "  <circuit name=\"main\">\n"
+            "    <a name=\"circuit\" val=\"main\"/>\n"
+            "    <comp lib=\"1\" loc=\"(250,150)\" name=\"AND Gate\"/>\n"
+            "  </circuit>\n"
+            "</project>\n");
+}
+
 const std::vector<Application>& applications() {
   static const std::vector<Application> table = {
       // Finds its keymaps, modes, macros and properties in the folder of
@@ -101,20 +116,19 @@ const std::vector<Application>& applications() {
                   "manifest puts on the class path: /usr/share/java/jhall.jar, /usr/share/java/ColorPicker.jar, "
                   "/usr/share/java/FontChooser.jar\n",
        .document = "adder.circ",
-       .writeDocument =
-           [](const fs::path& file) {
-             writeText(file,
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-                       "<project source=\"2.7.1\" version=\"1.0\">\n"
-                       "  <lib desc=\"#Wiring\" name=\"0\"/>\n"
-                       "  <lib desc=\"#Gates\" name=\"1\"/>\n"
-                       "  <main name=\"main\"/>\n"
-                       "  <circuit name=\"main\">\n"
-                       "    <a name=\"circuit\" val=\"main\"/>\n"
-                       "    <comp lib=\"1\" loc=\"(250,150)\" name=\"AND Gate\"/>\n"
-                       "  </circuit>\n"
-                       "</project>\n");
-           },
+       .writeDocument = writeCircuit,
+       .title = "^Logisim: main of adder$",
+       .close = {{"^Logisim: main of adder$", "ctrl+q"}}},
+      // The same with Debian's jars brought into the bundle, which then
+      // names its copies.
+      {.name = "LogisimBrought",
+       .package = "logisim",
+       .installed = {"/usr/share/logisim/logisim.jar", "/usr/share/java/jhall.jar"},
+       .arguments = withOwnFolders({"--main-jar", "/usr/share/logisim/logisim.jar", "--bring-outside"}),
+       .neededOption = "--bring-outside",
+       .warning = "",
+       .document = "adder.circ",
+       .writeDocument = writeCircuit,
        .title = "^Logisim: main of adder$",
        .close = {{"^Logisim: main of adder$", "ctrl+q"}}},
       // The JVM option of Debian's wrapper; closing the window asks first.

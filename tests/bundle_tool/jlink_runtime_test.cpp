@@ -14,6 +14,13 @@ namespace {
 
 const fs::path kTool = MAKE_BUNDLE_BINARY;
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 // The modules a runtime image holds, from its release file.
 std::set<std::string> imageModules(const fs::path& home) {
   std::ifstream release(home / "release");
@@ -159,6 +166,197 @@ INSTANTIATE_TEST_SUITE_P(
                         "make-bundle: the application does not start on the runtime image: Unrecognized VM option "
                         "'NoSuchOption'\n"}),
     [](const auto& p) { return p.param.name; });
+
+// Java sources compiled and packed in the test: javac's and jar's
+// arguments, run in the test's folder.
+class CompiledApplication : public LinkedRuntime {
+ protected:
+  void tool(const char* name, std::vector<std::string> arguments) {
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+      if (arguments[i] == "--file") fs::create_directories((temp.path() / arguments[i + 1]).parent_path());
+    }
+    // jar writes its working copy there, and no test leaves one in /tmp.
+    arguments.insert(arguments.begin(), "-J-Djava.io.tmpdir=" + (temp.path() / "tmp").string());
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    options.workingDirectory = temp.path();
+    const auto result = e2e::run(jdkHome() / "bin" / name, options);
+    ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+  }
+
+  void source(const std::string& path, const std::string& text) { writeBytes(temp.path() / "src" / path, text); }
+
+  RunResult makeBundle(std::vector<std::string> arguments) {
+    RunOptions run = environment();
+    run.timeoutSeconds = 600;
+    arguments.insert(arguments.end(), {"--jlink", "--jdk", jdkHome().string(), "-q", "-o", app().string()});
+    run.arguments = std::move(arguments);
+    return e2e::run(kTool, run);
+  }
+};
+
+// An application that loads its plug-ins itself: a jar of a plug-in
+// folder, a class file in another, and a jar inside a plug-in's jar, none
+// on the class path, each needing a module nothing else does.
+TEST_F(CompiledApplication, TakesTheModulesOfThePlugInsItLoadsItself) {
+  source(
+      "app/app/Main.java",
+      "package app;\n"
+      "import java.net.URL;\n"
+      "import java.net.URLClassLoader;\n"
+      "import java.nio.file.Path;\n"
+      "public class Main {\n"
+      "  public static void main(String[] args) throws Exception {\n"
+      "    Path home = Path.of(Main.class.getProtectionDomain().getCodeSource().getLocation().toURI()).getParent();\n"
+      "    String[][] plugIns = {{\"plugins/logging.jar\", \"plugin.Logging\"}, {\"plugins/classes/\", "
+      "\"plugin.Compiler\"}};\n"
+      "    for (String[] plugIn : plugIns) {\n"
+      "      try (URLClassLoader loader = new URLClassLoader(new URL[] {home.resolve(plugIn[0]).toUri().toURL()})) {\n"
+      "        System.out.println(loader.loadClass(plugIn[1]).getMethod(\"run\").invoke(null));\n"
+      "      }\n"
+      "    }\n"
+      "  }\n"
+      "}\n");
+  source("plugins/plugin/Logging.java",
+         "package plugin;\npublic class Logging {\n  public static String run() {\n"
+         "    return \"logging:\" + java.util.logging.Logger.getLogger(\"plugin\").getName();\n  }\n}\n");
+  source("plugins/plugin/Compiler.java",
+         "package plugin;\npublic class Compiler {\n  public static String run() {\n"
+         "    return \"compiler:\" + javax.tools.ToolProvider.class.getSimpleName();\n  }\n}\n");
+  source("inner/inner/Server.java",
+         "package inner;\npublic class Server {\n  public static Object start() throws Exception {\n"
+         "    return com.sun.net.httpserver.HttpServer.create();\n  }\n}\n");
+  const fs::path in = temp.path() / "in";
+  tool("javac", {"-d", "classes/app", "src/app/app/Main.java"});
+  tool("javac", {"-d", "in/plugins/classes", "src/plugins/plugin/Compiler.java"});
+  tool("javac", {"-d", "classes/logging", "src/plugins/plugin/Logging.java"});
+  tool("javac", {"-d", "classes/inner", "src/inner/inner/Server.java"});
+  tool("jar", {"--create", "--file", "in/app.jar", "--main-class", "app.Main", "-C", "classes/app", "."});
+  tool("jar", {"--create", "--file", "in/plugins/logging.jar", "-C", "classes/logging", "."});
+  tool("jar", {"--create", "--file", "bundle/lib/inner.jar", "-C", "classes/inner", "."});
+  tool("jar", {"--create", "--file", "in/plugins/bundle.jar", "-C", "bundle", "lib/inner.jar"});
+  if (HasFatalFailure()) return;
+
+  const auto made = makeBundle({"--input", in.string(), "--main-jar", "app.jar"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  EXPECT_EQ(imageModules(runtime()),
+            (std::set<std::string>{"java.base", "java.compiler", "java.logging", "jdk.httpserver"}));
+  const auto started = e2e::run(app() / "Contents/MacOS/launcher", environment());
+  ASSERT_EQ(started.status, 0) << started.out << started.err;
+  EXPECT_EQ(started.out, "logging:plugin\ncompiler:ToolProvider\n");
+}
+
+// Modules on a module path the JVM options name, outside the application:
+// lib.ui requires lib.base, an automatic module and, at compile time only,
+// java.compiler; lib.base requires two JDK modules it names nowhere else;
+// lib.extra requires two modules that are on no module path.
+class ModulePathApplication : public CompiledApplication {
+ protected:
+  void SetUp() override {
+    CompiledApplication::SetUp();
+    if (IsSkipped()) return;
+    source("legacy/legacy/Legacy.java",
+           "package legacy;\npublic class Legacy {\n  public static String naming() throws Exception {\n"
+           "    return new javax.naming.CompositeName(\"a/b\").get(1);\n  }\n}\n");
+    source("modules/lib.base/module-info.java",
+           "module lib.base {\n  requires java.prefs;\n  requires jdk.httpserver;\n  exports lib.base;\n}\n");
+    source("modules/lib.base/lib/base/Base.java",
+           "package lib.base;\npublic class Base {\n  public static String name() { return \"base\"; }\n}\n");
+    source("modules/lib.ui/module-info.java",
+           "module lib.ui {\n  requires lib.base;\n  requires legacy;\n  requires static java.compiler;\n"
+           "  exports lib.ui;\n}\n");
+    source("modules/lib.ui/lib/ui/Ui.java",
+           "package lib.ui;\npublic class Ui {\n  public static String describe() throws Exception {\n"
+           "    return lib.base.Base.name() + \" \" + legacy.Legacy.naming() + \" \"\n"
+           "        + ModuleLayer.boot().findModule(\"java.prefs\").isPresent();\n  }\n}\n");
+    for (const char* module : {"lib.gone", "other.gone"}) {
+      source(std::string("modules/") + module + "/module-info.java", std::string("module ") + module + " {}\n");
+    }
+    source("modules/lib.extra/module-info.java",
+           "module lib.extra {\n  requires lib.gone;\n  requires other.gone;\n}\n");
+    source("app/app/Main.java",
+           "package app;\npublic class Main {\n  public static void main(String[] args) throws Exception {\n"
+           "    System.out.println(lib.ui.Ui.describe());\n  }\n}\n");
+    tool("javac", {"-d", "classes/legacy", "src/legacy/legacy/Legacy.java"});
+    tool("jar", {"--create", "--file", "mods/legacy-2.1.jar", "-C", "classes/legacy", "."});
+    tool("javac", {"--module-source-path", "src/modules", "--module-path", "mods", "-d", "classes/modules", "-m",
+                   "lib.base,lib.ui,lib.extra,lib.gone,other.gone"});
+    for (const char* module : {"lib.base", "lib.ui", "lib.extra"}) {
+      tool("jar", {"--create", "--file", std::string("mods/") + module + ".jar", "-C",
+                   std::string("classes/modules/") + module, "."});
+    }
+    tool("javac", {"--module-path", "mods", "--add-modules", "lib.ui", "-d", "classes/app", "src/app/app/Main.java"});
+    tool("jar", {"--create", "--file", "app.jar", "-C", "classes/app", "."});
+  }
+
+  [[nodiscard]] std::vector<std::string> arguments(const std::string& modules) const {
+    return {"--main-class",
+            "app.Main",
+            (temp.path() / "app.jar").string(),
+            "--jvm-option",
+            "--module-path",
+            "--jvm-option",
+            (temp.path() / "mods").string(),
+            "--jvm-option",
+            "--add-modules=" + modules};
+  }
+};
+
+struct ModulePathCase {
+  const char* name;
+  std::vector<std::string> options;
+  const char* err;         // {mods} is the module path
+  const char* modulePath;  // JVMOptions' module path: {mods} or in the bundle
+};
+
+void PrintTo(const ModulePathCase& c, std::ostream* os) { *os << c.name; }
+
+class ModulePathResolution : public ModulePathApplication, public testing::WithParamInterface<ModulePathCase> {};
+
+// The JDK modules that the module path's modules require come into the image
+// in one jlink, whether the module path stays outside or comes in.
+TEST_P(ModulePathResolution, LinksWhatTheModulesRequireInOnePass) {
+  if (HasFatalFailure()) return;
+  auto options = arguments("lib.ui");
+  options.insert(options.end(), GetParam().options.begin(), GetParam().options.end());
+  const auto made = makeBundle(options);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string mods = (temp.path() / "mods").string();
+  EXPECT_EQ(made.err, replaced(GetParam().err, "{mods}", mods));
+  const auto modules = imageModules(runtime());
+  for (const char* module : {"java.prefs", "jdk.httpserver", "java.naming", "java.compiler"}) {
+    EXPECT_TRUE(modules.contains(module)) << module;
+  }
+  EXPECT_NE(readFile(app() / "Contents/Info.plist")
+                .find("<string>" + replaced(GetParam().modulePath, "{mods}", mods) + "</string>"),
+            std::string::npos);
+  const auto started = e2e::run(app() / "Contents/MacOS/launcher", environment());
+  ASSERT_EQ(started.status, 0) << started.out << started.err;
+  EXPECT_EQ(started.out, "base b true\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModulePathResolution,
+    testing::Values(ModulePathCase{"KeptOutside",
+                                   {},
+                                   "make-bundle: warning: the bundle needs files outside it, which its JVM options "
+                                   "name: {mods}\n",
+                                   "{mods}"},
+                    ModulePathCase{"BroughtIn", {"--bring-outside"}, "", "$APP_ROOT/Contents/Java/mods"}),
+    [](const auto& p) { return p.param.name; });
+
+TEST_F(ModulePathApplication, NamesEveryMissingModuleBeforeLinking) {
+  if (HasFatalFailure()) return;
+  auto options = arguments("lib.ui,lib.extra");
+  options.emplace_back("--bring-outside");
+  const auto made = makeBundle(options);
+  EXPECT_EQ(made.status, 1);
+  EXPECT_EQ(made.err,
+            "make-bundle: the module path's modules require modules that are on neither the module path nor the JDK: "
+            "lib.gone (required by lib.extra), other.gone (required by lib.extra)\n");
+  EXPECT_TRUE(fs::is_empty(out())) << "left in " << out();
+}
 
 }  // namespace
 }  // namespace e2e

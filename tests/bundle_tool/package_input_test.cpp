@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,9 @@ namespace e2e {
 namespace {
 
 const fs::path kTool = MAKE_BUNDLE_BINARY;
+
+// The bundle's Info.plist as text.
+std::string infoText(const fs::path& bundle) { return readFile(bundle / "Contents/Info.plist"); }
 
 class PackageInput : public testing::Test {
  protected:
@@ -416,6 +420,71 @@ TEST_F(PackageInput, DefaultsComeFromTheBundle) {
   if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is missing (scripts/setup.sh --tests installs it)";
   EXPECT_EQ(lintianFaults(package), "");
 }
+
+struct OutsideCase {
+  const char* name;
+  std::vector<std::string> options;
+  bool brought;                     // Debian's jars in the bundle, else among the dependencies
+  std::vector<std::string> errors;  // lines of the tool's standard error
+};
+
+void PrintTo(const OutsideCase& c, std::ostream* os) { *os << c.name; }
+
+class OutsideFiles : public PackageInput, public testing::WithParamInterface<OutsideCase> {};
+
+// Logisim's manifest names three of Debian's jars by absolute path, and the
+// agent's jar is no package's: a package brings them in by default, or
+// depends on the packages that own them.
+TEST_P(OutsideFiles, ComeInOrAreDependedOn) {
+  if (!fs::exists("/usr/share/logisim/logisim.jar") || !fs::exists("/usr/share/java/jhall.jar")) {
+    GTEST_SKIP() << "Logisim is not installed: apt-get install --no-install-recommends logisim";
+  }
+  fs::copy_file(jar(), temp.path() / "agent.jar");
+  std::vector<std::string> arguments{"--quiet",
+                                     "--main-jar",
+                                     "/usr/share/logisim/logisim.jar",
+                                     "--identifier",
+                                     "org.example.LogisimBundle",
+                                     "--package",
+                                     "deb",
+                                     "--jvm-option",
+                                     "-javaagent:{temp}/agent.jar=verbose",
+                                     "-o",
+                                     "{out}/Logisim.app"};
+  arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+  const auto made = makeWith(arguments);
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const auto& line : GetParam().errors) {
+    EXPECT_NE(made.err.find(substituted(line) + "\n"), std::string::npos) << line << " in:\n" << made.err;
+  }
+  const auto debs = entries(out());
+  const auto deb =
+      std::find_if(debs.begin(), debs.end(), [](const std::string& name) { return name.ends_with(".deb"); });
+  ASSERT_NE(deb, debs.end()) << testing::PrintToString(debs);
+  const auto depends = tool("/usr/bin/dpkg-deb", {"--field", (out() / *deb).string(), "Depends"}).out;
+  const auto listing = tool("/usr/bin/dpkg-deb", {"--contents", (out() / *deb).string()}).out;
+  const auto options = infoText(out() / "Logisim.app");
+  for (const char* owner : {"javahelp2", "libcolorpicker-java", "libfontchooser-java"}) {
+    EXPECT_EQ(depends.find(owner) != std::string::npos, !GetParam().brought) << owner << " in " << depends;
+  }
+  for (const char* file : {"jhall.jar", "ColorPicker.jar", "FontChooser.jar", "agent.jar"}) {
+    EXPECT_EQ(listing.find(std::string("/Logisim.app/Contents/Java/") + file) != std::string::npos, GetParam().brought)
+        << file;
+  }
+  EXPECT_EQ(options.find("$APP_ROOT/Contents/Java/agent.jar=verbose") != std::string::npos, GetParam().brought);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutsideFiles,
+    testing::Values(OutsideCase{"BroughtByDefault", {}, true, {}},
+                    OutsideCase{"KeptAndDependedOn",
+                                {"--keep-outside"},
+                                false,
+                                {"make-bundle: warning: the bundle needs files outside it, which its JVM options "
+                                 "name: {temp}/agent.jar",
+                                 "make-bundle: warning: the package does not depend on what provides "
+                                 "{temp}/agent.jar, which the bundle needs: no package of dpkg's owns it"}}),
+    [](const auto& p) { return p.param.name; });
 
 // A name the identifier gives is said, and refused when it is a package's
 // the system has.

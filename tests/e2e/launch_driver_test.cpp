@@ -34,6 +34,14 @@ TEST_F(WorkingDirectory, AppRootIsReplacedByTheBundlePath) {
   EXPECT_EQ(directoryAtSearch(), bundle.path().string() + "/Contents/Resources\n");
 }
 
+TEST_F(WorkingDirectory, UserHomeIsReplacedByTheHomeFolder) {
+  bundle.set("WorkingDirectory", PlistValue::str("$USER_HOME/work")).writeInfo();
+  fs::create_directories(home() / "work");
+  recordDirectoryFromLocator();
+  launch();
+  EXPECT_EQ(directoryAtSearch(), (home() / "work").string() + "\n");
+}
+
 TEST_F(WorkingDirectory, MissingFolderLeavesTheLaunchWhereItWas) {
   bundle.set("WorkingDirectory", PlistValue::str("$APP_ROOT/nowhere")).writeInfo();
   recordDirectoryFromLocator();

@@ -22,11 +22,12 @@ class LaunchVector : public LauncherTest {
 
   [[nodiscard]] fs::path record() const { return temp.path() / "jli.record"; }
 
-  // {B} stands for the bundle path, {R} for the runtime path.
+  // {B} stands for the bundle path, {R} for the runtime path, {H} for HOME.
   [[nodiscard]] std::string expand(const std::string& text) const {
     auto out = text;
     for (auto [from, to] : {std::pair<std::string, std::string>{"{B}", bundle.path().string()},
-                            {"{R}", (bundle.path() / "Contents/PlugIns/rt").string()}}) {
+                            {"{R}", (bundle.path() / "Contents/PlugIns/rt").string()},
+                            {"{H}", home().string()}}) {
       for (std::size_t at; (at = out.find(from)) != std::string::npos;) out.replace(at, from.size(), to);
     }
     return out;
@@ -93,6 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
             {"-Djava.library.path={B}/Contents/MacOS", "-Djava.class.path={B}/a.jar:/opt/lib/x.jar", "-Da={B}/x:{B}",
              "-Dr={R}/lib", "-Dd={B}|$JVM_RUNTIME", "app.Main", "{B}/in", "$JVM_RUNTIME", "$APP_ROOT", "--verbose"},
             {"Option: -Da={B}/x:{B}", "Option: -Dr={R}/lib", "DefaultOption: -Dd={B}|$JVM_RUNTIME"}},
+        VectorCase{"UserHomeInOptionsAndArguments",
+                   {{"JVMOptions", PlistValue::stringArray({"-Dorg.freeplane.userfpdir=$USER_HOME/.config/freeplane"})},
+                    {"JVMDefaultOptions", PlistValue::dict({{"d", PlistValue::str("-Dd=$USER_HOME")}})},
+                    {"JVMArguments", PlistValue::stringArray({"-ijpath", "$USER_HOME/.imagej"})},
+                    {"JVMClassPath", PlistValue::stringArray({"$USER_HOME/a.jar"})}},
+                   {"$USER_HOME", "--verbose"},
+                   {"-Djava.library.path={B}/Contents/MacOS", "-Djava.class.path=$USER_HOME/a.jar",
+                    "-Dorg.freeplane.userfpdir={H}/.config/freeplane", "-Dd={H}", "app.Main", "-ijpath", "{H}/.imagej",
+                    "$USER_HOME", "--verbose"},
+                   {"Option: -Dorg.freeplane.userfpdir={H}/.config/freeplane", "DefaultOption: -Dd={H}"}},
         VectorCase{"PlaceholdersLeftInMainTarget",
                    {{"JVMMainClassName", PlistValue::str("app.$APP_ROOT.$JVM_RUNTIME")}},
                    {},

@@ -62,6 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 "app.Main", "/Apps/My App.app/in", "$JVM_RUNTIME", "$APP_ROOT"},
                                2,
                                1},
+                    VectorCase{
+                        "UserHomeInOptionsAndArgumentsOnly",
+                        [](LaunchState& s) {
+                          s.userHome = "/home/first-last";
+                          s.jvmOptions = {"-Dj=$USER_HOME/.j"};
+                          s.defaultOptions = {"-Dd=$USER_HOME"};
+                          s.jvmArguments = {"-ijpath", "$USER_HOME/.imagej"};
+                          s.mainTarget = "app.$USER_HOME";
+                        },
+                        {kExecutable, "-Djava.library.path=$APP_ROOT/Contents/MacOS", "-Dj=/home/first-last/.j",
+                         "-Dd=/home/first-last", "app.$USER_HOME", "-ijpath", "/home/first-last/.imagej", "$APP_ROOT"},
+                        1,
+                        1},
                     VectorCase{"ModuleSwitchBeforeTheTarget",
                                [](LaunchState& s) {
                                  s.moduleMode = true;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -11,6 +14,7 @@
 #include "bundle_layout.hpp"
 #include "copy_tree.hpp"
 #include "deb_package.hpp"
+#include "desktop_entry.hpp"
 #include "desktop_install.hpp"
 #include "interruption.hpp"
 #include "leftovers.hpp"
@@ -146,19 +150,52 @@ InfoEntries withJvmOptions(InfoEntries entries, const std::vector<std::string>& 
 
 // Trains the archive of the bundle in place and rewrites its Info.plist to
 // read it. In a child of its own, as the assembly: a signal ends the training
-// run with it.
-void addStartupArchive(const BundlePlan& plan, const DeferredSignals& signals, const Progress& progress) {
+// run with it. Returns the class of the window the run showed.
+std::optional<std::string> addStartupArchive(const BundlePlan& plan, const DeferredSignals& signals,
+                                             const Progress& progress) {
   // Beside the bundle, so the archive moves in in one step; absolute, as the
   // launcher enters the bundle's working directory before the runtime starts.
   const StagingFolder work(fs::absolute(plan.destination));
+  // The child's answer comes back through a file, as the child's memory is
+  // its own.
+  const fs::path windowClassFile = work.path() / "window-class.txt";
   signals.run([&] {
-    auto made = makeStartupArchive(plan.destination, plan.executable, plan.archive->arguments, plan.archive->time,
-                                   work.path(), progress);
-    if (!made) return;
-    InfoEntries entries = withJvmOptions(plan.info, made->jvmOptions);
-    entries.emplace_back(startup_archive::kInfoKey, std::move(made->record));
+    auto made = makeStartupArchive(plan.destination, plan.executable, *plan.archive, work.path(), progress);
+    if (made.windowClass) writeFile(windowClassFile, *made.windowClass);
+    if (!made.archive) return;
+    InfoEntries entries = withJvmOptions(plan.info, made.archive->jvmOptions);
+    entries.emplace_back(startup_archive::kInfoKey, std::move(made.archive->record));
     writeInfoPlist(plan.destination / bundle_layout::kInfoPlist, entries);
   });
+  std::ifstream in(windowClassFile, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The class the desktop entries name: the one the training run's window
+// showed, by which the desktop groups the application's windows, unless
+// --window-class named one, which stays, with a warning when the window's
+// differs. Says when the entries take the window's.
+std::optional<std::string> windowClassSeen(const BundlePlan& plan, const std::optional<std::string>& seen) {
+  const bool entries = plan.package || std::any_of(plan.outside.begin(), plan.outside.end(), [](const auto& file) {
+                         return file.kind == std::string_view(kDesktopEntryKind);
+                       });
+  if (!entries || !seen || *seen == plan.windowClass || !isWindowClass(*seen)) return std::nullopt;
+  if (plan.windowClassGiven) {
+    std::fprintf(stderr,
+                 "make-bundle: warning: the training run's window has the class %s, not the --window-class %s that "
+                 "the desktop entry names: the desktop will not group the application's windows with the entry\n",
+                 seen->c_str(), plan.windowClass.c_str());
+    return std::nullopt;
+  }
+  if (!plan.quiet) {
+    std::printf(
+        "make-bundle: the desktop entry's StartupWMClass is %s, the class of the training run's window "
+        "(--window-class names another)\n",
+        seen->c_str());
+    std::fflush(stdout);
+  }
+  return seen;
 }
 
 // The archive the packages leave out, saying so: one that names the jars
@@ -206,6 +243,12 @@ std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path
   return made;
 }
 
+// A file beside the bundle, with a desktop entry's StartupWMClass naming
+// windowClass.
+std::string desktopText(const PlannedOutsideFile& file, const std::string& windowClass) {
+  return file.kind == std::string_view(kDesktopEntryKind) ? withWindowClass(file.text, windowClass) : file.text;
+}
+
 }  // namespace
 
 void assemble(const BundlePlan& plan) {
@@ -232,6 +275,10 @@ void assemble(const BundlePlan& plan) {
   }
   clearLeftovers(plan.destination);
   for (const auto& file : outside) clearLeftovers(file.path);
+  if (!plan.runtimeLine.empty()) {
+    std::printf("make-bundle: %s\n", plan.runtimeLine.c_str());
+    std::fflush(stdout);
+  }
 
   StagingFolder staging(plan.destination);
   std::vector<StagedFile> entries;
@@ -241,9 +288,19 @@ void assemble(const BundlePlan& plan) {
   // Only after the archive: a failed or interrupted training run leaves no
   // entry behind. Any failure puts back what was there before.
   try {
-    if (plan.archive) addStartupArchive(plan, signals, progress);
+    std::optional<std::string> windowClass;
+    if (plan.archive) windowClass = windowClassSeen(plan, addStartupArchive(plan, signals, progress));
+    if (windowClass) {
+      entries.clear();
+      for (const auto& file : plan.outside) entries.emplace_back(file.path, desktopText(file, *windowClass));
+    }
     if (plan.package) {
       PackagePlan packages = *plan.package;
+      if (windowClass) {
+        for (auto& file : packages.files) {
+          if (file.target == packages.desktopEntry) file.text = withWindowClass(file.text, *windowClass);
+        }
+      }
       if (plan.archive) packages.archiveLeftOut = archiveLeftOut(plan);
       for (auto& package : makePackages(packages, plan.destination, signals, progress)) {
         entries.push_back(std::move(package));

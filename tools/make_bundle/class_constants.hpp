@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,19 @@ struct ClassConstants {
   std::vector<std::string> strings;
 };
 ClassConstants classConstants(std::string_view classFile);
+
+// What a module-info.class declares the module needs: each module it
+// requires, and whether only at compile time (requires static), when the
+// runtime resolves it only if something else does.
+struct ModuleRequirement {
+  std::string module;
+  bool compileTimeOnly = false;
+};
+struct ModuleDescriptor {
+  std::string name;
+  std::vector<ModuleRequirement> requirements;
+};
+// Nothing when the class file is no whole module descriptor.
+std::optional<ModuleDescriptor> moduleDescriptor(std::string_view classFile);
 
 }  // namespace make_bundle

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstddef>
 
+#include "desktop_entry.hpp"
 #include "java_version.hpp"
 #include "java_version_text.hpp"
 #include "startup_archive.hpp"
@@ -68,6 +69,13 @@ void chooseRuntime(BundleRequest& request, RuntimeChoice choice) {
   request.runtime = choice;
 }
 
+void chooseOutside(BundleRequest& request, bool bring) {
+  if (request.bringOutside && *request.bringOutside != bring) {
+    throw UsageError("--bring-outside and --keep-outside exclude each other");
+  }
+  request.bringOutside = bring;
+}
+
 void checkCombination(const BundleRequest& request) {
   if (request.destination.empty()) throw UsageError("no --output bundle given");
   if (request.destination.extension() != ".app") throw UsageError("the bundle's name must end in .app");
@@ -89,8 +97,8 @@ void checkCombination(const BundleRequest& request) {
   }
   const bool packaged = !request.package.formats.empty();
   const bool desktop = request.desktopEntry || request.install || packaged;
-  if (!desktop && (!request.categories.empty() || request.comment)) {
-    throw UsageError("--category and --comment need --desktop-entry, --install or --package");
+  if (!desktop && (!request.categories.empty() || request.comment || request.windowClass)) {
+    throw UsageError("--category, --comment and --window-class need --desktop-entry, --install or --package");
   }
   if (!desktop && request.terminal) {
     throw UsageError("--terminal and --no-terminal need --desktop-entry, --install or --package");
@@ -162,6 +170,17 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string& v) {
        for (const auto& entry : split(v, ':')) l.request.modulePath.emplace_back(entry);
      }},
+    {kStart, "bring-outside", '\0', nullptr,
+     "copy what the launch names outside the application\n"
+     "(a main jar's absolute Class-Path entries, the JVM\n"
+     "options' module paths and agents) into Contents/Java\n"
+     "and name the copies instead (default with --package)",
+     [](CommandLine& l, const std::string&) { chooseOutside(l.request, true); }},
+    {kStart, "keep-outside", '\0', nullptr,
+     "leave them where they are, named in a warning; a\n"
+     "package then depends on the packages that own them\n"
+     "(default without --package)",
+     [](CommandLine& l, const std::string&) { chooseOutside(l.request, false); }},
     {kInfo, "name", '\0', "NAME", "CFBundleName (default: NAME of NAME.app)",
      [](CommandLine& l, const std::string& v) { l.request.name = v; }},
     {kInfo, "identifier", '\0', "ID", "CFBundleIdentifier, e.g. com.example.App",
@@ -199,7 +218,7 @@ const auto kOptionRows = std::to_array<OptionRow>({
      }},
     {kInfo, "argument", '\0', "ARGUMENT", "an entry of JVMArguments (repeatable)",
      [](CommandLine& l, const std::string& v) { l.request.arguments.push_back(v); }},
-    {kInfo, "working-directory", '\0', "DIR", "WorkingDirectory; $APP_ROOT is the bundle",
+    {kInfo, "working-directory", '\0', "DIR", "WorkingDirectory; $APP_ROOT is the bundle,\n$USER_HOME the user's home",
      [](CommandLine& l, const std::string& v) { l.request.workingDirectory = v; }},
     {kInfo, "jdk-preferred", '\0', nullptr, "JDKPreferred: search installed JDKs only",
      [](CommandLine& l, const std::string&) { l.request.jdkPreferred = true; }},
@@ -268,6 +287,15 @@ const auto kOptionRows = std::to_array<OptionRow>({
      }},
     {kDesktop, "comment", '\0', "TEXT", "its Comment",
      [](CommandLine& l, const std::string& v) { l.request.comment = v; }},
+    {kDesktop, "window-class", '\0', "CLASS",
+     "its StartupWMClass, the class of the application's\n"
+     "windows, by which the desktop groups them with the\n"
+     "entry (default: that of the window the training run\n"
+     "showed, else the main class's, as AWT names it)",
+     [](CommandLine& l, const std::string& v) {
+       if (!isWindowClass(v)) throw UsageError("--window-class takes UTF-8 text without control characters");
+       l.request.windowClass = v;
+     }},
     {kDesktop, "terminal", '\0', nullptr, "its Terminal=true: the desktop starts it in a terminal",
      [](CommandLine& l, const std::string&) { l.request.terminal = true; }},
     {kDesktop, "no-terminal", '\0', nullptr,

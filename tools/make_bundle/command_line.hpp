@@ -39,6 +39,9 @@ struct BundleRequest {
   std::optional<std::filesystem::path> input;
   std::optional<std::string> module;  // module/class
   std::vector<std::filesystem::path> modulePath;
+  // Whether files outside the application that the launch names come into
+  // the bundle; unset: for packages only.
+  std::optional<bool> bringOutside;
 
   std::optional<std::string> name;
   std::optional<std::string> identifier;
@@ -62,7 +65,8 @@ struct BundleRequest {
   bool install = false;                               // one in the user's applications folder
   std::vector<std::string> categories;
   std::optional<std::string> comment;
-  std::optional<bool> terminal;  // Terminal; unset: when no class uses a windowing toolkit
+  std::optional<std::string> windowClass;  // StartupWMClass; unset: the training run's window's, or AWT's
+  std::optional<bool> terminal;            // Terminal; unset: when no class uses a windowing toolkit
 
   RuntimeChoice runtime = RuntimeChoice::installed;
   std::filesystem::path runtimeSource;  // the JDK to copy

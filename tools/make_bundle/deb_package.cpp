@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "package_owners.hpp"
 #include "package_tree.hpp"
 #include "program_path.hpp"
 #include "tool_error.hpp"
@@ -121,6 +122,7 @@ void makeDebPackage(const PackagePlan& plan, const PlannedPackage& package, cons
   if (plan.installedJava) {
     depends += (depends.empty() ? "" : ", ") + javaDependency(*plan.installedJava, plan.console);
   }
+  for (const auto& owner : debianOwners(plan.outside)) depends += (depends.empty() ? "" : ", ") + owner;
   const std::uint64_t installedSize = installedKibibytes(root);
   // dpkg-deb wants both as a package's own files are, whatever the umask.
   const fs::path control = root / "DEBIAN";

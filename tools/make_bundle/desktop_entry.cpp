@@ -59,6 +59,12 @@ std::string listValue(const std::vector<std::string>& items, const std::string& 
   return value;
 }
 
+constexpr std::string_view kWindowClassKey = "\nStartupWMClass=";
+
+std::string windowClassLine(const std::string& windowClass) {
+  return std::string(kWindowClassKey.substr(1)) + escaped(windowClass, "the window class " + windowClass) + "\n";
+}
+
 }  // namespace
 
 std::string desktopEntryText(const DesktopEntry& entry) {
@@ -71,8 +77,24 @@ std::string desktopEntryText(const DesktopEntry& entry) {
   text += entry.terminal ? "Terminal=true\n" : "Terminal=false\n";
   if (!entry.mimeTypes.empty()) text += "MimeType=" + listValue(entry.mimeTypes, "the MIME type") + "\n";
   if (!entry.categories.empty()) text += "Categories=" + listValue(entry.categories, "the category") + "\n";
-  text += "StartupWMClass=" + escaped(awtWindowClass(entry.mainClass), "the main class") + "\n";
+  text += windowClassLine(entry.windowClass);
   return text;
+}
+
+std::string withWindowClass(const std::string& text, const std::string& windowClass) {
+  // The key's line, after the line break that leads it.
+  const auto start = text.rfind(kWindowClassKey) + 1;
+  return text.substr(0, start) + windowClassLine(windowClass) + text.substr(text.find('\n', start) + 1);
+}
+
+bool isWindowClass(const std::string& windowClass) {
+  if (windowClass.empty() || windowClass.find_first_of("\n\t\r") != std::string::npos) return false;
+  try {
+    windowClassLine(windowClass);
+    return true;
+  } catch (const InputError&) {
+    return false;
+  }
 }
 
 std::string awtWindowClass(const std::string& mainClass) {

@@ -15,8 +15,8 @@ struct DesktopEntry {
   std::optional<std::filesystem::path> icon;  // absolute
   std::vector<std::string> mimeTypes;
   std::vector<std::string> categories;
-  std::string mainClass;
-  bool terminal = false;  // the application needs a terminal
+  std::string windowClass;  // StartupWMClass
+  bool terminal = false;    // the application needs a terminal
 };
 
 // The .desktop file: Exec quotes the executable by the desktop entry format's
@@ -25,10 +25,19 @@ struct DesktopEntry {
 // holds a control character a desktop entry cannot carry.
 std::string desktopEntryText(const DesktopEntry& entry);
 
-// The window class AWT gives every window of the application: the main
-// class's name with '-' for '.'; StartupWMClass must name it for the
-// desktop to match windows with their entry.
+// The text of a desktop entry that desktopEntryText made, with
+// StartupWMClass naming windowClass instead. Throws InputError as
+// desktopEntryText does.
+std::string withWindowClass(const std::string& text, const std::string& windowClass);
+
+// The window class AWT gives the application's windows when the main thread
+// starts its toolkit: the main class's name with '-' for '.'; StartupWMClass
+// must name the class for the desktop to match windows with their entry.
 std::string awtWindowClass(const std::string& mainClass);
+
+// Whether the text can be a desktop entry's StartupWMClass: UTF-8 without
+// control characters, not empty.
+bool isWindowClass(const std::string& windowClass);
 
 // ${XDG_DATA_HOME:-~/.local/share}, where the user's desktop looks for its
 // data.

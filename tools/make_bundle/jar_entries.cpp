@@ -31,9 +31,6 @@ constexpr std::uint32_t kZip64Marker32 = 0xFFFFFFFF;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint32_t kStored = 0;
 constexpr std::uint32_t kDeflated = 8;
-// What the tool unpacks at most: a manifest is a few kilobytes, so a larger
-// one is an archive built to exhaust memory rather than a real jar.
-constexpr std::uint64_t kLargestContent = std::uint64_t{1} << 20U;
 constexpr std::size_t kInflateChunk = std::size_t{64} << 10U;
 
 std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
@@ -66,7 +63,22 @@ struct DirectoryPlace {
 
 // The Zip64 end record replaces the fields the classic one marks, as jar
 // writes it for more than 65,535 entries or an archive past 4 GiB.
-void readZip64End(const std::filesystem::path& jar, const InputFile& file, DirectoryPlace& place) {
+// A jar's bytes held in memory, read as an InputFile is.
+class HeldBytes {
+ public:
+  explicit HeldBytes(std::string_view bytes) : bytes_(bytes) {}
+  [[nodiscard]] std::uint64_t size() const { return bytes_.size(); }
+  [[nodiscard]] std::string read(std::uint64_t offset, std::size_t length) const {
+    return offset >= bytes_.size() ? std::string()
+                                   : std::string(bytes_.substr(static_cast<std::size_t>(offset), length));
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+template <typename Bytes>
+void readZip64End(const std::filesystem::path& jar, const Bytes& file, DirectoryPlace& place) {
   if (place.end < kZip64LocatorSize) return;
   const std::string locator = file.read(place.end - kZip64LocatorSize, kZip64LocatorSize);
   if (littleEndian(locator, 0, 4) != kZip64LocatorSignature) return;
@@ -76,7 +88,8 @@ void readZip64End(const std::filesystem::path& jar, const InputFile& file, Direc
   place = {littleEndian(record, 32, 8), littleEndian(record, 40, 8), littleEndian(record, 48, 8), at};
 }
 
-DirectoryPlace directoryPlace(const std::filesystem::path& jar, const InputFile& file) {
+template <typename Bytes>
+DirectoryPlace directoryPlace(const std::filesystem::path& jar, const Bytes& file) {
   if (file.size() < kEndOfDirectorySize) notAZip(jar);
   const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), kLongestTail));
   const std::uint64_t tailStart = file.size() - tailSize;
@@ -118,7 +131,8 @@ void readZip64Extra(const std::filesystem::path& jar, std::string_view extra, En
   }
 }
 
-std::vector<Entry> centralDirectory(const std::filesystem::path& jar, const InputFile& file) {
+template <typename Bytes>
+std::vector<Entry> centralDirectory(const std::filesystem::path& jar, const Bytes& file) {
   const DirectoryPlace place = directoryPlace(jar, file);
   const std::string directory = file.read(place.offset, static_cast<std::size_t>(place.size));
   const std::string_view view(directory);
@@ -144,7 +158,8 @@ std::vector<Entry> centralDirectory(const std::filesystem::path& jar, const Inpu
 // Raw deflate, as a zip entry carries no zlib header, read from the file a
 // piece at a time into exactly the declared size: a stream that would give
 // more fails.
-bool inflateInto(const InputFile& file, std::uint64_t offset, std::uint64_t compressedSize, std::string& out) {
+template <typename Bytes>
+bool inflateInto(const Bytes& file, std::uint64_t offset, std::uint64_t compressedSize, std::string& out) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
   stream.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -166,8 +181,9 @@ bool inflateInto(const InputFile& file, std::uint64_t offset, std::uint64_t comp
   return whole;
 }
 
-// The entry's content, stored or deflated, at most kLargestContent bytes.
-std::string unpack(const std::filesystem::path& jar, const InputFile& file, const Entry& entry) {
+// The entry's content, stored or deflated, its size checked by the caller.
+template <typename Bytes>
+std::string unpack(const std::filesystem::path& jar, const Bytes& file, const Entry& entry) {
   const std::string header = file.read(entry.localHeader, kLocalHeaderSize);
   if (header.size() < kLocalHeaderSize || littleEndian(header, 0, 4) != kLocalHeaderSignature) notAZip(jar);
   const std::uint64_t data =
@@ -181,6 +197,15 @@ std::string unpack(const std::filesystem::path& jar, const InputFile& file, cons
     if (inflateInto(file, data, entry.compressedSize, content)) return content;
   }
   throw InputError("cannot unpack " + entry.name + " from the jar " + jar.string());
+}
+
+template <typename Bytes>
+void visitEntries(const std::filesystem::path& jar, const Bytes& file,
+                  const std::function<bool(const std::string&)>& wanted,
+                  const std::function<void(const std::string&, const std::string&)>& visit, std::uint64_t largest) {
+  for (const auto& entry : centralDirectory(jar, file)) {
+    if (entry.size <= largest && wanted(entry.name)) visit(entry.name, unpack(jar, file, entry));
+  }
 }
 
 }  // namespace
@@ -197,26 +222,30 @@ std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, con
   const auto entries = centralDirectory(jar, file);
   const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
   if (entry == entries.end()) return std::nullopt;
-  if (entry->size > kLargestContent) {
+  if (entry->size > kLargestEntry) {
     throw InputError("cannot unpack " + name + " from the jar " + jar.string() + ": it is larger than 1 MiB");
   }
   return unpack(jar, file, *entry);
 }
 
 void visitJarEntries(const std::filesystem::path& jar, const std::function<bool(const std::string&)>& wanted,
-                     const std::function<void(const std::string&, const std::string&)>& visit) {
-  anyJarEntry(jar, [&](const JarEntry& entry) {
-    if (entry.size <= kLargestContent && wanted(entry.name)) visit(entry.name, *entry.content());
-    return false;
-  });
+                     const std::function<void(const std::string&, const std::string&)>& visit, std::uint64_t largest) {
+  const InputFile file(jar, "the jar");
+  visitEntries(jar, file, wanted, visit, largest);
+}
+
+void visitHeldJarEntries(const std::filesystem::path& name, std::string_view jar,
+                         const std::function<bool(const std::string&)>& wanted,
+                         const std::function<void(const std::string&, const std::string&)>& visit) {
+  visitEntries(name, HeldBytes(jar), wanted, visit, kLargestEntry);
 }
 
 bool anyJarEntry(const std::filesystem::path& jar, const std::function<bool(const JarEntry&)>& test) {
   const InputFile file(jar, "the jar");
   for (const auto& entry : centralDirectory(jar, file)) {
     const JarEntry view{entry.name, entry.size, [&] {
-                          return entry.size > kLargestContent ? std::optional<std::string>()
-                                                              : std::optional(unpack(jar, file, entry));
+                          return entry.size > kLargestEntry ? std::optional<std::string>()
+                                                            : std::optional(unpack(jar, file, entry));
                         }};
     if (test(view)) return true;
   }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace make_bundle {
@@ -18,11 +19,23 @@ std::vector<std::string> jarEntries(const std::filesystem::path& jar);
 // cannot unpack.
 std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, const std::string& name);
 
-// Calls visit with the name and content of each entry of at most 1 MiB that
-// wanted picks by its name, the jar's directory read once. Throws InputError
-// as jarEntryContent does.
+// What the tool unpacks of an entry unless told otherwise: a manifest or a
+// class is far smaller, so that a larger one is an archive built to exhaust
+// memory rather than a real jar.
+inline constexpr std::uint64_t kLargestEntry = std::uint64_t{1} << 20U;
+
+// Calls visit with the name and content of each entry of at most largest
+// bytes that wanted picks by its name, the jar's directory read once.
+// Throws InputError as jarEntryContent does.
 void visitJarEntries(const std::filesystem::path& jar, const std::function<bool(const std::string&)>& wanted,
-                     const std::function<void(const std::string&, const std::string&)>& visit);
+                     const std::function<void(const std::string&, const std::string&)>& visit,
+                     std::uint64_t largest = kLargestEntry);
+
+// The same for a jar held in memory, such as one inside another jar, named
+// in messages as name, its entries of at most kLargestEntry bytes.
+void visitHeldJarEntries(const std::filesystem::path& name, std::string_view jar,
+                         const std::function<bool(const std::string&)>& wanted,
+                         const std::function<void(const std::string&, const std::string&)>& visit);
 
 // An entry as anyJarEntry shows it: content unpacks it on demand, nothing
 // for one larger than 1 MiB, throwing InputError as jarEntryContent does.

@@ -8,6 +8,7 @@
 #include <set>
 #include <string_view>
 
+#include "bundle_layout.hpp"
 #include "module_evidence.hpp"
 #include "platform/exception.hpp"
 #include "platform/paths.hpp"
@@ -98,13 +99,32 @@ std::vector<std::string> wordsAfter(std::string_view text, std::string_view mark
   throw InputError("the application does not start on the runtime image");
 }
 
+// The bundle's text as the launcher makes it: $USER_HOME is the user's
+// home, $APP_ROOT the bundle, $JVM_RUNTIME the runtime's home.
+std::string expanded(const std::string& text, const fs::path& bundle, const fs::path& home) {
+  const std::string withHome = platform::replaceAll(text, "$USER_HOME", platform::homeDirectory());
+  return platform::replaceAll(platform::replaceAll(withHome, "$APP_ROOT", bundle.string()), "$JVM_RUNTIME",
+                              home.string());
+}
+
+// How many unreadable files a warning names before it counts the rest.
+constexpr std::size_t kNamedFiles = 5;
+
+void warnOfUnreadable(const std::vector<std::string>& unreadable) {
+  for (std::size_t i = 0; i < unreadable.size() && i < kNamedFiles; ++i) {
+    std::fprintf(stderr, "make-bundle: warning: %s; its classes add no modules to the runtime image\n",
+                 firstLine(unreadable[i]).c_str());
+  }
+  if (unreadable.size() > kNamedFiles) {
+    std::fprintf(stderr, "make-bundle: warning: and %zu more files that cannot be read\n",
+                 unreadable.size() - kNamedFiles);
+  }
+}
+
 // Loads the main class on the image as the bundle will, without running it.
 void checkImageStarts(const LinkedApplication& application, const fs::path& bundle, const fs::path& home,
                       const JdkClasses& jdk) {
-  const auto expanded = [&](const std::string& text) {
-    return platform::replaceAll(platform::replaceAll(text, "$APP_ROOT", bundle.string()), "$JVM_RUNTIME",
-                                home.string());
-  };
+  const auto expanded = [&](const std::string& text) { return make_bundle::expanded(text, bundle, home); };
   std::vector<std::string> arguments;
   for (const auto& option : application.jvmOptions) arguments.push_back(expanded(option));
   arguments.emplace_back("--dry-run");
@@ -140,8 +160,28 @@ void makeLinkedRuntime(const LinkedApplication& application, const fs::path& bun
     std::fprintf(stderr, "make-bundle: %s\nmake-bundle: the runtime's modules are those of the classes the jars name\n",
                  firstLine(e.what()).c_str());
   }
-  const auto named = modulesOfNamedClasses(application.jars, feature.value_or(0), jdk);
-  modules.insert(named.begin(), named.end());
+  // Every jar and class of the bundle, not only the class path's: an
+  // application loads its plug-ins itself. And those it needs outside it.
+  auto code = codeFiles(bundle / bundle_layout::kJavaFolder);
+  for (const auto& outside : application.outside) {
+    std::error_code error;
+    if (!fs::is_directory(outside, error)) {
+      code.push_back(outside);
+      continue;
+    }
+    const auto inFolder = codeFiles(outside);
+    code.insert(code.end(), inFolder.begin(), inFolder.end());
+  }
+  const auto named = modulesOfNamedClasses(code, feature.value_or(0), jdk);
+  warnOfUnreadable(named.unreadable);
+  modules.insert(named.modules.begin(), named.modules.end());
+  std::vector<std::string> options;
+  for (const auto& option : application.jvmOptions) options.push_back(expanded(option, bundle, home));
+  const auto mainModule = application.modular
+                              ? std::optional(application.mainTarget.substr(0, application.mainTarget.find('/')))
+                              : std::nullopt;
+  const auto required = modulesOfModulePath(options, mainModule, feature.value_or(0), jdk);
+  modules.insert(required.begin(), required.end());
   const auto optioned = modulesOfOptions(application.jvmOptions, jdk);
   modules.insert(optioned.begin(), optioned.end());
   modules.insert("java.base");

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -39,15 +40,34 @@ class JdkClasses {
 // ALL-MODULE-PATH resolve on any image, so they add none.
 std::set<std::string> modulesOfOptions(const std::vector<std::string>& options, const JdkClasses& jdk);
 
-// The JDK's modules whose classes the jars' class files refer to or name in
-// string constants, as Class.forName("java.sql.DriverManager") does, the
-// versions of a multi-release jar up to the runtime's feature release
-// included. Besides, the providers the jars never name: the locale data of
-// languages other than English when the jars hold resource bundles for
-// them, and the key agreement of secure connections when the classes hold
-// an https address or use javax.net.ssl. Throws InputError on a jar it
-// cannot read.
-std::set<std::string> modulesOfNamedClasses(const std::vector<std::filesystem::path>& jars, int feature,
-                                            const JdkClasses& jdk);
+// The JDK's modules whose classes the class files refer to or name in
+// string constants, as Class.forName("java.sql.DriverManager") does: those
+// of the jars (and of the jars inside them, as OSGi bundles carry theirs)
+// and of the class files given, the versions of a multi-release jar up to
+// the runtime's feature release included. Besides, the providers the code
+// never names: the locale data of languages other than English when it
+// holds resource bundles for them, and the key agreement of secure
+// connections when the classes hold an https address or use javax.net.ssl.
+// A file that cannot be read adds nothing and is named with why.
+struct NamedModules {
+  std::set<std::string> modules;
+  std::vector<std::string> unreadable;
+};
+NamedModules modulesOfNamedClasses(const std::vector<std::filesystem::path>& files, int feature, const JdkClasses& jdk);
+
+// The jars and class files below folder, by path; links are not followed,
+// as a link in the bundle leads to a file of the bundle.
+std::vector<std::filesystem::path> codeFiles(const std::filesystem::path& folder);
+
+// The JDK's modules that the modules on the options' module paths
+// (--module-path, -p, --upgrade-module-path, as the JVM reads them) need
+// once the JVM resolves them: the main module, those --add-modules names
+// (ALL-MODULE-PATH: all) and what they require, by their descriptors; an
+// automatic module (a jar without one) by the classes it names. Throws
+// InputError naming, all at once, each module they require that neither
+// the module path nor the JDK has.
+std::set<std::string> modulesOfModulePath(const std::vector<std::string>& options,
+                                          const std::optional<std::string>& mainModule, int feature,
+                                          const JdkClasses& jdk);
 
 }  // namespace make_bundle

@@ -198,7 +198,8 @@ PackagePlan planPackages(const BundleRequest& request, PackageMetadata metadata,
   if (request.runtime == RuntimeChoice::installed) plan.installedJava = lowestJavaVersion(request.jvmVersion);
 
   const std::string& identifier = *request.identifier;
-  plan.files.push_back(textFile("/usr/share/applications/" + identifier + ".desktop", inputs.desktopEntry));
+  plan.desktopEntry = "/usr/share/applications/" + identifier + ".desktop";
+  plan.files.push_back(textFile(plan.desktopEntry, inputs.desktopEntry));
   for (const auto& icon : request.icons) {
     PackageFile file = copiedFile(iconTarget(icon, identifier), icon);
     const bool taken = std::any_of(plan.files.begin(), plan.files.end(),

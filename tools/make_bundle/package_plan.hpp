@@ -41,14 +41,18 @@ struct ArchiveLeftOut {
 // What the packages of a bundle hold and where they go.
 struct PackagePlan {
   PackageMetadata metadata;
-  std::filesystem::path bundle;    // where it is installed: /opt/NAME/X.app
-  std::vector<PackageFile> files;  // beside it: desktop entry, icons, MIME types, command, documents
+  std::filesystem::path bundle;        // where it is installed: /opt/NAME/X.app
+  std::vector<PackageFile> files;      // beside it: desktop entry, icons, MIME types, command, documents
+  std::filesystem::path desktopEntry;  // the target of the desktop entry's file
   std::vector<PlannedPackage> packages;
   // Set when the bundle has no runtime of its own: the lowest Java major
   // version an installed one must have.
   std::optional<unsigned> installedJava;
   bool console = false;  // needs no Java desktop: a headless runtime does
   std::time_t made = 0;  // $SOURCE_DATE_EPOCH, else now: for dated documents
+  // What the installed bundle needs outside it, which the packages that
+  // own it on this machine provide.
+  std::vector<std::filesystem::path> outside;
   // Set once the archive is made, when it would not serve the installed bundle.
   std::optional<ArchiveLeftOut> archiveLeftOut;
 };

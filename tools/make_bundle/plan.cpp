@@ -11,6 +11,7 @@
 #include "bundle_layout.hpp"
 #include "desktop_entry.hpp"
 #include "icon.hpp"
+#include "installed_runtime.hpp"
 #include "jar_entries.hpp"
 #include "jar_manifest.hpp"
 #include "jdk_choice.hpp"
@@ -18,6 +19,7 @@
 #include "mime_handlers.hpp"
 #include "mime_types.hpp"
 #include "output_place.hpp"
+#include "outside_files.hpp"
 #include "package_metadata.hpp"
 #include "package_plan.hpp"
 #include "path_within.hpp"
@@ -175,8 +177,20 @@ EntryPoint findEntryPoint(const BundleRequest& request, const std::vector<Applic
   return {*mainClass, mainJar};
 }
 
+// What the launch names outside the application, and what the bundle does
+// with it: the copies it brings in, as the class path and the JVM options
+// then name them, and what stays outside.
+struct OutsideFiles {
+  std::vector<std::string> classPath;      // brought Class-Path entries, in Contents/Java
+  std::vector<fs::path> classPathSources;  // where they come from
+  std::vector<std::string> jvmOptions;     // the request's, naming the copies
+  std::vector<fs::path> kept;              // what the bundle needs where it is
+  std::vector<fs::path> keptClassPath;     // those of them on the class path
+};
+
 InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, const std::vector<ApplicationJar>& jars,
-                        const EntryPoint& entryPoint, const std::optional<std::string>& iconFile) {
+                        const EntryPoint& entryPoint, const std::optional<std::string>& iconFile,
+                        const OutsideFiles& outside) {
   InfoEntries entries{{bundle_layout::kDevelopmentRegion, std::string("en")},
                       {bundle_layout::kExecutable, plan.executable},
                       {bundle_layout::kInfoDictionaryVersion, std::string("6.0")},
@@ -197,7 +211,7 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
   // Alone, a main jar starts as java -jar would start it; with more jars
   // the bundle names the main class and a class path of them all, and
   // takes from the manifest what java -jar would.
-  const bool jarLauncher = request.mainJar && jars.size() == 1;
+  const bool jarLauncher = request.mainJar && jars.size() == 1 && outside.classPath.empty();
   std::vector<std::string> options;
   if (request.module) {
     entries.emplace_back(bundle_layout::kMainClassName, *request.module);
@@ -206,7 +220,7 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
     entries.emplace_back(bundle_layout::kJarLauncher, jars.front().inJavaFolder.string());
   } else {
     entries.emplace_back(bundle_layout::kMainClassName, entryPoint.mainClass);
-    std::vector<std::string> classPath;
+    std::vector<std::string> classPath = outside.classPath;
     for (const auto& jar : jars) {
       classPath.push_back(std::string("$APP_ROOT/") + bundle_layout::kJavaFolder + "/" + jar.inJavaFolder.string());
     }
@@ -221,7 +235,7 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
   if (request.jdkPreferred) entries.emplace_back(bundle_layout::kJdkPreferred, true);
   if (request.ignorePsn) entries.emplace_back(bundle_layout::kIgnorePsn, true);
   add(bundle_layout::kWorkingDirectory, request.workingDirectory);
-  options.insert(options.end(), request.jvmOptions.begin(), request.jvmOptions.end());
+  options.insert(options.end(), outside.jvmOptions.begin(), outside.jvmOptions.end());
   if (!options.empty()) entries.emplace_back(bundle_layout::kJvmOptions, options);
   if (!request.defaultOptions.empty()) entries.emplace_back(bundle_layout::kDefaultOptions, request.defaultOptions);
   if (!request.arguments.empty()) entries.emplace_back(bundle_layout::kArguments, request.arguments);
@@ -235,30 +249,6 @@ std::string shortList(const std::vector<std::string>& entries) {
   std::string text;
   for (std::size_t i = 0; i < entries.size() && i < kNamedEntries; ++i) text += (i == 0 ? "" : ", ") + entries[i];
   if (entries.size() > kNamedEntries) text += " and " + std::to_string(entries.size() - kNamedEntries) + " more";
-  return text;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A Class-Path entry is a URL relative to the jar's own: %XX stands for a
-// byte, such as the blank that would otherwise end the entry.
-std::string decodedUrl(std::string_view url) {
-  std::string text;
-  for (std::size_t i = 0; i < url.size(); ++i) {
-    const int high = url[i] == '%' && i + 2 < url.size() ? hexDigit(url[i + 1]) : -1;
-    const int low = high < 0 ? -1 : hexDigit(url[i + 2]);
-    if (low < 0) {
-      text += url[i];
-      continue;
-    }
-    text += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
   return text;
 }
 
@@ -361,11 +351,12 @@ std::vector<ClassPathEntry> broughtEntries(const std::vector<ClassPathEntry>& wi
 // so that the manifest leads to them there; the application's folder holds
 // them already, or the application does without. Absolute entries, and
 // relative ones that lead out of the folder, stay as they are, named in a
-// warning.
-void planManifestClassPath(const BundleRequest& request, const std::vector<ApplicationJar>& jars, BundlePlan& plan) {
+// warning. Gives the absolute ones, which planOutsideFiles decides on.
+std::vector<std::string> planManifestClassPath(const BundleRequest& request, const std::vector<ApplicationJar>& jars,
+                                               BundlePlan& plan) {
   const ApplicationJar& mainJar = jars.front();
   const auto value = manifestAttribute(mainJar.source, "Class-Path");
-  if (!value) return;
+  if (!value) return {};
   const ManifestClassPath classPath = manifestClassPath(mainJar, *value);
   if (!request.input) {
     const fs::path folder = mainJar.source.parent_path();
@@ -377,12 +368,6 @@ void planManifestClassPath(const BundleRequest& request, const std::vector<Appli
       if (entry.folder) requirePackageableFolder(file.source);
     }
   }
-  if (!classPath.outside.empty()) {
-    std::fprintf(
-        stderr,
-        "make-bundle: warning: the bundle needs files outside it, which %s's manifest puts on the class path: %s\n",
-        mainJar.source.c_str(), shortList(classPath.outside).c_str());
-  }
   if (!classPath.leaving.empty()) {
     std::fprintf(
         stderr,
@@ -390,6 +375,147 @@ void planManifestClassPath(const BundleRequest& request, const std::vector<Appli
         shortList(classPath.leaving).c_str(), mainJar.source.c_str(),
         request.input ? "the application's folder" : "the jar's folder");
   }
+  return classPath.outside;
+}
+
+// An outside file or folder as the launch names it.
+struct OutsideEntry {
+  fs::path path;
+  bool classPath = false;  // named by the main jar's manifest, else by the JVM options
+};
+
+// The names at the top of Contents/Java the plan gives already, each with
+// what takes it.
+std::vector<std::pair<fs::path, fs::path>> takenNames(const BundleRequest& request,
+                                                      const std::vector<ApplicationJar>& jars, const BundlePlan& plan) {
+  std::vector<std::pair<fs::path, fs::path>> taken;
+  for (const auto& jar : jars) taken.emplace_back(*jar.inJavaFolder.begin(), jar.source);
+  const fs::path java = bundle_layout::kJavaFolder;
+  for (const auto* files : {&plan.files, &plan.folders}) {
+    for (const auto& file : *files) {
+      const fs::path inJava = file.target.lexically_relative(java);
+      if (!inJava.empty() && *inJava.begin() != "..") taken.emplace_back(*inJava.begin(), file.source);
+    }
+  }
+  if (request.input) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(*request.input, error)) {
+      taken.emplace_back(entry.path().filename(), entry.path());
+    }
+  }
+  return taken;
+}
+
+// The absolute paths of the main jar's Class-Path and of the JVM options'
+// module paths and agents are files of the building machine. Brought in, each
+// becomes a file or folder of that name at the top of Contents/Java, the
+// Class-Path's copies ahead of the jars on the class path (so that the
+// machine's own versions, which the manifest still names, do not come first)
+// and the options naming the copies; kept, each is named in a warning.
+OutsideFiles planOutsideFiles(const BundleRequest& request, const std::vector<ApplicationJar>& jars,
+                              const std::vector<std::string>& manifestOutside, BundlePlan& plan) {
+  const bool bring = request.bringOutside.value_or(!request.package.formats.empty());
+  std::vector<OutsideEntry> entries;
+  std::vector<std::string> unreachable;  // Class-Path URLs of other schemes
+  for (const auto& written : manifestOutside) {
+    if (const auto file = classPathFile(written)) {
+      entries.push_back({*file, true});
+    } else {
+      unreachable.push_back(written);
+    }
+  }
+  std::vector<std::string> optionPaths;
+  changedOptionPaths(request.jvmOptions, [&](const std::string& path) {
+    if (namesOutside(path)) {
+      optionPaths.push_back(path);
+      entries.push_back({fs::path(path).lexically_normal(), false});
+    }
+    return path;
+  });
+
+  OutsideFiles outside;
+  auto taken = takenNames(request, jars, plan);
+  std::vector<std::pair<fs::path, fs::path>> copies;  // outside path, its name in Contents/Java
+  std::vector<std::string> brought;
+  for (const auto& entry : entries) {
+    const auto copy = std::find_if(copies.begin(), copies.end(), [&](const auto& c) { return c.first == entry.path; });
+    std::error_code error;
+    const auto type = fs::status(entry.path, error).type();
+    if (!bring || (copy == copies.end() && type == fs::file_type::not_found)) {
+      if (type != fs::file_type::not_found) {
+        if (std::find(outside.kept.begin(), outside.kept.end(), entry.path) == outside.kept.end()) {
+          outside.kept.push_back(entry.path);
+        }
+        if (entry.classPath) outside.keptClassPath.push_back(entry.path);
+      } else if (bring) {
+        std::fprintf(stderr,
+                     "make-bundle: warning: the bundle goes without %s, which %s names and which does not exist\n",
+                     entry.path.c_str(),
+                     entry.classPath ? (jars.front().source.string() + "'s manifest").c_str() : "a JVM option");
+      }
+      continue;
+    }
+    fs::path name = entry.path.has_filename() ? entry.path.filename() : entry.path.parent_path().filename();
+    if (copy == copies.end()) {
+      if (type != fs::file_type::regular && type != fs::file_type::directory) {
+        throw InputError("the bundle cannot bring in " + entry.path.string() + ": it is no file or folder");
+      }
+      // The launcher and the JVM join paths with ':'.
+      if (name.string().find(':') != std::string::npos) {
+        throw InputError("the bundle cannot bring in " + entry.path.string() +
+                         ": the ':' in its name would split the class path");
+      }
+      const auto clash = std::find_if(taken.begin(), taken.end(), [&](const auto& t) { return t.first == name; });
+      if (clash != taken.end()) {
+        throw InputError("the bundle cannot bring in " + entry.path.string() + " as " +
+                         (fs::path(bundle_layout::kJavaFolder) / name).string() + ", which " + clash->second.string() +
+                         " is already; --keep-outside leaves it where it is");
+      }
+      taken.emplace_back(name, entry.path);
+      copies.emplace_back(entry.path, name);
+      const bool folder = type == fs::file_type::directory;
+      const PlannedFile file{entry.path, fs::path(bundle_layout::kJavaFolder) / name};
+      (folder ? plan.folders : plan.files).push_back(file);
+      if (!request.package.formats.empty()) {
+        requirePackageableName(file.source);
+        if (folder) requirePackageableFolder(file.source);
+      }
+      brought.push_back(entry.path.string() + " as " + file.target.string());
+    }
+    if (entry.classPath) {
+      outside.classPath.push_back(std::string("$APP_ROOT/") + bundle_layout::kJavaFolder + "/" + name.string());
+      outside.classPathSources.push_back(entry.path);
+    }
+  }
+  outside.jvmOptions = changedOptionPaths(request.jvmOptions, [&](const std::string& path) {
+    const auto copy = std::find_if(copies.begin(), copies.end(),
+                                   [&](const auto& c) { return c.first == fs::path(path).lexically_normal(); });
+    return copy == copies.end() ? path
+                                : std::string("$APP_ROOT/") + bundle_layout::kJavaFolder + "/" + copy->second.string();
+  });
+
+  std::vector<std::string> classPathNeeds = unreachable;
+  std::vector<std::string> optionNeeds;
+  if (!bring) {
+    classPathNeeds.clear();
+    for (const auto& written : manifestOutside) classPathNeeds.push_back(written);
+    optionNeeds = optionPaths;
+  }
+  if (!classPathNeeds.empty()) {
+    std::fprintf(
+        stderr,
+        "make-bundle: warning: the bundle needs files outside it, which %s's manifest puts on the class path: %s\n",
+        jars.front().source.c_str(), shortList(classPathNeeds).c_str());
+  }
+  if (!optionNeeds.empty()) {
+    std::fprintf(stderr, "make-bundle: warning: the bundle needs files outside it, which its JVM options name: %s\n",
+                 shortList(optionNeeds).c_str());
+  }
+  if (!brought.empty() && !request.quiet) {
+    std::printf("make-bundle: the bundle brings in from outside the application %s\n", shortList(brought).c_str());
+    std::fflush(stdout);
+  }
+  return outside;
 }
 
 // The entry of the bundle at its place: the user's, or the package's, which
@@ -402,7 +528,7 @@ std::string desktopEntryFor(const BundleRequest& request, const BundlePlan& plan
                      .icon = icon,
                      .mimeTypes = mime.desktopTypes,
                      .categories = request.categories,
-                     .mainClass = plan.mainClass,
+                     .windowClass = plan.windowClass,
                      .terminal = terminal};
   return desktopEntryText(entry);
 }
@@ -468,7 +594,7 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
   std::optional<fs::path> icon;
   if (iconFile) icon = bundle / bundle_layout::kResourcesFolder / *iconFile;
   const std::string text = desktopEntryFor(request, plan, bundle, icon, terminal, mime);
-  for (const auto& entry : entries) plan.outside.push_back({entry, text, "desktop entry"});
+  for (const auto& entry : entries) plan.outside.push_back({entry, text, kDesktopEntryKind});
   if (request.install) {
     const TypeHandlers handlers = typeHandlers(mime.desktopTypes, *request.identifier + ".desktop");
     if (!handlers.handled.empty()) {
@@ -494,7 +620,8 @@ LinkedApplication linkedApplication(const BundleRequest& request, const InfoEntr
                                 .mainTarget = {},
                                 .jvmOptions = {},
                                 .classPath = {},
-                                .addModules = request.addModules};
+                                .addModules = request.addModules,
+                                .outside = {}};
   for (const auto& jar : jars) application.jars.push_back(jar.source);
   for (const auto& [key, value] : info) {
     if (key == bundle_layout::kMainClassName) application.mainTarget = std::get<std::string>(value);
@@ -512,6 +639,17 @@ LinkedApplication linkedApplication(const BundleRequest& request, const InfoEntr
   return application;
 }
 
+// Which installed runtime the bundle starts on here: the newest it allows,
+// on which a training run trains too.
+std::string installedRuntimeLine(const InstalledRuntimes& runtimes) {
+  if (!runtimes.chosen) {
+    return "no installed runtime of " + runtimes.allowed + " is here: the bundle starts once one is installed";
+  }
+  return "the bundle starts here on Java " + runtimes.chosen->javaVersion + " in " + runtimes.chosen->path.string() +
+         ", the newest installed of " + runtimes.allowed +
+         (runtimes.capped ? "" : " (--jvm-max-version names the newest Java it may take)");
+}
+
 }  // namespace
 
 BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
@@ -527,6 +665,8 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
   const auto jars = applicationJars(request);
   const EntryPoint entryPoint = findEntryPoint(request, jars);
   plan.mainClass = entryPoint.mainClass;
+  plan.windowClass = request.windowClass.value_or(awtWindowClass(plan.mainClass));
+  plan.windowClassGiven = request.windowClass.has_value();
 
   const fs::path macOS = bundle_layout::kExecutableFolder;
   const fs::path java = bundle_layout::kJavaFolder;
@@ -538,7 +678,9 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
   } else {
     for (const auto& jar : jars) plan.files.push_back({jar.source, java / jar.inJavaFolder});
   }
-  if (request.mainJar) planManifestClassPath(request, jars, plan);
+  std::vector<std::string> manifestOutside;
+  if (request.mainJar) manifestOutside = planManifestClassPath(request, jars, plan);
+  const OutsideFiles outside = planOutsideFiles(request, jars, manifestOutside, plan);
   std::optional<std::string> iconFile;
   if (!request.icons.empty()) {
     const fs::path& icon = request.icons.front();
@@ -548,16 +690,32 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
 
   plan.runtime.choice = request.runtime;
   if (request.runtime == RuntimeChoice::copy) plan.runtime.source = request.runtimeSource;
-  plan.info = infoEntries(request, plan, jars, entryPoint, iconFile);
-  if (request.runtime == RuntimeChoice::jlink) plan.runtime.application = linkedApplication(request, plan.info, jars);
+  plan.info = infoEntries(request, plan, jars, entryPoint, iconFile, outside);
+  if (request.runtime == RuntimeChoice::jlink) {
+    auto& application = plan.runtime.application = linkedApplication(request, plan.info, jars);
+    application.jars.insert(application.jars.end(), outside.classPathSources.begin(), outside.classPathSources.end());
+    application.outside = outside.keptClassPath;
+  }
   checkInfoEntries(plan.info);
   plan.launchTexts = englishLaunchTexts(plan.name);
   planDesktopFiles(request, plan, iconFile, jars);
+  if (plan.package) plan.package->outside = outside.kept;
   if (request.archive) {
-    plan.archive = PlannedArchive{request.archiveArguments, request.archiveTime.value_or(kDefaultTrainingTime)};
+    plan.archive = TrainingPlan{.arguments = request.archiveArguments,
+                                .time = request.archiveTime.value_or(kDefaultTrainingTime),
+                                .runtime = std::nullopt,
+                                .oldest = std::nullopt};
   }
   refusePrivateFiles(plan, parts);
   sayJarsFromTheFolder(request, jars);
+  if (request.runtime == RuntimeChoice::installed) {
+    const InstalledRuntimes runtimes = installedRuntimes(request.jvmVersion, request.jvmMaxVersion);
+    if (!request.quiet) plan.runtimeLine = installedRuntimeLine(runtimes);
+    if (plan.archive) {
+      plan.archive->runtime = runtimes.chosen;
+      plan.archive->oldest = runtimes.oldest;
+    }
+  }
   return plan;
 }
 

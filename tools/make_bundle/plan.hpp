@@ -12,6 +12,7 @@
 #include "linked_runtime.hpp"
 #include "mime_handlers.hpp"
 #include "package_plan.hpp"
+#include "startup_archive.hpp"
 
 namespace make_bundle {
 
@@ -28,6 +29,9 @@ struct PlannedRuntime {
   LinkedApplication application;  // what a runtime image must start
 };
 
+// The kind of the outside files that are desktop entries.
+inline constexpr const char* kDesktopEntryKind = "desktop entry";
+
 // A file of the desktop's, beside the bundle.
 struct PlannedOutsideFile {
   std::filesystem::path path;
@@ -42,11 +46,6 @@ struct DesktopCaches {
   std::vector<KeptDefault> keptDefaults;  // for the user's mimeapps.list
 };
 
-struct PlannedArchive {
-  std::vector<std::string> arguments;
-  std::chrono::seconds time;
-};
-
 // Everything the bundle and its desktop entries will hold, found and checked
 // before anything is written.
 struct BundlePlan {
@@ -56,10 +55,13 @@ struct BundlePlan {
   std::string name;        // CFBundleName
   std::string executable;  // in Contents/MacOS
   std::string mainClass;
+  std::string windowClass;        // the desktop entries' StartupWMClass
+  bool windowClassGiven = false;  // by --window-class, rather than from the main class
   std::vector<PlannedFile> files;
   std::vector<PlannedFile> folders;                  // likewise, copied as the application's folder is
   std::optional<std::filesystem::path> application;  // a folder that becomes Contents/Java
   PlannedRuntime runtime;
+  std::string runtimeLine;  // said once the work starts: the installed runtime the bundle starts on here
   InfoEntries info;
   std::string launchTexts;  // Contents/Resources/en.lproj/Localizable.strings
   std::string mimePackage;  // Contents/Resources/mime.xml when the bundle declares MIME types
@@ -68,7 +70,7 @@ struct BundlePlan {
   std::vector<PlannedOutsideFile> outside;
   // After --install, the desktop's caches of the installed entry and types.
   std::optional<DesktopCaches> caches;
-  std::optional<PlannedArchive> archive;
+  std::optional<TrainingPlan> archive;
   std::optional<PackagePlan> package;  // made of the finished bundle
 };
 

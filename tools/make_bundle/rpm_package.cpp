@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "package_owners.hpp"
 #include "package_tree.hpp"
 #include "platform/paths.hpp"
 #include "program_path.hpp"
@@ -86,7 +87,8 @@ std::string privateLibrariesPattern(const std::vector<std::string>& names) {
   return joined;
 }
 
-std::string rpmRecipe(const PackagePlan& plan, const fs::path& root, const std::vector<std::string>& libraries) {
+std::string rpmRecipe(const PackagePlan& plan, const fs::path& root, const std::vector<std::string>& libraries,
+                      const std::vector<std::string>& owners) {
   const auto& meta = plan.metadata;
   std::string recipe;
   // The bundle is complete as it is: no debug package, no stripping or
@@ -102,6 +104,7 @@ std::string rpmRecipe(const PackagePlan& plan, const fs::path& root, const std::
             "\nSummary: " + recipeText(meta.summary) + "\nLicense: " + recipeText(meta.license) +
             "\nPackager: " + recipeText(meta.maintainer) + "\n";
   if (plan.installedJava) recipe += "Requires: " + javaRequirement(*plan.installedJava, plan.console) + "\n";
+  for (const auto& owner : owners) recipe += "Requires: " + owner + "\n";
   recipe += "\n%description\n";
   for (const auto& line : meta.details) recipe += recipeText(line) + "\n";
   recipe += "\n%install\ncp -a '" + root.string() + "'/. \"%{buildroot}\"/\n";
@@ -185,7 +188,7 @@ void makeRpmPackage(const PackagePlan& plan, const PlannedPackage& package, cons
   const fs::path root = top / "root";
   stagePackageTree(plan, {}, bundle, root);
   const fs::path recipe = top / (plan.metadata.name + ".spec");
-  writeFile(recipe, rpmRecipe(plan, root, privateLibraries(root)));
+  writeFile(recipe, rpmRecipe(plan, root, privateLibraries(root), rpmOwners(plan.outside)));
   runTool(requireOnPath("rpmbuild", "rpm"),
           {"-bb", "--quiet", "--define", "_topdir " + top.string(), "--define", "_tmppath " + (top / "tmp").string(),
            "--define", "_rpmdir " + (top / "rpms").string(), "--define", "_build_name_fmt package.rpm", "--nodeps",

@@ -18,10 +18,11 @@ void requireRpmbuildFolder(const std::filesystem::path& folder);
 std::string privateLibrariesPattern(const std::vector<std::string>& names);
 
 // rpm's build recipe for the package staged in root, whose own shared
-// libraries have the file names libraries. No user text in it starts a
-// section, a conditional or a macro: rpm reads each back as it is.
+// libraries have the file names libraries, requiring owners, the packages
+// of what the bundle needs outside it. No user text in it starts a section,
+// a conditional or a macro: rpm reads each back as it is.
 std::string rpmRecipe(const PackagePlan& plan, const std::filesystem::path& root,
-                      const std::vector<std::string>& libraries);
+                      const std::vector<std::string>& libraries, const std::vector<std::string>& owners = {});
 
 // Makes the RPM package of the finished bundle with rpmbuild: its library
 // dependencies found by rpm itself, the bundle's own libraries neither

@@ -4,16 +4,19 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 
 #include "bundle_layout.hpp"
 #include "class_loading.hpp"
+#include "installed_runtime.hpp"
 #include "platform/file_fingerprint.hpp"
 #include "startup_archive_record.hpp"
 #include "timed_run.hpp"
 #include "tool_error.hpp"
+#include "training_watch.hpp"
 
 namespace make_bundle {
 
@@ -104,25 +107,45 @@ const ArchiveKind& archiveKind(const fs::path& launcher, const fs::path& work) {
 struct Training {
   ClassLoading::Clock::time_point started;
   TimedRunResult run;
-  ClassLoading loading;
+  TrainingWatch watch;
 };
 
-// The application's output goes to training.txt in work, its log of loaded
-// classes beside it, watched to end the run once the application settles.
-Training train(const fs::path& launcher, const ArchiveKind& kind, const fs::path& record,
-               const std::vector<std::string>& arguments, std::chrono::seconds time, const fs::path& work) {
-  const fs::path classLog = work / "classes.txt";
-  Training training{.started = ClassLoading::Clock::now(), .run = {}, .loading = ClassLoading(classLog)};
-  const std::string options =
-      kind.recordOption + toolOptionWord(record.string()) + " " + toolOptionWord(classLoadingOption(classLog));
-  training.run = runTimed(
-      launcher, arguments,
-      {.environment = {{kToolOptions, options}}, .time = time, .output = work / "training.txt", .done = [&training] {
-         return training.loading.settled(ClassLoading::Clock::now());
-       }});
+// The application's output goes to output, its log of loaded classes to
+// classLog, watched with its windows to end the run once the application
+// settles.
+Training train(const fs::path& launcher, const std::string& options, const TrainingPlan& plan,
+               const std::map<std::string, std::optional<std::string>>& environment, const fs::path& output,
+               const fs::path& classLog) {
+  Training training{.started = ClassLoading::Clock::now(),
+                    .run = {},
+                    .watch = TrainingWatch(classLog, documentNames(plan.arguments))};
+  auto changes = environment;
+  changes[kToolOptions] = options + toolOptionWord(classLoadingOption(classLog));
+  training.run = runTimed(launcher, plan.arguments,
+                          {.environment = changes, .time = plan.time, .output = output, .done = [&training](int pid) {
+                             return training.watch.settled(pid, ClassLoading::Clock::now());
+                           }});
   // What it loaded since it was last asked, up to its end.
-  if (training.run.end == RunEnd::exited) training.loading.read(ClassLoading::Clock::now());
+  if (training.run.end == RunEnd::exited) training.watch.loading().read(ClassLoading::Clock::now());
   return training;
+}
+
+std::string javaNamed(const jvm_catalog::Home& home) {
+  return "Java " + home.javaVersion + " (" + home.path.string() + ")";
+}
+
+// A training run that failed on the newest runtime the bundle allows, tried
+// again on the oldest, which the launcher finds when it is the only runtime
+// its java_home sees: what to add to the failure when it runs there.
+std::string olderRuntimeNote(const fs::path& launcher, const TrainingPlan& plan, const fs::path& work) {
+  if (!plan.oldest || !plan.runtime) return "";
+  const Training older = train(launcher, "", plan, {{"JAVA_HOME_SCAN_DIRS", plan.oldest->path.string()}},
+                               work / "older.txt", work / "older-classes.txt");
+  if (older.run.end == RunEnd::exited && older.run.status != 0) return "";
+  const std::string oldest = std::to_string(majorVersion(*plan.oldest));
+  return "; that was on " + javaNamed(*plan.runtime) + ", the newest runtime the bundle allows here, and on " +
+         javaNamed(*plan.oldest) + ", the oldest, the application runs: --jvm-max-version " + oldest +
+         " keeps the bundle on Java " + oldest + " (or name the newest Java it runs on)";
 }
 
 std::string seconds(std::chrono::steady_clock::duration duration) {
@@ -142,11 +165,12 @@ std::string keepOutput(const fs::path& output, const fs::path& bundle) {
 // Whether the training run trained enough of the application's start to
 // keep: not when the application ended by itself before it showed a window.
 // Warns when the run ended before the application settled or the
-// application printed an error, and throws InputError, naming the cause,
-// when it ended with an error status. The output then stays.
-bool judgeTraining(const Training& training, std::chrono::seconds time, const fs::path& output,
-                   const fs::path& bundle) {
-  const ClassLoading& loading = training.loading;
+// application printed an error, and throws InputError, naming the cause and
+// then olderRuntime, when it ended with an error status. The output then
+// stays.
+bool judgeTraining(const Training& training, std::chrono::seconds time, const fs::path& output, const fs::path& bundle,
+                   const std::string& olderRuntime) {
+  const ClassLoading& loading = training.watch.loading();
   const std::string cause = causeLine(output);
   const std::string because = cause.empty() ? "" : ": " + cause;
   const std::string classes = std::to_string(loading.classes()) + " classes";
@@ -155,7 +179,7 @@ bool judgeTraining(const Training& training, std::chrono::seconds time, const fs
   if (training.run.end == RunEnd::exited) {
     if (training.run.status != 0) {
       throw InputError("the training run ended with exit status " + std::to_string(training.run.status) + because +
-                       "; " + keepOutput(output, bundle));
+                       olderRuntime + "; " + keepOutput(output, bundle));
     }
     const std::string ended =
         "the application ended by itself " + seconds(training.run.ran) + " into the training run, having loaded ";
@@ -273,9 +297,8 @@ void checkArchiveRequest(const BundleRequest& request) {
   }
 }
 
-std::optional<StartupArchive> makeStartupArchive(const fs::path& bundle, const std::string& executable,
-                                                 const std::vector<std::string>& arguments, std::chrono::seconds time,
-                                                 const fs::path& work, const Progress& progress) {
+TrainingOutcome makeStartupArchive(const fs::path& bundle, const std::string& executable, const TrainingPlan& plan,
+                                   const fs::path& work, const Progress& progress) {
   const fs::path launcher = bundle / "Contents/MacOS" / executable;
   std::optional<Progress::Step> step;
   step.emplace(progress, "asking the runtime which archive it makes");
@@ -284,14 +307,25 @@ std::optional<StartupArchive> makeStartupArchive(const fs::path& bundle, const s
 
   wholeSecondTimes(bundle);
   const fs::path record = work / "training.record";
-  step.emplace(progress, "training the start-up archive until the application settles");
-  const Training training = train(launcher, kind, record, arguments, time, work);
+  const fs::path output = work / "training.txt";
+  step.emplace(progress, "training the start-up archive" +
+                             (plan.runtime ? " on Java " + plan.runtime->javaVersion : "") +
+                             " until the application settles");
+  const Training training = train(launcher, kind.recordOption + toolOptionWord(record.string()) + " ", plan, {}, output,
+                                  work / "classes.txt");
   step.reset();
-  if (!judgeTraining(training, time, work / "training.txt", bundle)) return std::nullopt;
+  std::string olderRuntime;
+  if (training.run.end == RunEnd::exited && training.run.status != 0) {
+    step.emplace(progress, "trying the application on the oldest installed runtime the bundle allows");
+    olderRuntime = olderRuntimeNote(launcher, plan, work);
+    step.reset();
+  }
+  TrainingOutcome outcome{.archive = std::nullopt, .windowClass = training.watch.windowClass()};
+  if (!judgeTraining(training, plan.time, output, bundle, olderRuntime)) return outcome;
   std::error_code error;
   if (fs::file_size(record, error) == 0 || error) {
-    const fs::path output = fs::exists(work / "training.txt") ? work / "training.txt" : trainingLogPath(bundle);
-    throw InputError(withOutput("the training run recorded no classes", output));
+    throw InputError(
+        withOutput("the training run recorded no classes", fs::exists(output) ? output : trainingLogPath(bundle)));
   }
 
   step.emplace(progress, "making the archive");
@@ -306,8 +340,9 @@ std::optional<StartupArchive> makeStartupArchive(const fs::path& bundle, const s
   // to every runtime and goes with -Xshare: should the launcher pick a runtime
   // of the other kind later, that one passes over the file as it does over any
   // archive it cannot use. Runtimes say so on standard output unless told not to.
-  return StartupArchive{.jvmOptions = {startup_archive::fileOption(inBundle), startup_archive::kQuietOption},
-                        .record = std::move(made)};
+  outcome.archive = StartupArchive{.jvmOptions = {startup_archive::fileOption(inBundle), startup_archive::kQuietOption},
+                                   .record = std::move(made)};
+  return outcome;
 }
 
 fs::path trainingLogPath(const fs::path& bundle) {

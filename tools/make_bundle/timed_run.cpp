@@ -90,7 +90,7 @@ TimedRunResult runTimed(const std::filesystem::path& program, const std::vector<
       }
       if (ended < 0 && errno != EINTR) throw InputError(program.string() + " was lost: " + std::strerror(errno));
       if (std::chrono::steady_clock::now() >= deadline) break;
-      if (signal == SIGTERM && settings.done && settings.done()) {
+      if (signal == SIGTERM && settings.done && settings.done(pid)) {
         result.end = RunEnd::done;
         break;
       }

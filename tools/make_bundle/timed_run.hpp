@@ -14,9 +14,9 @@ struct TimedRunSettings {
   std::map<std::string, std::optional<std::string>> environment;  // changes to ours; nullopt removes
   std::chrono::seconds time{0};                                   // then SIGTERM, and SIGKILL a minute later
   std::filesystem::path output;                                   // takes standard output and error
-  // Asked while the program runs, every few milliseconds: true ends it as the
-  // end of its time would. None: it runs its time.
-  std::function<bool()> done;
+  // Asked while the program runs, every few milliseconds, with its process
+  // ID: true ends it as the end of its time would. None: it runs its time.
+  std::function<bool(int)> done;
 };
 
 enum class RunEnd {
