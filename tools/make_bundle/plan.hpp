@@ -12,6 +12,7 @@
 #include "linked_runtime.hpp"
 #include "mime_handlers.hpp"
 #include "package_plan.hpp"
+#include "splash_image.hpp"
 #include "startup_archive.hpp"
 
 namespace make_bundle {
@@ -65,6 +66,7 @@ struct BundlePlan {
   InfoEntries info;
   std::string launchTexts;  // Contents/Resources/en.lproj/Localizable.strings
   std::string mimePackage;  // Contents/Resources/mime.xml when the bundle declares MIME types
+  std::optional<SplashImage> splash;
   // Placed once the bundle is: the MIME package, then the entries naming its
   // types.
   std::vector<PlannedOutsideFile> outside;
