@@ -18,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
-#include "deb_package.hpp"
 #include "fuzz_support.hpp"
-#include "package_metadata.hpp"
-#include "package_plan.hpp"
-#include "rpm_package.hpp"
-#include "tool_error.hpp"
+#include "model/tool_error.hpp"
+#include "package/deb_package.hpp"
+#include "package/package_metadata.hpp"
+#include "package/package_plan.hpp"
+#include "package/rpm_package.hpp"
 
 namespace {
 

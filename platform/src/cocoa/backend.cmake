@@ -84,7 +84,7 @@ target_sources(platform PRIVATE
 # The process environment is POSIX's own on both systems.
 target_sources(platform PRIVATE ${PROJECT_SOURCE_DIR}/platform/src/linux/environment.cpp)
 if(APPLE)
-  target_sources(platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/apple_system.mm)
+  target_sources(platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/apple_system.mm ${CMAKE_CURRENT_LIST_DIR}/parent_death.cpp)
 else()
   # GNUstep runs on Linux's kernel, loader and X server, with the JDKs built
   # for Linux: the child processes (watched through a pidfd, where NSTask
@@ -98,6 +98,7 @@ else()
     ${linux_backend}/dynamic_library.cpp
     ${linux_backend}/java_preferences.cpp
     ${linux_backend}/library_path.cpp
+    ${linux_backend}/parent_death.cpp
     ${linux_backend}/preferred_localizations.cpp
     ${linux_backend}/process.cpp
     ${linux_backend}/x_display.cpp

@@ -7,6 +7,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/java_preferences.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modifier_flags.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/parent_death.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preferred_localizations.cpp

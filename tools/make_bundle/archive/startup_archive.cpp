@@ -1,4 +1,4 @@
-#include "startup_archive.hpp"
+#include "archive/startup_archive.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,14 +9,16 @@
 #include <string_view>
 #include <system_error>
 
+#include "archive/java_output.hpp"
+#include "archive/training_watch.hpp"
 #include "bundle_layout.hpp"
-#include "class_loading.hpp"
-#include "installed_runtime.hpp"
+#include "java/class_loading.hpp"
+#include "model/tool_error.hpp"
+#include "platform/exception.hpp"
 #include "platform/file_fingerprint.hpp"
+#include "platform/process.hpp"
+#include "runtime/installed_runtime.hpp"
 #include "startup_archive_record.hpp"
-#include "timed_run.hpp"
-#include "tool_error.hpp"
-#include "training_watch.hpp"
 
 namespace make_bundle {
 
@@ -36,6 +38,9 @@ constexpr std::array<std::string_view, 7> kSharingOptions = {"-Xshare:",
 // Printing the flags and making the archive end by themselves; a large
 // application's archive takes a while.
 constexpr std::chrono::seconds kStepTime = std::chrono::minutes(10);
+// How long a run ended with SIGTERM may take to exit: a JVM writes its
+// archive on the way out.
+constexpr std::chrono::seconds kExitGrace{60};
 
 constexpr const char* kToolOptions = "JAVA_TOOL_OPTIONS";
 
@@ -85,19 +90,30 @@ std::string withOutput(std::string message, const fs::path& output) {
 
 // The steps that make the archive run without a display: a launch error
 // would otherwise wait in an alert for someone to close it.
-TimedRunSettings stepSettings(const std::string& options, const fs::path& output) {
+platform::RunSettings stepSettings(const std::string& options, const fs::path& output) {
   return {.environment = {{kToolOptions, options}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
-          .time = kStepTime,
           .output = output,
-          .done = {}};
+          .time = kStepTime,
+          .grace = kExitGrace};
+}
+
+platform::RunResult runBundle(const fs::path& launcher, const std::vector<std::string>& arguments,
+                              const platform::RunSettings& settings) {
+  try {
+    return platform::runProgram(launcher.string(), arguments, settings);
+  } catch (const platform::Exception& e) {
+    if (e.name() == platform::kProcessStartFailure)
+      throw InputError("cannot run " + launcher.string() + ": " + e.reason());
+    throw InputError(launcher.string() + " was lost: " + e.reason());
+  }
 }
 
 // Asked of the runtime the launcher picks, which prints its flags and exits
 // before the application starts.
 const ArchiveKind& archiveKind(const fs::path& launcher, const fs::path& work) {
   const fs::path output = work / "flags.txt";
-  const auto run = runTimed(launcher, {}, stepSettings("-XX:+PrintFlagsInitial", output));
-  if (run.status != 0) throw InputError(withOutput("the bundle does not start", output));
+  const auto run = runBundle(launcher, {}, stepSettings("-XX:+PrintFlagsInitial", output));
+  if (run.exitStatus != 0) throw InputError(withOutput("the bundle does not start", output));
   const std::string flags = fileText(output);
   if (flags.find(" AOTConfiguration ") != std::string::npos) return kAotCache;
   if (flags.find(" DumpLoadedClassList ") != std::string::npos) return kClassDataArchive;
@@ -106,7 +122,7 @@ const ArchiveKind& archiveKind(const fs::path& launcher, const fs::path& work) {
 
 struct Training {
   ClassLoading::Clock::time_point started;
-  TimedRunResult run;
+  platform::RunResult run;
   TrainingWatch watch;
 };
 
@@ -121,12 +137,13 @@ Training train(const fs::path& launcher, const std::string& options, const Train
                     .watch = TrainingWatch(classLog, documentNames(plan.arguments))};
   auto changes = environment;
   changes[kToolOptions] = options + toolOptionWord(classLoadingOption(classLog));
-  training.run = runTimed(launcher, plan.arguments,
-                          {.environment = changes, .time = plan.time, .output = output, .done = [&training](int pid) {
-                             return training.watch.settled(pid, ClassLoading::Clock::now());
-                           }});
+  training.run = runBundle(
+      launcher, plan.arguments,
+      {.environment = changes, .output = output, .time = plan.time, .grace = kExitGrace, .done = [&training](int pid) {
+         return training.watch.settled(pid, ClassLoading::Clock::now());
+       }});
   // What it loaded since it was last asked, up to its end.
-  if (training.run.end == RunEnd::exited) training.watch.loading().read(ClassLoading::Clock::now());
+  if (training.run.end == platform::RunEnd::exited) training.watch.loading().read(ClassLoading::Clock::now());
   return training;
 }
 
@@ -141,7 +158,7 @@ std::string olderRuntimeNote(const fs::path& launcher, const TrainingPlan& plan,
   if (!plan.oldest || !plan.runtime) return "";
   const Training older = train(launcher, "", plan, {{"JAVA_HOME_SCAN_DIRS", plan.oldest->path.string()}},
                                work / "older.txt", work / "older-classes.txt");
-  if (older.run.end == RunEnd::exited && older.run.status != 0) return "";
+  if (older.run.end == platform::RunEnd::exited && older.run.exitStatus != 0) return "";
   const std::string oldest = std::to_string(majorVersion(*plan.oldest));
   return "; that was on " + javaNamed(*plan.runtime) + ", the newest runtime the bundle allows here, and on " +
          javaNamed(*plan.oldest) + ", the oldest, the application runs: --jvm-max-version " + oldest +
@@ -176,9 +193,9 @@ bool judgeTraining(const Training& training, std::chrono::seconds time, const fs
   const std::string classes = std::to_string(loading.classes()) + " classes";
   std::vector<std::string> warnings;
   bool keep = true;
-  if (training.run.end == RunEnd::exited) {
-    if (training.run.status != 0) {
-      throw InputError("the training run ended with exit status " + std::to_string(training.run.status) + because +
+  if (training.run.end == platform::RunEnd::exited) {
+    if (training.run.exitStatus != 0) {
+      throw InputError("the training run ended with exit status " + std::to_string(training.run.exitStatus) + because +
                        olderRuntime + "; " + keepOutput(output, bundle));
     }
     const std::string ended =
@@ -189,7 +206,7 @@ bool judgeTraining(const Training& training, std::chrono::seconds time, const fs
              : "the bundle has no start-up archive: " + ended + classes + " and shown no window" + because +
                    ". An application that hands over to an instance of it already running ends so: quit that one, "
                    "or keep the application open with --archive-argument, and make the bundle again");
-  } else if (training.run.end == RunEnd::outOfTime) {
+  } else if (training.run.end == platform::RunEnd::outOfTime) {
     const std::string state = loading.toolkitStarted() && !loading.windowShown() ? "it had shown no window yet"
                               : loading.lastClass()
                                   ? "its last new class came " +
@@ -223,8 +240,8 @@ fs::path createArchive(const fs::path& launcher, const ArchiveKind& kind, const 
   const fs::path archive = work / kind.fileName;
   const std::string options =
       kind.createFrom + toolOptionWord(record.string()) + kind.createInto + toolOptionWord(archive.string());
-  const auto run = runTimed(launcher, {}, stepSettings(options, output));
-  if (run.status != 0 || !fs::is_regular_file(archive)) {
+  const auto run = runBundle(launcher, {}, stepSettings(options, output));
+  if (run.exitStatus != 0 || !fs::is_regular_file(archive)) {
     throw InputError(withOutput("the runtime made no class-data archive", output));
   }
   return archive;
@@ -315,7 +332,7 @@ TrainingOutcome makeStartupArchive(const fs::path& bundle, const std::string& ex
                                   work / "classes.txt");
   step.reset();
   std::string olderRuntime;
-  if (training.run.end == RunEnd::exited && training.run.status != 0) {
+  if (training.run.end == platform::RunEnd::exited && training.run.exitStatus != 0) {
     step.emplace(progress, "trying the application on the oldest installed runtime the bundle allows");
     olderRuntime = olderRuntimeNote(launcher, plan, work);
     step.reset();

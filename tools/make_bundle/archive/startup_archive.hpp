@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.hpp"
-#include "info_plist.hpp"
+#include "cli/command_line.hpp"
+#include "files/progress.hpp"
 #include "jvm_catalog.hpp"
-#include "progress.hpp"
+#include "model/info_plist.hpp"
 
 namespace make_bundle {
 

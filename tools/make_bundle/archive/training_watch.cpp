@@ -1,4 +1,4 @@
-#include "training_watch.hpp"
+#include "archive/training_watch.hpp"
 
 #include <algorithm>
 #include <system_error>

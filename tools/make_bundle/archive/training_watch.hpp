@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "class_loading.hpp"
+#include "java/class_loading.hpp"
 
 namespace make_bundle {
 

@@ -1,4 +1,4 @@
-#include "assemble.hpp"
+#include "bundle/assemble.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,26 +11,26 @@
 #include <utility>
 #include <variant>
 
+#include "archive/startup_archive.hpp"
+#include "bundle/output_place.hpp"
 #include "bundle_layout.hpp"
-#include "copy_tree.hpp"
-#include "deb_package.hpp"
-#include "desktop_entry.hpp"
-#include "desktop_install.hpp"
-#include "interruption.hpp"
-#include "leftovers.hpp"
-#include "linked_runtime.hpp"
-#include "output_lock.hpp"
-#include "output_place.hpp"
-#include "progress.hpp"
-#include "rpm_package.hpp"
-#include "runtime_image.hpp"
-#include "staged_file.hpp"
-#include "staging_folder.hpp"
-#include "startup_archive.hpp"
+#include "desktop/desktop_entry.hpp"
+#include "desktop/desktop_install.hpp"
+#include "files/copy_tree.hpp"
+#include "files/interruption.hpp"
+#include "files/leftovers.hpp"
+#include "files/output_lock.hpp"
+#include "files/progress.hpp"
+#include "files/staged_file.hpp"
+#include "files/staging_folder.hpp"
+#include "files/write_file.hpp"
+#include "java/windowing_toolkit.hpp"
+#include "model/tool_error.hpp"
+#include "package/deb_package.hpp"
+#include "package/rpm_package.hpp"
+#include "runtime/linked_runtime.hpp"
+#include "runtime/runtime_image.hpp"
 #include "startup_archive_record.hpp"
-#include "tool_error.hpp"
-#include "windowing_toolkit.hpp"
-#include "write_file.hpp"
 
 namespace make_bundle {
 

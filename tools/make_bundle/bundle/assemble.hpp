@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plan.hpp"
+#include "bundle/plan.hpp"
 
 namespace make_bundle {
 

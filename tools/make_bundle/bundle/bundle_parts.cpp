@@ -1,8 +1,8 @@
-#include "bundle_parts.hpp"
+#include "bundle/bundle_parts.hpp"
 
 #include <system_error>
 
-#include "tool_error.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

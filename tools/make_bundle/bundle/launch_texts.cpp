@@ -1,4 +1,4 @@
-#include "launch_texts.hpp"
+#include "bundle/launch_texts.hpp"
 
 #include <array>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "output_place.hpp"
+#include "bundle/output_place.hpp"
 
 #include <string>
 #include <system_error>
 
-#include "tool_error.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

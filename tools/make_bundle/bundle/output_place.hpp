@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "command_line.hpp"
+#include "cli/command_line.hpp"
 
 namespace make_bundle {
 

@@ -1,4 +1,4 @@
-#include "plan.hpp"
+#include "bundle/plan.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,27 +8,27 @@
 #include <utility>
 #include <variant>
 
+#include "archive/startup_archive.hpp"
+#include "bundle/launch_texts.hpp"
+#include "bundle/output_place.hpp"
 #include "bundle_layout.hpp"
-#include "desktop_entry.hpp"
-#include "icon.hpp"
-#include "installed_runtime.hpp"
-#include "jar_entries.hpp"
-#include "jar_manifest.hpp"
-#include "jdk_choice.hpp"
-#include "launch_texts.hpp"
-#include "mime_handlers.hpp"
-#include "mime_types.hpp"
-#include "output_place.hpp"
-#include "outside_files.hpp"
-#include "package_metadata.hpp"
-#include "package_plan.hpp"
-#include "path_within.hpp"
-#include "private_files.hpp"
-#include "runtime_image.hpp"
-#include "startup_archive.hpp"
-#include "system_names.hpp"
-#include "tool_error.hpp"
-#include "windowing_toolkit.hpp"
+#include "desktop/desktop_entry.hpp"
+#include "desktop/icon.hpp"
+#include "desktop/mime_handlers.hpp"
+#include "desktop/mime_types.hpp"
+#include "java/jar_entries.hpp"
+#include "java/jar_manifest.hpp"
+#include "java/outside_files.hpp"
+#include "java/windowing_toolkit.hpp"
+#include "model/path_within.hpp"
+#include "model/tool_error.hpp"
+#include "package/package_metadata.hpp"
+#include "package/package_plan.hpp"
+#include "package/private_files.hpp"
+#include "package/system_names.hpp"
+#include "runtime/installed_runtime.hpp"
+#include "runtime/jdk_choice.hpp"
+#include "runtime/runtime_image.hpp"
 
 namespace make_bundle {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "bundle_parts.hpp"
-#include "command_line.hpp"
-#include "info_plist.hpp"
-#include "linked_runtime.hpp"
-#include "mime_handlers.hpp"
-#include "package_plan.hpp"
-#include "startup_archive.hpp"
+#include "archive/startup_archive.hpp"
+#include "bundle/bundle_parts.hpp"
+#include "cli/command_line.hpp"
+#include "desktop/mime_handlers.hpp"
+#include "model/info_plist.hpp"
+#include "package/package_plan.hpp"
+#include "runtime/linked_runtime.hpp"
 
 namespace make_bundle {
 

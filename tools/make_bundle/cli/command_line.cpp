@@ -1,4 +1,4 @@
-#include "command_line.hpp"
+#include "cli/command_line.hpp"
 
 #include <getopt.h>
 
@@ -8,11 +8,11 @@
 #include <charconv>
 #include <cstddef>
 
-#include "desktop_entry.hpp"
-#include "java_version.hpp"
+#include "archive/startup_archive.hpp"
+#include "desktop/desktop_entry.hpp"
 #include "java_version_text.hpp"
-#include "startup_archive.hpp"
-#include "tool_error.hpp"
+#include "model/java_version.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

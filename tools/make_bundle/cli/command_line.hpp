@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "document_types.hpp"
+#include "model/document_types.hpp"
 
 namespace make_bundle {
 

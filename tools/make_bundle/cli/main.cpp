@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "assemble.hpp"
-#include "bundle_parts.hpp"
-#include "command_line.hpp"
-#include "interruption.hpp"
-#include "tool_error.hpp"
+#include "bundle/assemble.hpp"
+#include "bundle/bundle_parts.hpp"
+#include "cli/command_line.hpp"
+#include "files/interruption.hpp"
+#include "model/tool_error.hpp"
 
 namespace {
 

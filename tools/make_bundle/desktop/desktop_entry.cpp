@@ -1,12 +1,12 @@
-#include "desktop_entry.hpp"
+#include "desktop/desktop_entry.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
+#include "model/tool_error.hpp"
+#include "model/utf8_text.hpp"
 #include "platform/paths.hpp"
-#include "tool_error.hpp"
-#include "utf8_text.hpp"
 
 namespace make_bundle {
 

@@ -1,4 +1,4 @@
-#include "desktop_install.hpp"
+#include "desktop/desktop_install.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -7,11 +7,11 @@
 #include <string>
 #include <system_error>
 
+#include "files/program_path.hpp"
+#include "files/staged_file.hpp"
+#include "model/tool_error.hpp"
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
-#include "program_path.hpp"
-#include "staged_file.hpp"
-#include "tool_error.hpp"
 
 namespace make_bundle {
 

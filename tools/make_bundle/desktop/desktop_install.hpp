@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "mime_handlers.hpp"
+#include "desktop/mime_handlers.hpp"
 
 namespace make_bundle {
 

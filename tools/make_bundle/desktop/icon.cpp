@@ -1,4 +1,4 @@
-#include "icon.hpp"
+#include "desktop/icon.hpp"
 
 #include <png.h>
 #include <zlib.h>
@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "input_file.hpp"
-#include "tool_error.hpp"
+#include "files/input_file.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

@@ -1,4 +1,4 @@
-#include "mime_handlers.hpp"
+#include "desktop/mime_handlers.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "desktop_entry.hpp"
-#include "utf8_text.hpp"
+#include "desktop/desktop_entry.hpp"
+#include "model/utf8_text.hpp"
 
 namespace make_bundle {
 

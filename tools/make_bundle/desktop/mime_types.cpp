@@ -1,4 +1,4 @@
-#include "mime_types.hpp"
+#include "desktop/mime_types.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "desktop_entry.hpp"
-#include "tool_error.hpp"
-#include "utf8_text.hpp"
+#include "desktop/desktop_entry.hpp"
+#include "model/tool_error.hpp"
+#include "model/utf8_text.hpp"
 
 namespace make_bundle {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document_types.hpp"
+#include "model/document_types.hpp"
 
 namespace make_bundle {
 

@@ -1,12 +1,12 @@
-#include "copy_tree.hpp"
+#include "files/copy_tree.hpp"
 
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include "path_within.hpp"
-#include "tool_error.hpp"
-#include "write_file.hpp"
+#include "files/write_file.hpp"
+#include "model/path_within.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

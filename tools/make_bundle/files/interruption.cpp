@@ -1,4 +1,4 @@
-#include "interruption.hpp"
+#include "files/interruption.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,8 +14,8 @@
 #include <exception>
 #include <string>
 
+#include "model/tool_error.hpp"
 #include "platform/detail/file_descriptor.hpp"
-#include "tool_error.hpp"
 
 namespace make_bundle {
 

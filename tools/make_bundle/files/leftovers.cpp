@@ -1,4 +1,4 @@
-#include "leftovers.hpp"
+#include "files/leftovers.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

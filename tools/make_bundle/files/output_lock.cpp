@@ -1,4 +1,4 @@
-#include "output_lock.hpp"
+#include "files/output_lock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "tool_error.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

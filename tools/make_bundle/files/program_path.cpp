@@ -1,4 +1,4 @@
-#include "program_path.hpp"
+#include "files/program_path.hpp"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "model/tool_error.hpp"
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
-#include "tool_error.hpp"
 
 namespace make_bundle {
 

@@ -1,4 +1,4 @@
-#include "progress.hpp"
+#include "files/progress.hpp"
 
 #include <cstdio>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "staged_file.hpp"
+#include "files/staged_file.hpp"
 
 #include <fcntl.h>
 #include <stdio.h>   // NOLINT(modernize-deprecated-headers): renameat2 is declared here only
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "leftovers.hpp"
-#include "tool_error.hpp"
-#include "write_file.hpp"
+#include "files/leftovers.hpp"
+#include "files/write_file.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

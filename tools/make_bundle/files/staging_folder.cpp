@@ -1,4 +1,4 @@
-#include "staging_folder.hpp"
+#include "files/staging_folder.hpp"
 
 #include <fcntl.h>
 #include <stdio.h>  // NOLINT(modernize-deprecated-headers): renameat2 is declared here only
@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "leftovers.hpp"
-#include "tool_error.hpp"
+#include "files/leftovers.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

@@ -1,4 +1,4 @@
-#include "write_file.hpp"
+#include "files/write_file.hpp"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "model/tool_error.hpp"
 #include "platform/detail/file_descriptor.hpp"
-#include "tool_error.hpp"
 
 namespace make_bundle {
 

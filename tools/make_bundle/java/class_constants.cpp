@@ -1,4 +1,4 @@
-#include "class_constants.hpp"
+#include "java/class_constants.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,10 +1,10 @@
-#include "class_loading.hpp"
+#include "java/class_loading.hpp"
 
 #include <array>
 #include <string_view>
 #include <utility>
 
-#include "tool_error.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

@@ -1,4 +1,4 @@
-#include "jar_entries.hpp"
+#include "java/jar_entries.hpp"
 
 #include <zlib.h>
 
@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "input_file.hpp"
-#include "tool_error.hpp"
+#include "files/input_file.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

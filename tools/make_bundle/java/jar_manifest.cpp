@@ -1,4 +1,4 @@
-#include "jar_manifest.hpp"
+#include "java/jar_manifest.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "jar_entries.hpp"
+#include "java/jar_entries.hpp"
 
 namespace make_bundle {
 

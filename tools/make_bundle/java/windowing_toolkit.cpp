@@ -1,11 +1,11 @@
-#include "windowing_toolkit.hpp"
+#include "java/windowing_toolkit.hpp"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 
-#include "jar_entries.hpp"
+#include "java/jar_entries.hpp"
 
 namespace make_bundle {
 

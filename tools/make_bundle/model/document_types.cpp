@@ -1,10 +1,10 @@
-#include "document_types.hpp"
+#include "model/document_types.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "tool_error.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "info_plist.hpp"
+#include "model/info_plist.hpp"
 
 namespace make_bundle {
 

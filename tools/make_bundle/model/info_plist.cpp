@@ -1,4 +1,4 @@
-#include "info_plist.hpp"
+#include "model/info_plist.hpp"
 
 #include <plist/plist.h>
 
@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 
+#include "files/staged_file.hpp"
 #include "info_keys.hpp"
+#include "model/tool_error.hpp"
+#include "model/utf8_text.hpp"
 #include "platform/exception.hpp"
 #include "platform/plist.hpp"
-#include "staged_file.hpp"
-#include "tool_error.hpp"
-#include "utf8_text.hpp"
 
 namespace make_bundle {
 

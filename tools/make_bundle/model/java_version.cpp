@@ -1,4 +1,4 @@
-#include "java_version.hpp"
+#include "model/java_version.hpp"
 
 #include <algorithm>
 

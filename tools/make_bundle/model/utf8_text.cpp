@@ -1,4 +1,4 @@
-#include "utf8_text.hpp"
+#include "model/utf8_text.hpp"
 
 namespace make_bundle {
 

@@ -1,4 +1,4 @@
-#include "deb_package.hpp"
+#include "package/deb_package.hpp"
 
 #include <array>
 #include <cstdio>
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "package_owners.hpp"
-#include "package_tree.hpp"
-#include "program_path.hpp"
-#include "tool_error.hpp"
-#include "write_file.hpp"
+#include "files/program_path.hpp"
+#include "files/write_file.hpp"
+#include "model/tool_error.hpp"
+#include "package/package_owners.hpp"
+#include "package/package_tree.hpp"
 
 namespace make_bundle {
 

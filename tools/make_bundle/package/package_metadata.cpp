@@ -1,12 +1,12 @@
-#include "package_metadata.hpp"
+#include "package/package_metadata.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
 
-#include "tool_error.hpp"
-#include "utf8_text.hpp"
+#include "model/tool_error.hpp"
+#include "model/utf8_text.hpp"
 
 namespace make_bundle {
 

@@ -1,4 +1,4 @@
-#include "package_owners.hpp"
+#include "package/package_owners.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "files/program_path.hpp"
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
-#include "program_path.hpp"
 
 namespace make_bundle {
 

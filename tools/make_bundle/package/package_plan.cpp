@@ -1,4 +1,4 @@
-#include "package_plan.hpp"
+#include "package/package_plan.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "bundle_layout.hpp"
-#include "icon.hpp"
-#include "java_version.hpp"
-#include "program_path.hpp"
-#include "rpm_package.hpp"
-#include "tool_error.hpp"
-#include "utf8_text.hpp"
+#include "desktop/icon.hpp"
+#include "files/program_path.hpp"
+#include "model/java_version.hpp"
+#include "model/tool_error.hpp"
+#include "model/utf8_text.hpp"
+#include "package/rpm_package.hpp"
 
 namespace make_bundle {
 

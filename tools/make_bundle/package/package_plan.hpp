@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "command_line.hpp"
-#include "info_plist.hpp"
-#include "package_metadata.hpp"
+#include "cli/command_line.hpp"
+#include "model/info_plist.hpp"
+#include "package/package_metadata.hpp"
 
 namespace make_bundle {
 

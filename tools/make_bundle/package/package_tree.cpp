@@ -1,4 +1,4 @@
-#include "package_tree.hpp"
+#include "package/package_tree.hpp"
 
 #include <zlib.h>
 
@@ -9,10 +9,10 @@
 #include <system_error>
 
 #include "bundle_layout.hpp"
-#include "copy_tree.hpp"
-#include "info_plist.hpp"
-#include "tool_error.hpp"
-#include "write_file.hpp"
+#include "files/copy_tree.hpp"
+#include "files/write_file.hpp"
+#include "model/info_plist.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

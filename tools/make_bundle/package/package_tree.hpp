@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "package_plan.hpp"
+#include "package/package_plan.hpp"
 
 namespace make_bundle {
 

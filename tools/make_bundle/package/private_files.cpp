@@ -1,4 +1,4 @@
-#include "private_files.hpp"
+#include "package/private_files.hpp"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tool_error.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

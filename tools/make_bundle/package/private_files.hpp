@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bundle_parts.hpp"
-#include "plan.hpp"
+#include "bundle/bundle_parts.hpp"
+#include "bundle/plan.hpp"
 
 namespace make_bundle {
 

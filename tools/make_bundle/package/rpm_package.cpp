@@ -1,4 +1,4 @@
-#include "rpm_package.hpp"
+#include "package/rpm_package.hpp"
 
 #include <stdlib.h>
 
@@ -9,12 +9,12 @@
 #include <system_error>
 #include <vector>
 
-#include "package_owners.hpp"
-#include "package_tree.hpp"
+#include "files/program_path.hpp"
+#include "files/write_file.hpp"
+#include "model/tool_error.hpp"
+#include "package/package_owners.hpp"
+#include "package/package_tree.hpp"
 #include "platform/paths.hpp"
-#include "program_path.hpp"
-#include "tool_error.hpp"
-#include "write_file.hpp"
 
 namespace make_bundle {
 

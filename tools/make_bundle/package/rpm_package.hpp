@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "package_plan.hpp"
+#include "package/package_plan.hpp"
 
 namespace make_bundle {
 

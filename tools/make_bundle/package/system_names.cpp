@@ -1,4 +1,4 @@
-#include "system_names.hpp"
+#include "package/system_names.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,11 @@
 #include <system_error>
 #include <vector>
 
-#include "desktop_entry.hpp"
+#include "desktop/desktop_entry.hpp"
+#include "files/program_path.hpp"
+#include "model/tool_error.hpp"
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
-#include "program_path.hpp"
-#include "tool_error.hpp"
 
 namespace make_bundle {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "command_line.hpp"
-#include "package_plan.hpp"
+#include "cli/command_line.hpp"
+#include "package/package_plan.hpp"
 
 namespace make_bundle {
 

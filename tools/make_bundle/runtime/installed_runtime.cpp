@@ -1,10 +1,10 @@
-#include "installed_runtime.hpp"
+#include "runtime/installed_runtime.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "java_version.hpp"
 #include "java_version_text.hpp"
+#include "model/java_version.hpp"
 
 namespace make_bundle {
 

@@ -1,12 +1,12 @@
-#include "jdk_choice.hpp"
+#include "runtime/jdk_choice.hpp"
 
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "files/program_path.hpp"
 #include "jvm_catalog.hpp"
-#include "program_path.hpp"
-#include "tool_error.hpp"
+#include "model/tool_error.hpp"
 
 namespace make_bundle {
 

@@ -1,4 +1,4 @@
-#include "linked_runtime.hpp"
+#include "runtime/linked_runtime.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "bundle_layout.hpp"
-#include "module_evidence.hpp"
+#include "model/tool_error.hpp"
 #include "platform/exception.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
-#include "runtime_image.hpp"
-#include "tool_error.hpp"
+#include "runtime/module_evidence.hpp"
+#include "runtime/runtime_image.hpp"
 
 namespace make_bundle {
 

@@ -1,17 +1,17 @@
-#include "module_evidence.hpp"
+#include "runtime/module_evidence.hpp"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
 
-#include "class_constants.hpp"
-#include "input_file.hpp"
-#include "jar_entries.hpp"
-#include "jar_manifest.hpp"
+#include "files/input_file.hpp"
+#include "java/class_constants.hpp"
+#include "java/jar_entries.hpp"
+#include "java/jar_manifest.hpp"
+#include "model/tool_error.hpp"
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
-#include "tool_error.hpp"
 
 namespace make_bundle {
 

@@ -1,4 +1,4 @@
-#include "runtime_image.hpp"
+#include "runtime/runtime_image.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "bundle_layout.hpp"
-#include "copy_tree.hpp"
+#include "files/copy_tree.hpp"
+#include "model/tool_error.hpp"
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
-#include "tool_error.hpp"
 
 namespace make_bundle {
 
