@@ -23,7 +23,7 @@ deb_rounds=${DEB_ROUNDS:-$((rounds < 2 ? rounds : 2))}
 
 # Each tool with the Debian package it comes in; jpackage makes its .deb with
 # fakeroot and dpkg-deb.
-for need in hyperfine:hyperfine Xvfb:xvfb xdotool:xdotool fakeroot:fakeroot dpkg-deb:dpkg; do
+for need in hyperfine:hyperfine Xvfb:xvfb xdotool:xdotool fakeroot:fakeroot dpkg-deb:dpkg convert:imagemagick; do
   if ! command -v "${need%%:*}" >/dev/null; then
     echo "run_all: ${need%%:*} is missing; install it with: sudo apt-get install ${need#*:}" >&2
     exit 1
@@ -43,7 +43,7 @@ if [ ! -x "$jdk/bin/jpackage" ]; then
 fi
 cmake --build "$build" -j "$(nproc)" --target launcher java_home make_bundle hostbridge hostbridge_jar \
   swing_demo_bundle dlopen_jli bench_stub_jli bench_fixtures properties_bench plist_bench hostbridge_bench \
-  dialog_bench >/dev/null
+  dialog_bench first_pixel >/dev/null
 
 harness_work_folder
 work=$harness_work
@@ -222,6 +222,33 @@ archive_check_row() {
     "the same, archive unchecked" "check$major-off" ms ""
 }
 
+# The splash screen's image, of a colour no window of the bench has, and the
+# program that times a command to its first pixel at the screen's centre.
+splash_colour=ff8000
+splash="$work/splash.png"
+convert -size 320x200 "xc:#$splash_colour" "$splash"
+first_pixel="$build/bench/first_pixel $splash_colour"
+
+# The Swing demo with a splash screen, beside java -splash: of the same
+# image and jars on the JDK in $2 (major $1): the time to the splash
+# screen's first pixel, and to the first frame, which the splash adds to.
+swing_splash_rows() {
+  local major=$1 home=$2 scan
+  scan=$(scan_folder "$major" "$home")
+  "$make_bundle" --quiet --main-jar "$swing_jar" --jvm-version "$major" --argument --exit-on-shown \
+    --splash "$splash" -o "$work/SwingSplash$major.app" "$bridge_jar"
+  local java="$home/bin/java -splash:$splash -jar $work/Swing$major.app/Contents/Java/swing-demo.jar --exit-on-shown"
+  local launcher="$work/SwingSplash$major.app/Contents/MacOS/launcher"
+  JAVA_HOME_SCAN_DIRS=$scan time_in_turns 4 1 \
+    "pixel$major-java=$first_pixel $java" "pixel$major-launcher=$first_pixel $launcher" \
+    "splash$major-java=$java" "splash$major-launcher=$launcher"
+  local peer="java -splash: -jar (JDK $major)"
+  row "Swing demo to its splash screen's first pixel, launcher, --splash (JDK $major)" "pixel$major-launcher" \
+    "$peer" "pixel$major-java" ms "< 300 ms"
+  row "Swing demo to its first frame, launcher, --splash (JDK $major)" "splash$major-launcher" "$peer" \
+    "splash$major-java" ms ""
+}
+
 # Makes the bench's Swing bundles for the JDK in $2 (major $1) and times them
 # beside java -jar on that JDK.
 swing_rows() {
@@ -249,6 +276,7 @@ swing_rows() {
   else
     skip_row "Swing demo, --archive ($kind, JDK $major): make-bundle has no --archive" "java -jar (JDK $major)" "$goal"
   fi
+  swing_splash_rows "$major" "$home"
 }
 swing_rows "$(jdk_major "$jdk")" "$jdk"
 newest=""
@@ -270,19 +298,20 @@ fi
 # A real application to its first window: Debian's Jmol showing a molecule,
 # started as Debian's wrapper starts it (java -Xmx512m -jar Jmol.jar FILE),
 # against its bundles. It cannot end itself once shown: first_window.sh
-# kills it there. Its settings go to a folder of the run's, both ways.
+# kills it there. Its settings and temporary files go to folders of the
+# run's, both ways.
 jmol_jar=/usr/share/java/Jmol.jar
 jmol_rows() {
   local major=$1 home=$2 scan
   scan=$(scan_folder "$major" "$home")
   local window="sh $here/first_window.sh ^water\\.xyz"
   local common=(--quiet --main-jar "$jmol_jar" --jvm-version "$major" --jvm-option -Xmx512m
-    --jvm-option "-Duser.home=$work/jmol-home")
+    --jvm-option "-Duser.home=$work/jmol-home" --jvm-option "-Djava.io.tmpdir=$work/jmol-tmp")
   "$make_bundle" "${common[@]}" -o "$work/Jmol$major.app"
   JAVA_HOME=$home JAVA_HOME_SCAN_DIRS=$scan "$make_bundle" "${common[@]}" --archive \
     --archive-argument "$work/water.xyz" -o "$work/JmolArchive$major.app"
   JAVA_HOME_SCAN_DIRS=$scan time_in_turns 4 1 \
-    "jmol$major-java=$window $home/bin/java -Xmx512m -Duser.home=$work/jmol-home -jar $jmol_jar $work/water.xyz" \
+    "jmol$major-java=$window $home/bin/java -Xmx512m -Duser.home=$work/jmol-home -Djava.io.tmpdir=$work/jmol-tmp -jar $jmol_jar $work/water.xyz" \
     "jmol$major-launcher=$window $work/Jmol$major.app/Contents/MacOS/launcher $work/water.xyz" \
     "jmol$major-archive=$window $work/JmolArchive$major.app/Contents/MacOS/launcher $work/water.xyz"
   local peer="java -Xmx512m -jar Jmol.jar (JDK $major)" kind goal
@@ -291,6 +320,18 @@ jmol_rows() {
     "jmol$major-java" ms ""
   row "Jmol to its window showing a molecule, launcher, --archive ($kind, JDK $major)" "jmol$major-archive" \
     "$peer" "jmol$major-java" ms "$goal"
+  # With a splash screen: its first pixel, long before the first window.
+  "$make_bundle" "${common[@]}" --splash "$splash" -o "$work/JmolSplash$major.app"
+  local java="$home/bin/java -splash:$splash -Xmx512m -Duser.home=$work/jmol-home -Djava.io.tmpdir=$work/jmol-tmp -jar $jmol_jar $work/water.xyz"
+  local launcher="$work/JmolSplash$major.app/Contents/MacOS/launcher $work/water.xyz"
+  JAVA_HOME_SCAN_DIRS=$scan time_in_turns 4 1 \
+    "jmol-pixel$major-java=$first_pixel $java" "jmol-pixel$major-launcher=$first_pixel $launcher" \
+    "jmol-splash$major-java=$window $java" "jmol-splash$major-launcher=$window $launcher"
+  peer="java -splash: -Xmx512m -jar Jmol.jar (JDK $major)"
+  row "Jmol to its splash screen's first pixel, launcher, --splash (JDK $major)" "jmol-pixel$major-launcher" \
+    "$peer" "jmol-pixel$major-java" ms "< 300 ms"
+  row "Jmol to its window showing a molecule, launcher, --splash (JDK $major)" "jmol-splash$major-launcher" \
+    "$peer" "jmol-splash$major-java" ms ""
 }
 if [ ! -f "$jmol_jar" ]; then
   skip_row "Jmol to its first window: Jmol is not installed (apt-get install jmol)" "java -jar Jmol.jar" "<= 0.75"
@@ -299,7 +340,7 @@ elif [ "$archive" = no ]; then
 else
   progress "Jmol to its first window ..."
   printf '3\nwater\nO 0.000 0.000 0.117\nH 0.000 0.757 -0.467\nH 0.000 -0.757 -0.467\n' >"$work/water.xyz"
-  mkdir -p "$work/jmol-home"
+  mkdir -p "$work/jmol-home" "$work/jmol-tmp"
   jmol_rows "$(jdk_major "$jdk")" "$jdk"
   if [ -n "$newest" ]; then jmol_rows "$(jdk_major "$newest")" "$newest"; fi
 fi

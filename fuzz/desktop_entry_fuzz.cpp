@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   .icon = texts[3].empty() ? std::nullopt : std::optional("/" + texts[3]),
                                   .mimeTypes = {"text/plain"},
                                   .categories = {texts.begin() + 5, texts.end()},
-                                  .mainClass = texts[4]};
+                                  .windowClass = texts[4]};
   std::string text;
   try {
     text = make_bundle::desktopEntryText(entry);

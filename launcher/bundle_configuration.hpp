@@ -17,7 +17,7 @@
 class BundleConfiguration {
  public:
   // Implicit: the configuration is the bundle, read through its keys.
-  BundleConfiguration(platform::Bundle bundle) : bundle_(std::move(bundle)) {}  // NOLINT(google-explicit-constructor)
+  BundleConfiguration(platform::Bundle bundle) : bundle_(std::move(bundle)) {}
 
   [[nodiscard]] const std::string& path() const { return bundle_.path(); }
   [[nodiscard]] std::string pluginsPath() const { return bundle_.pluginsPath(); }

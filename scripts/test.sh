@@ -5,6 +5,9 @@
 #   setup         what building and testing need (scripts/setup.sh --tests);
 #                 always first
 #   format        the sources keep the style of .clang-format
+#   null          the null flavour (build-null/): the launcher and the bridge
+#                 library link against a platform with no back end, and the
+#                 launcher ends with status 1, saying why
 #   instrumented  one clang build with AddressSanitizer and
 #                 UndefinedBehaviorSanitizer (build-instrumented/): the unit
 #                 tests, the end-to-end tests on the stub runtime and the
@@ -31,7 +34,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
-all_stages="format instrumented tsan cocoa tests fuzz fresh"
+all_stages="format null instrumented tsan cocoa tests fuzz fresh"
 stages=${*:-$all_stages}
 for name in $stages; do
   case " $all_stages quick " in
@@ -131,6 +134,18 @@ cocoa() {
   return $status
 }
 
+# The null flavour's launcher, which nothing can start, runs once: it must
+# fail as a launch fails, with a message and status 1.
+null_flavour() {
+  build null || return 1
+  status=0
+  message=$("$root/build-null/launcher/launcher" 2>&1 >/dev/null) || status=$?
+  if [ "$status" -ne 1 ] || ! printf '%s\n' "$message" | grep -q 'is not supported'; then
+    echo "the null flavour's launcher ended with status $status, saying: $message" >&2
+    return 1
+  fi
+}
+
 fuzz() {
   TMPDIR="$scratch" FUZZ_RESULTS="$results/fuzz.txt" "$root/fuzz/run.sh"
 }
@@ -160,6 +175,7 @@ stage setup "$root/scripts/setup.sh" --tests
 for name in $stages; do
   case $name in
   format) stage format format_check ;;
+  null) stage null null_flavour ;;
   cocoa) stage cocoa cocoa ;;
   fuzz) stage fuzz fuzz ;;
   fresh) stage fresh fresh ;;

@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-javaagent:$APP_ROOT/agent.jar", "-agentlib:jdwp=transport=dt_socket,server=y",
                      "-XX:StartFlightRecording=duration=1s", "-Dcom.sun.management.jmxremote.port=9010"},
                     {"java.instrument", "jdk.jdwp.agent", "jdk.jfr", "jdk.management.agent"}},
+        // Its library, which the runtime loads before the JVM, is java.desktop's.
+        OptionsCase{"ASplashScreen", {"-splash:$APP_ROOT/Contents/Resources/splash.png"}, {"java.desktop"}},
         OptionsCase{"PropertyValuesThatNameAJdkClass",
                     {"-Dawt.toolkit=sun.awt.X11.XToolkit", "-Djava.awt.headless=true", "-Dapp.module=java.sql"},
                     {"java.desktop"}},

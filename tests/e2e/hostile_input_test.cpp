@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "DefaultOption: -Da=bundle\n"},
         FifoCase{"UserDefaults",
-                 std::string(PLATFORM_BACKEND) == "cocoa" ? "{H}/GNUstep/Defaults/alpha.beta.Gamma.plist"
-                                                          : "{H}/.config/alpha.beta.Gamma.plist",
+                 std::string(PLATFORM_FLAVOUR) == "gnustep" ? "{H}/GNUstep/Defaults/alpha.beta.Gamma.plist"
+                                                            : "{H}/.config/alpha.beta.Gamma.plist",
                  {{"CFBundleIdentifier", PlistValue::str("alpha.beta.Gamma")},
                   {"JVMDefaultOptions", PlistValue::dict({{"a", PlistValue::str("-Da=bundle")}})}},
                  0,

@@ -28,7 +28,7 @@ class LauncherTest : public testing::Test {
   // Where the user's defaults keep a domain ("global" for the global one):
   // the XDG configuration folder, or GNUstep's defaults folder below the home.
   [[nodiscard]] fs::path defaultsDomain(const std::string& domain) const {
-    if (std::string_view(PLATFORM_BACKEND) == "cocoa") {
+    if (std::string_view(PLATFORM_FLAVOUR) == "gnustep") {
       return home() / "GNUstep/Defaults" / ((domain == "global" ? "NSGlobalDomain" : domain) + ".plist");
     }
     return home() / ".config" / ((domain == "global" ? "GlobalPreferences" : domain) + ".plist");

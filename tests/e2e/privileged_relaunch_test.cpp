@@ -11,7 +11,7 @@ namespace {
 
 constexpr unsigned kNobody = 65534;
 
-const bool kCocoa = std::string(PLATFORM_BACKEND) == "cocoa";
+const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
 
 // The back end's administrator tool: pkexec, or osascript running AppleScript's
 // "do shell script … with administrator privileges".

@@ -17,7 +17,7 @@ TEST(LauncherBinary, ExportsOnlyMainAndLinksNoDesktopLibraries) {
   // Foundation on GNUstep needs the shared C++ runtime; its AppKit is loaded
   // when a dialog needs it.
   std::vector<std::string> desktop{"libgtk", "libX11", "libicu", "libglib", "libgnustep-gui"};
-  if (std::string(PLATFORM_BACKEND) != "cocoa") desktop.emplace_back("libstdc++");
+  if (std::string(PLATFORM_FLAVOUR) != "gnustep") desktop.emplace_back("libstdc++");
   for (const std::string& library : desktop) {
     EXPECT_EQ(dynamic.out.find(library), std::string::npos) << library << " is linked:\n" << dynamic.out;
   }

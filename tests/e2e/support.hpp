@@ -26,13 +26,13 @@ using namespace test_support;
 // GNUstep's Foundation takes the process's arguments, its own path first, as
 // text when it loads, and no Foundation call works in a process whose
 // arguments are not UTF-8 (the tests' locale); Linux's back end takes bytes.
-inline bool argumentsMustBeText() { return std::string_view(PLATFORM_BACKEND) == "cocoa"; }
+inline bool argumentsMustBeText() { return std::string_view(PLATFORM_FLAVOUR) == "gnustep"; }
 
 // The name of the launcher's alert window: the program's name on GTK, while
 // GNUstep titles an alert panel after its style and gives the program's name
 // to its application icon window instead.
 inline std::string alertWindowName() {
-  return std::string_view(PLATFORM_BACKEND) == "cocoa" ? "^Critical$" : "^launcher$";
+  return std::string_view(PLATFORM_FLAVOUR) == "gnustep" ? "^Critical$" : "^launcher$";
 }
 
 // Standard error without what GNUstep's X11 back end logs of its own under a

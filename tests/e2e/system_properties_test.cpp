@@ -10,7 +10,7 @@
 namespace e2e {
 namespace {
 
-const bool kCocoa = std::string(PLATFORM_BACKEND) == "cocoa";
+const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
 
 // What the application learns about the user's desktop, checked on the real
 // JVM through the probe.

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const bool kCocoa = std::string_view(PLATFORM_BACKEND) == "cocoa";
+const bool kCocoa = std::string_view(PLATFORM_FLAVOUR) == "gnustep";
 
 // A global domain whose AppleWindowTabbingMode is "always", in a configuration
 // folder removed afterwards; on GNUstep in the defaults folder of the home

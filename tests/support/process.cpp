@@ -81,7 +81,7 @@ std::vector<std::string> environmentFor(const RunOptions& options) {
   // GNUstep keeps the user's files below the password database's home folder,
   // whatever HOME says: a program given a home of its own keeps them there.
   const auto home = options.env.find("HOME");
-  if (std::string_view(PLATFORM_BACKEND) == "cocoa" && home != options.env.end() && home->second &&
+  if (std::string_view(PLATFORM_FLAVOUR) == "gnustep" && home != options.env.end() && home->second &&
       !home->second->empty() && !env.contains("GNUSTEP_CONFIG_FILE")) {
     env["GNUSTEP_CONFIG_FILE"] = writeGnustepConfiguration(*home->second).string();
   }

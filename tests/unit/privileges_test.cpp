@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::readFile;
 
-const bool kCocoa = std::string(PLATFORM_BACKEND) == "cocoa";
+const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
 
 // The back end's administrator tool: pkexec, or osascript running AppleScript's
 // "do shell script … with administrator privileges".

@@ -18,7 +18,7 @@ namespace {
 using platform::searchPathForDirectoriesInDomains;
 using Paths = std::vector<std::string>;
 
-const bool kCocoa = std::string(PLATFORM_BACKEND) == "cocoa";
+const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
 
 // GNUstep keeps its own folders below the home folder the tests give it
 // (GNUSTEP_CONFIG_FILE), and the user's documents below the password

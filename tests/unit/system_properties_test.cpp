@@ -31,7 +31,7 @@ namespace {
 using Strings = std::vector<std::string>;
 using test_support::plist;
 
-const bool kCocoa = std::string(PLATFORM_BACKEND) == "cocoa";
+const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
 
 // GNUstep keeps its folders and defaults below the home folder the tests give
 // it (GNUSTEP_CONFIG_FILE), whatever HOME says later.

@@ -13,7 +13,7 @@ namespace {
 
 using test_support::plist;
 
-const bool kCocoa = std::string(PLATFORM_BACKEND) == "cocoa";
+const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
 
 // A scratch configuration folder, where the defaults domains are read: the
 // XDG configuration folder, or GNUstep's defaults folder below the home

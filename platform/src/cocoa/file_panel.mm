@@ -8,9 +8,7 @@
 
 #include "injected_answers.hpp"
 #include "platform/exception.hpp"
-#ifdef GNUSTEP
-#include "x_display.hpp"
-#endif
+#include "system_differences.hpp"
 
 namespace platform::detail {
 
@@ -86,9 +84,6 @@ class PanelRun final {
 namespace platform {
 namespace {
 
-// Set by tests before the panels they show; read on the panel's thread.
-std::atomic<detail::FilePanelStandIn> injectedPanel{nullptr};
-
 NSString* text(const std::string& value) { return [NSString stringWithUTF8String:value.c_str()]; }
 
 // The application object that AppKit's panels need, made and launched when
@@ -147,18 +142,12 @@ std::optional<std::string> chosenPath(NSSavePanel* panel, const FilePanelOptions
 }  // namespace
 
 std::optional<std::string> whyNoFilePanel() {
-  if (injectedPanel.load(std::memory_order_acquire) != nullptr) return std::nullopt;
-#ifdef GNUSTEP
-  // GNUstep draws through X11, whose connection waits for ever on a display
-  // that does not answer.
-  return detail::unreachableDisplay();
-#else
-  return std::nullopt;
-#endif
+  if (detail::injectedFilePanel() != nullptr) return std::nullopt;
+  return cocoa::whyNoDisplay();
 }
 
 std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
-  if (const detail::FilePanelStandIn standIn = injectedPanel.load(std::memory_order_acquire)) return standIn(options);
+  if (const detail::FilePanelStandIn standIn = detail::injectedFilePanel()) return standIn(options);
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   std::optional<std::string> chosen;
   detail::PanelRun run(options);
@@ -188,11 +177,5 @@ std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
   [pool drain];
   return chosen;
 }
-
-namespace detail {
-
-void injectFilePanel(FilePanelStandIn standIn) { injectedPanel.store(standIn, std::memory_order_release); }
-
-}  // namespace detail
 
 }  // namespace platform

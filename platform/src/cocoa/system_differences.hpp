@@ -7,8 +7,8 @@
 
 #include "platform/system_version.hpp"
 
-// Where GNUstep differs from Apple's Foundation and AppKit; the reasons are
-// in system_differences.mm.
+// Where GNUstep differs from Apple's Foundation and AppKit: each system's
+// layer (gnustep/, darwin/) defines these, with its reasons.
 namespace platform::cocoa {
 
 // The running executable's real path; empty, with why in failure, when the
@@ -16,6 +16,9 @@ namespace platform::cocoa {
 std::string runningExecutable(std::string& failure);
 // Whether AppKit can reach a display without waiting for ever.
 bool displayReachable();
+// Why AppKit cannot reach a display without waiting for ever; nothing when
+// it can.
+std::optional<std::string> whyNoDisplay();
 // AppKit's class of that name, loading AppKit first where the launcher does
 // not link it; nil when it cannot be loaded.
 Class appKitClass(NSString* name);

@@ -4,13 +4,13 @@
 
 #include <atomic>
 #include <deque>
-#include <exception>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include "platform/autorelease_pool.hpp"
+#include "ui_task.hpp"
 
 namespace platform::detail {
 
@@ -142,20 +142,7 @@ class UiThread::Loop final : detail::UiThreadEvents {
     return task;
   }
 
-  void runTask(const Task& task) noexcept {
-    const AutoreleasePool pool;
-    try {
-      if (hooks_.aroundTask) {
-        hooks_.aroundTask(task);
-      } else {
-        task();
-      }
-    } catch (const std::exception& error) {
-      NSLog(@"A UI thread task ended with an exception: %s", error.what());
-    } catch (...) {
-      NSLog(@"A UI thread task ended with an exception.");
-    }
-  }
+  void runTask(const Task& task) noexcept { detail::runUiTask(hooks_, task); }
 
   const Hooks hooks_;
   PlatformUiThreadRunner* const runner_;

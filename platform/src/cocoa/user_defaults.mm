@@ -1,9 +1,8 @@
 #include "platform/user_defaults.hpp"
 
-#include <algorithm>
-
 #include "foundation.hpp"
 #include "plist_objects.hpp"
+#include "user_defaults_domains.hpp"
 #include "utf_conversion.hpp"
 
 namespace platform {
@@ -39,22 +38,7 @@ UserDefaults::UserDefaults(const std::optional<std::string>& bundleIdentifier) {
   if (auto domain = persistentDomain(defaults, NSGlobalDomain)) domains_.push_back(std::move(*domain));
 }
 
-const PlistDictionary* UserDefaults::domainWith(const std::string& key) const {
-  const auto found = std::find_if(domains_.begin(), domains_.end(),
-                                  [&key](const PlistDictionary& domain) { return domain.contains(key); });
-  return found == domains_.end() ? nullptr : &*found;
-}
-
-std::optional<std::string> UserDefaults::string(const std::string& key) const {
-  const PlistDictionary* domain = domainWith(key);
-  if (domain == nullptr) return std::nullopt;
-  return domain->lenient(&PlistDictionary::string, key);
-}
-
-std::optional<PlistDictionary> UserDefaults::dictionary(const std::string& key) const {
-  const PlistDictionary* domain = domainWith(key);
-  if (domain == nullptr) return std::nullopt;
-  return domain->lenient(&PlistDictionary::dictionary, key);
-}
+// Where the system has a dark appearance, its global domain holds the key.
+bool detail::desktopPrefersDarkTheme() { return false; }
 
 }  // namespace platform

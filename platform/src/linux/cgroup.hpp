@@ -11,4 +11,8 @@ namespace platform {
 // at hierarchyRoot; "max" means no limit at that level.
 std::optional<std::int64_t> cgroupMemoryLimit(const std::string& cgroupList, const std::string& hierarchyRoot);
 
+// The same for this process, in the unified hierarchy where the system
+// mounts it; nothing without one or a limit.
+std::optional<std::int64_t> processMemoryLimit();
+
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "platform/dynamic_library.hpp"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "loadable_library.hpp"
 #include "platform/detail/file_descriptor.hpp"
 #include "small_file.hpp"
 
@@ -71,10 +71,12 @@ bool within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && length <= size - offset;
 }
 
+}  // namespace
+
 // The loader maps a library's segments straight from its file: a file that
 // ends before its segments do makes the process fault inside the loader
 // instead of failing the load, so such a file is refused beforehand.
-bool isLoadableSharedObject(const std::string& path) {
+bool detail::isLoadableLibrary(const std::string& path) {
   FileDescriptor file;
   Header header{};
   std::uint64_t size = 0;
@@ -93,23 +95,6 @@ bool isLoadableSharedObject(const std::string& path) {
   }
   return true;
 }
-
-}  // namespace
-
-std::optional<DynamicLibrary> DynamicLibrary::open(const std::string& path, Binding binding) {
-  // A bare name is the system's to find; a path names a file we can check.
-  if (path.find('/') != std::string::npos && !isLoadableSharedObject(path)) return std::nullopt;
-  const int mode = binding == Binding::lazy ? RTLD_LAZY : RTLD_NOW | RTLD_LOCAL;
-  void* handle = ::dlopen(path.c_str(), mode);
-  if (handle == nullptr) {
-    // Clears the pending message so a later dlerror() does not report this failure.
-    ::dlerror();
-    return std::nullopt;
-  }
-  return DynamicLibrary(handle);
-}
-
-void* DynamicLibrary::symbol(const char* name) const { return ::dlsym(handle_, name); }
 
 const char* runtimeLibraryName() { return "libjli.so"; }
 

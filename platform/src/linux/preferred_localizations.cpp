@@ -1,8 +1,8 @@
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 
+#include "localization_order.hpp"
 #include "platform/strings_table.hpp"
 
 namespace platform {
@@ -41,18 +41,7 @@ std::vector<std::string> preferredLocalizations(const std::optional<std::string>
       break;
     }
   }
-  if (developmentRegion && !developmentRegion->empty()) names.push_back(*developmentRegion);
-  names.emplace_back("en");
-  names.emplace_back("Base");
-
-  // A name becomes a folder name, so one with a separator is no localization.
-  std::vector<std::string> unique;
-  for (auto& name : names) {
-    if (name.find('/') == std::string::npos && std::find(unique.begin(), unique.end(), name) == unique.end()) {
-      unique.push_back(std::move(name));
-    }
-  }
-  return unique;
+  return detail::withFallbackLocalizations(std::move(names), developmentRegion);
 }
 
 }  // namespace platform

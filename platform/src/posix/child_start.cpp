@@ -1,6 +1,5 @@
 #include "child_start.hpp"
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "child_watch.hpp"
 #include "platform/detail/file_descriptor.hpp"
 
 extern char** environ;
@@ -59,7 +59,7 @@ int startChild(pid_t& pid, const std::string& program, const std::vector<std::st
   const auto argv = pointers(arguments);
   const auto envp = setup.environment != nullptr ? pointers(*setup.environment) : std::vector<char*>{};
   std::array<int, 2> ends{};
-  if (::pipe2(ends.data(), O_CLOEXEC) != 0) return errno;
+  if (const int error = openPipe(ends); error != 0) return error;
   const FileDescriptor reportRead(ends[0]);
   FileDescriptor reportWrite(ends[1]);
   const pid_t parent = ::getpid();

@@ -102,6 +102,8 @@ void fillBundle(const fs::path& folder, const BundlePlan& plan, const Progress& 
     writeFile(folder / bundle_layout::kEnglishTexts, plan.launchTexts);
     // For packages of the bundle, which install its types for the system.
     if (!plan.mimePackage.empty()) writeFile(folder / bundle_layout::kMimePackage, plan.mimePackage);
+    // The bytes the plan checked, not the file again.
+    if (plan.splash) writeFile(folder / plan.splash->target, plan.splash->content);
   }
   warnOfLinksToNothing(std::move(linksToNothing));
   makeRuntime(plan.runtime, folder, progress);

@@ -188,9 +188,14 @@ struct OutsideFiles {
   std::vector<fs::path> keptClassPath;     // those of them on the class path
 };
 
+// Alone, a main jar starts as java -jar would start it.
+bool isJarLauncher(const BundleRequest& request, const std::vector<ApplicationJar>& jars, const OutsideFiles& outside) {
+  return request.mainJar && jars.size() == 1 && outside.classPath.empty();
+}
+
 InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, const std::vector<ApplicationJar>& jars,
                         const EntryPoint& entryPoint, const std::optional<std::string>& iconFile,
-                        const OutsideFiles& outside) {
+                        const OutsideFiles& outside, const std::optional<SplashImage>& splash) {
   InfoEntries entries{{bundle_layout::kDevelopmentRegion, std::string("en")},
                       {bundle_layout::kExecutable, plan.executable},
                       {bundle_layout::kInfoDictionaryVersion, std::string("6.0")},
@@ -208,10 +213,10 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
     for (const auto& type : request.documentTypes) types.push_back(documentTypeEntry(type));
     entries.emplace_back(bundle_layout::kDocumentTypes, types);
   }
-  // Alone, a main jar starts as java -jar would start it; with more jars
-  // the bundle names the main class and a class path of them all, and
-  // takes from the manifest what java -jar would.
-  const bool jarLauncher = request.mainJar && jars.size() == 1 && outside.classPath.empty();
+  // With more jars than the main jar, or jars brought from outside, the
+  // bundle names the main class and a class path of them all, and takes
+  // from the manifest what java -jar would.
+  const bool jarLauncher = isJarLauncher(request, jars, outside);
   std::vector<std::string> options;
   if (request.module) {
     entries.emplace_back(bundle_layout::kMainClassName, *request.module);
@@ -235,6 +240,7 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
   if (request.jdkPreferred) entries.emplace_back(bundle_layout::kJdkPreferred, true);
   if (request.ignorePsn) entries.emplace_back(bundle_layout::kIgnorePsn, true);
   add(bundle_layout::kWorkingDirectory, request.workingDirectory);
+  if (splash) options.push_back(splash->jvmOption);
   options.insert(options.end(), outside.jvmOptions.begin(), outside.jvmOptions.end());
   if (!options.empty()) entries.emplace_back(bundle_layout::kJvmOptions, options);
   if (!request.defaultOptions.empty()) entries.emplace_back(bundle_layout::kDefaultOptions, request.defaultOptions);
@@ -688,9 +694,18 @@ BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
     plan.files.push_back({icon, fs::path(bundle_layout::kResourcesFolder) / *iconFile});
   }
 
+  // java -jar shows the main jar's own splash screen; a class path of the
+  // bundle's needs it as a file.
+  const bool classPathOfItsOwn = request.mainJar && !isJarLauncher(request, jars, outside);
+  plan.splash = splashImage(request, classPathOfItsOwn ? std::optional(jars.front().source) : std::nullopt);
+  if (plan.splash && iconFile && plan.splash->target.filename() == *iconFile) {
+    throw InputError("the icon and the splash screen image would both be " + plan.splash->target.string() +
+                     ": give the bundle another name");
+  }
+
   plan.runtime.choice = request.runtime;
   if (request.runtime == RuntimeChoice::copy) plan.runtime.source = request.runtimeSource;
-  plan.info = infoEntries(request, plan, jars, entryPoint, iconFile, outside);
+  plan.info = infoEntries(request, plan, jars, entryPoint, iconFile, outside, plan.splash);
   if (request.runtime == RuntimeChoice::jlink) {
     auto& application = plan.runtime.application = linkedApplication(request, plan.info, jars);
     application.jars.insert(application.jars.end(), outside.classPathSources.begin(), outside.classPathSources.end());

@@ -10,6 +10,7 @@
 #include "bundle/bundle_parts.hpp"
 #include "cli/command_line.hpp"
 #include "desktop/mime_handlers.hpp"
+#include "java/splash_image.hpp"
 #include "model/info_plist.hpp"
 #include "package/package_plan.hpp"
 #include "runtime/linked_runtime.hpp"
@@ -65,6 +66,7 @@ struct BundlePlan {
   InfoEntries info;
   std::string launchTexts;  // Contents/Resources/en.lproj/Localizable.strings
   std::string mimePackage;  // Contents/Resources/mime.xml when the bundle declares MIME types
+  std::optional<SplashImage> splash;
   // Placed once the bundle is: the MIME package, then the entries naming its
   // types.
   std::vector<PlannedOutsideFile> outside;

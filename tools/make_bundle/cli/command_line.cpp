@@ -10,6 +10,7 @@
 
 #include "archive/startup_archive.hpp"
 #include "desktop/desktop_entry.hpp"
+#include "java/splash_image.hpp"
 #include "java_version_text.hpp"
 #include "model/java_version.hpp"
 #include "model/tool_error.hpp"
@@ -125,6 +126,9 @@ void checkCombination(const BundleRequest& request) {
                        (request.jvmVersion ? ", the major version of --jvm-version" : ""));
     }
   }
+  if (request.splash && namesSplashScreen(request)) {
+    throw UsageError("--splash and a -splash: JVM option exclude each other");
+  }
   checkArchiveRequest(request);
 }
 
@@ -228,6 +232,11 @@ const auto kOptionRows = std::to_array<OptionRow>({
      "CFBundleIconFile: the icon, a PNG, SVG or XPM image;\n"
      "given again, more sizes of it for the packages",
      [](CommandLine& l, const std::string& v) { l.request.icons.emplace_back(v); }},
+    {kInfo, "splash", '\0', "IMAGE",
+     "a PNG, GIF or JPEG image the runtime shows while\n"
+     "the application starts, in JVMOptions (-splash:);\n"
+     "default: the main jar's SplashScreen-Image",
+     [](CommandLine& l, const std::string& v) { l.request.splash = v; }},
     {kInfo, "document-type", '\0', "NAME:EXTS[:MIMES[:ROLE]]",
      "an entry of CFBundleDocumentTypes, a kind of file\n"
      "the application opens (repeatable): extensions and\n"

@@ -55,7 +55,8 @@ struct BundleRequest {
   std::optional<std::string> workingDirectory;
   bool jdkPreferred = false;
   bool ignorePsn = false;
-  std::vector<std::filesystem::path> icons;  // the first is the bundle's
+  std::vector<std::filesystem::path> icons;     // the first is the bundle's
+  std::optional<std::filesystem::path> splash;  // the runtime shows it while the application starts
   std::vector<DocumentType> documentTypes;
   // Folders', programs' and URL schemes' types the entry may name all the
   // same.

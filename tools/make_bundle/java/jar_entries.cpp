@@ -217,13 +217,15 @@ std::vector<std::string> jarEntries(const std::filesystem::path& jar) {
   return names;
 }
 
-std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, const std::string& name) {
+std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, const std::string& name,
+                                           std::uint64_t largest) {
   const InputFile file(jar, "the jar");
   const auto entries = centralDirectory(jar, file);
   const auto entry = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
   if (entry == entries.end()) return std::nullopt;
-  if (entry->size > kLargestEntry) {
-    throw InputError("cannot unpack " + name + " from the jar " + jar.string() + ": it is larger than 1 MiB");
+  if (entry->size > largest) {
+    throw InputError("cannot unpack " + name + " from the jar " + jar.string() + ": it is larger than " +
+                     std::to_string(largest >> 20U) + " MiB");
   }
   return unpack(jar, file, *entry);
 }

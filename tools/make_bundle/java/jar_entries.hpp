@@ -14,15 +14,16 @@ namespace make_bundle {
 // Throws InputError naming the file when it cannot be read or is not a zip.
 std::vector<std::string> jarEntries(const std::filesystem::path& jar);
 
-// The content of one entry, stored or deflated; nothing when the jar has no
-// such entry. Throws InputError as jarEntries does, and on an entry it
-// cannot unpack.
-std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, const std::string& name);
-
 // What the tool unpacks of an entry unless told otherwise: a manifest or a
 // class is far smaller, so that a larger one is an archive built to exhaust
 // memory rather than a real jar.
 inline constexpr std::uint64_t kLargestEntry = std::uint64_t{1} << 20U;
+
+// The content of one entry, stored or deflated, of at most largest bytes;
+// nothing when the jar has no such entry. Throws InputError as jarEntries
+// does, and on an entry it cannot unpack or that is larger.
+std::optional<std::string> jarEntryContent(const std::filesystem::path& jar, const std::string& name,
+                                           std::uint64_t largest = kLargestEntry);
 
 // Calls visit with the name and content of each entry of at most largest
 // bytes that wanted picks by its name, the jar's directory read once.

@@ -126,7 +126,10 @@ void checkImageStarts(const LinkedApplication& application, const fs::path& bund
                       const JdkClasses& jdk) {
   const auto expanded = [&](const std::string& text) { return make_bundle::expanded(text, bundle, home); };
   std::vector<std::string> arguments;
-  for (const auto& option : application.jvmOptions) arguments.push_back(expanded(option));
+  for (const auto& option : application.jvmOptions) {
+    // The check shows nothing on the display the tool runs on.
+    if (!option.starts_with("-splash:")) arguments.push_back(expanded(option));
+  }
   arguments.emplace_back("--dry-run");
   if (application.modular) {
     arguments.insert(arguments.end(), {"--module", application.mainTarget});

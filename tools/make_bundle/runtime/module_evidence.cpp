@@ -190,6 +190,8 @@ std::set<std::string> modulesOfOptions(const std::vector<std::string>& options, 
     if (option.starts_with("-agentlib:jdwp")) named.insert("jdk.jdwp.agent");
     if (option.starts_with("-XX:StartFlightRecording") || option == "-XX:+FlightRecorder") named.insert("jdk.jfr");
     if (option.starts_with("-Dcom.sun.management.jmxremote")) named.insert("jdk.management.agent");
+    // The splash screen's library is java.desktop's.
+    if (option.starts_with("-splash:")) named.insert("java.desktop");
     const auto equals = option.find('=');
     if (option.starts_with("-D") && equals != std::string::npos) {
       if (const auto* module = jdk.moduleOf(std::string_view(option).substr(equals + 1))) named.insert(*module);

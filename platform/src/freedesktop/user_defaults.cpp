@@ -5,7 +5,6 @@
 
 #include "platform/user_defaults.hpp"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "platform/exception.hpp"
 #include "platform/paths.hpp"
 #include "small_file.hpp"
+#include "user_defaults_domains.hpp"
 #include "xdg.hpp"
 
 namespace platform {
@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::size_t kDomainFileLimit = 16 * 1024 * 1024;
 constexpr std::size_t kSettingsFileLimit = 64 * 1024;
-constexpr const char* kInterfaceStyleKey = "AppleInterfaceStyle";
 
 std::string configHome() { return detail::xdgBaseDirectory("XDG_CONFIG_HOME", ".config"); }
 
@@ -81,16 +80,16 @@ GtkSettings readGtkSettings() {
   return settings;
 }
 
+}  // namespace
+
 // GTK_THEME names the theme in place of the settings, "Name:dark" or a
 // "Name-dark" theme; the dark preference of the settings holds either way.
-bool desktopPrefersDarkTheme() {
+bool detail::desktopPrefersDarkTheme() {
   const GtkSettings settings = readGtkSettings();
   if (settings.preferDarkTheme) return true;
   const char* theme = std::getenv("GTK_THEME");
   return endsWithDarkVariant(theme != nullptr && *theme != '\0' ? std::string_view(theme) : settings.themeName);
 }
-
-}  // namespace
 
 UserDefaults::UserDefaults(const std::optional<std::string>& bundleIdentifier) {
   const std::string folder = configHome();
@@ -102,27 +101,6 @@ UserDefaults::UserDefaults(const std::optional<std::string>& bundleIdentifier) {
   if (auto domain = readDomain(appendPathComponent(folder, "GlobalPreferences.plist"))) {
     domains_.push_back(std::move(*domain));
   }
-}
-
-const PlistDictionary* UserDefaults::domainWith(const std::string& key) const {
-  const auto found = std::find_if(domains_.begin(), domains_.end(),
-                                  [&key](const PlistDictionary& domain) { return domain.contains(key); });
-  return found == domains_.end() ? nullptr : &*found;
-}
-
-std::optional<std::string> UserDefaults::string(const std::string& key) const {
-  const PlistDictionary* domain = domainWith(key);
-  if (domain == nullptr) {
-    if (key == kInterfaceStyleKey && desktopPrefersDarkTheme()) return "Dark";
-    return std::nullopt;
-  }
-  return domain->lenient(&PlistDictionary::string, key);
-}
-
-std::optional<PlistDictionary> UserDefaults::dictionary(const std::string& key) const {
-  const PlistDictionary* domain = domainWith(key);
-  if (domain == nullptr) return std::nullopt;
-  return domain->lenient(&PlistDictionary::dictionary, key);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "injected_answers.hpp"
 
+#include <atomic>
 #include <mutex>
 
 namespace platform::detail {
@@ -31,6 +32,9 @@ std::optional<T> load(std::optional<T> Injected::*answer) {
   return injected().*answer;
 }
 
+// Set by tests before the panels they show; read on the panel's thread.
+std::atomic<FilePanelStandIn> injectedPanel{nullptr};
+
 }  // namespace
 
 void injectPhysicalMemory(std::optional<std::int64_t> bytes) { store(&Injected::physicalMemory, bytes); }
@@ -48,5 +52,9 @@ std::optional<bool> injectedInsideSandboxContainer() { return load(&Injected::in
 std::optional<OperatingSystemVersion> injectedOperatingSystemVersion() {
   return load(&Injected::operatingSystemVersion);
 }
+
+void injectFilePanel(FilePanelStandIn standIn) { injectedPanel.store(standIn, std::memory_order_release); }
+
+FilePanelStandIn injectedFilePanel() { return injectedPanel.load(std::memory_order_acquire); }
 
 }  // namespace platform::detail

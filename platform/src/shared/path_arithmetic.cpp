@@ -1,26 +1,11 @@
-#include "platform/paths.hpp"
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
-// The path arithmetic and the file-system calls of POSIX, the same on every
-// back end; where the home, temporary and executable paths come from is each
-// back end's.
-namespace platform {
+#include "platform/paths.hpp"
 
-FileKind fileKind(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    return FileKind::missing;
-  }
-  if (S_ISDIR(info.st_mode)) return FileKind::directory;
-  return S_ISREG(info.st_mode) ? FileKind::regular : FileKind::other;
-}
+// The paths' arithmetic, on strings alone: the same on every system.
+namespace platform {
 
 std::string appendPathComponent(const std::string& base, const std::string& component) {
   if (base.empty()) return component;
@@ -69,32 +54,6 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     at += to.size();
   }
   return text;
-}
-
-std::optional<std::string> resolvedPath(const std::string& path) {
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
-}
-
-bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
-
-std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
-  struct Closer {
-    void operator()(DIR* d) const { ::closedir(d); }
-  };
-  std::unique_ptr<DIR, Closer> dir(::opendir(path.c_str()));
-  if (!dir) {
-    return std::nullopt;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") {
-      names.push_back(name);
-    }
-  }
-  return names;
 }
 
 }  // namespace platform

@@ -25,9 +25,6 @@ namespace {
 
 constexpr char kGtkDomain[] = "gtk30";
 
-// Set by tests before the panels they show; read on the panel's thread.
-std::atomic<detail::FilePanelStandIn> injectedPanel{nullptr};
-
 // GTK is one per process and may have been started by AWT already, in which
 // case gtk_init_check returns at once. A failed start is tried again next
 // time: a display may have come up meanwhile.
@@ -209,12 +206,12 @@ void configure(GtkFileChooser* chooser, const FilePanelOptions& options) {
 }  // namespace
 
 std::optional<std::string> whyNoFilePanel() {
-  if (injectedPanel.load(std::memory_order_acquire) != nullptr) return std::nullopt;
+  if (detail::injectedFilePanel() != nullptr) return std::nullopt;
   return detail::unreachableDisplay();
 }
 
 std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
-  if (const detail::FilePanelStandIn standIn = injectedPanel.load(std::memory_order_acquire)) return standIn(options);
+  if (const detail::FilePanelStandIn standIn = detail::injectedFilePanel()) return standIn(options);
   if (!startGtk()) {
     throw Exception("NSInternalInconsistencyException", "GTK cannot start: no display is available");
   }
@@ -247,11 +244,5 @@ std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
   if (options.answered) options.answered(chosen);
   return chosen;
 }
-
-namespace detail {
-
-void injectFilePanel(FilePanelStandIn standIn) { injectedPanel.store(standIn, std::memory_order_release); }
-
-}  // namespace detail
 
 }  // namespace platform

@@ -11,13 +11,9 @@
 
 #include "foundation.hpp"
 
-#if defined(GNUSTEP)
 #include "x_display.hpp"
-#endif
 
 namespace platform::cocoa {
-
-#if defined(GNUSTEP)
 
 // GNUstep's NSBundle asserts where the kernel cannot tell the executable, and
 // its strings cannot hold a path that is not UTF-8: the kernel's own answer.
@@ -37,6 +33,9 @@ Class appKitClass(NSString* name) {
 // gnustep-back speaks X11, and Xlib waits for ever on a server that takes
 // the connection and never answers: the probe goes first.
 bool displayReachable() { return environmentValue("DISPLAY").has_value() && !detail::unreachableDisplay().has_value(); }
+
+// The file panel asks the same probe, for its reason.
+std::optional<std::string> whyNoDisplay() { return detail::unreachableDisplay(); }
 
 // GNUstep asks the display server for the modifier keys, which it connects
 // to with the shared application.
@@ -67,41 +66,5 @@ void logToSystemLog(const std::string& message) {
   std::call_once(opened, [] { ::openlog(identity.c_str(), LOG_PID, LOG_USER); });
   ::syslog(LOG_NOTICE, "%s", message.c_str());
 }
-
-#else
-
-std::string runningExecutable(std::string& failure) {
-  const std::string path = fileSystemPath([[NSBundle mainBundle] executablePath]);
-  const std::unique_ptr<char, decltype(&std::free)> resolved(path.empty() ? nullptr : ::realpath(path.c_str(), nullptr),
-                                                             &std::free);
-  if (!resolved) failure = path + ": " + std::strerror(path.empty() ? ENOENT : errno);
-  return resolved ? std::string(resolved.get()) : std::string();
-}
-
-// The window server is every session's.
-bool displayReachable() { return true; }
-
-// AppKit is linked.
-Class appKitClass(NSString* name) { return NSClassFromString(name); }
-
-// [NSEvent modifierFlags] asks the window server without an application.
-bool connectApplication() { return true; }
-
-// Systems before 10.10 lack the selector: older than any threshold named.
-std::optional<OperatingSystemVersion> runningSystemVersion() {
-  NSProcessInfo* info = [NSProcessInfo processInfo];
-  if (![info respondsToSelector:@selector(operatingSystemVersion)]) return OperatingSystemVersion{10, 9, 0};
-  const NSOperatingSystemVersion version = [info operatingSystemVersion];
-  return OperatingSystemVersion{version.majorVersion, version.minorVersion, version.patchVersion};
-}
-
-NSData* propertyListData(const std::string& bytes) { return [NSData dataWithBytes:bytes.data() length:bytes.size()]; }
-
-void setCriticalStyle(id alert) { [alert setAlertStyle:NSAlertStyleCritical]; }
-
-// NSLog writes the unified system log as well as standard error.
-void logToSystemLog(const std::string&) {}
-
-#endif
 
 }  // namespace platform::cocoa

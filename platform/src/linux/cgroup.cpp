@@ -1,16 +1,11 @@
-// On Linux the sandboxes are Flatpak's (/.flatpak-info exists) and Snap's
-// ($SNAP set), and a process's memory limit is its cgroup's memory.max.
-
-#include "platform/system_info.hpp"
-
-#include <unistd.h>
-
-#include <charconv>
-#include <cstdlib>
-#include <string_view>
+// A process's memory limit on Linux: its cgroup v2's memory.max, and its
+// parents'.
 
 #include "cgroup.hpp"
-#include "injected_answers.hpp"
+
+#include <charconv>
+#include <string_view>
+
 #include "platform/paths.hpp"
 #include "small_file.hpp"
 
@@ -19,13 +14,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kCgroupFileLimit = 64 * 1024;
-
-std::int64_t machineMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long pageSize = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return 0;
-  return static_cast<std::int64_t>(pages) * pageSize;
-}
 
 // The cgroup v2 path of this process: the "0::" line.
 std::optional<std::string> unifiedCgroupPath(std::string_view list) {
@@ -60,13 +48,6 @@ std::optional<std::string> unifiedHierarchyRoot() {
 
 }  // namespace
 
-bool insideSandboxContainer() {
-  if (const auto inside = detail::injectedInsideSandboxContainer()) return *inside;
-  if (fileKind("/.flatpak-info") != FileKind::missing) return true;
-  const char* snap = std::getenv("SNAP");
-  return snap != nullptr && *snap != '\0';
-}
-
 std::optional<std::int64_t> cgroupMemoryLimit(const std::string& cgroupList, const std::string& hierarchyRoot) {
   const auto list = detail::readSmallFile(cgroupList, kCgroupFileLimit);
   if (!list) return std::nullopt;
@@ -84,13 +65,9 @@ std::optional<std::int64_t> cgroupMemoryLimit(const std::string& cgroupList, con
   }
 }
 
-// The limit the system sets is the cgroup v2 memory limit.
-std::int64_t physicalMemory() {
-  if (const auto bytes = detail::injectedPhysicalMemory()) return *bytes;
-  const std::int64_t machine = machineMemory();
+std::optional<std::int64_t> processMemoryLimit() {
   const auto root = unifiedHierarchyRoot();
-  const auto limit = root ? cgroupMemoryLimit("/proc/self/cgroup", *root) : std::nullopt;
-  return limit && *limit > 0 && (machine == 0 || *limit < machine) ? *limit : machine;
+  return root ? cgroupMemoryLimit("/proc/self/cgroup", *root) : std::nullopt;
 }
 
 }  // namespace platform

@@ -1,13 +1,13 @@
 // What macOS does otherwise than the Linux kernel, loader and locale under
 // GNUstep: Mach-O libraries, DYLD_LIBRARY_PATH, the user's language list,
 // and Java's preferences in a property list.
-#include <dlfcn.h>
-
-#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation.hpp"
 #include "library_path_filter.hpp"
+#include "loadable_library.hpp"
+#include "localization_order.hpp"
 #include "platform/dynamic_library.hpp"
 #include "platform/java_preferences.hpp"
 #include "platform/library_path.hpp"
@@ -18,18 +18,7 @@
 namespace platform {
 
 // dyld checks a Mach-O file before it maps anything of it.
-std::optional<DynamicLibrary> DynamicLibrary::open(const std::string& path, Binding binding) {
-  const int mode = binding == Binding::lazy ? RTLD_LAZY : RTLD_NOW | RTLD_LOCAL;
-  void* handle = ::dlopen(path.c_str(), mode);
-  if (handle == nullptr) {
-    // Clears the pending message so a later dlerror() does not report this failure.
-    ::dlerror();
-    return std::nullopt;
-  }
-  return DynamicLibrary(handle);
-}
-
-void* DynamicLibrary::symbol(const char* name) const { return ::dlsym(handle_, name); }
+bool detail::isLoadableLibrary(const std::string&) { return true; }
 
 const char* runtimeLibraryName() { return "libjli.dylib"; }
 
@@ -41,8 +30,7 @@ void removeJavaVirtualMachinesFromLibraryPath() {
   detail::removeFoldersHoldingLibrary("DYLD_LIBRARY_PATH", "libjvm.dylib");
 }
 
-// The user's languages as System Settings orders them, then the bundle's
-// development region, English and Base.
+// The user's languages as System Settings orders them.
 std::vector<std::string> preferredLocalizations(const std::optional<std::string>& developmentRegion) {
   const cocoa::Pool pool;
   std::vector<std::string> names;
@@ -54,16 +42,7 @@ std::vector<std::string> preferredLocalizations(const std::optional<std::string>
       names.push_back(language.substr(0, dash));
     }
   }
-  if (developmentRegion && !developmentRegion->empty()) names.push_back(*developmentRegion);
-  names.emplace_back("en");
-  names.emplace_back("Base");
-  std::vector<std::string> unique;
-  for (auto& name : names) {
-    if (name.find('/') == std::string::npos && std::find(unique.begin(), unique.end(), name) == unique.end()) {
-      unique.push_back(std::move(name));
-    }
-  }
-  return unique;
+  return detail::withFallbackLocalizations(std::move(names), developmentRegion);
 }
 
 // java.util.prefs keeps the user's tree in the domain

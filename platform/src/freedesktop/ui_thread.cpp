@@ -5,15 +5,12 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
-#include <exception>
 #include <future>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <utility>
 
-#include "platform/autorelease_pool.hpp"
-#include "platform/system_log.hpp"
+#include "ui_task.hpp"
 
 namespace platform {
 // The loop is a GLib main context of the thread's own, never the default
@@ -98,20 +95,7 @@ class UiThread::Loop final {
   }
 
   void runTask(const Task& task) noexcept {
-    {
-      const AutoreleasePool pool;
-      try {
-        if (hooks_.aroundTask) {
-          hooks_.aroundTask(task);
-        } else {
-          task();
-        }
-      } catch (const std::exception& error) {
-        systemLog(std::string("A UI thread task ended with an exception: ") + error.what());
-      } catch (...) {
-        systemLog("A UI thread task ended with an exception.");
-      }
-    }
+    detail::runUiTask(hooks_, task);
     pending_.fetch_sub(1, std::memory_order_release);
   }
 

@@ -1,8 +1,6 @@
 #include "platform/process.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,13 +8,13 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstring>
 #include <optional>
 #include <utility>
 
 #include "child_start.hpp"
+#include "child_watch.hpp"
 #include "platform/detail/file_descriptor.hpp"
 #include "platform/exception.hpp"
 #include "spawn.hpp"
@@ -53,41 +51,31 @@ struct Pipe {
 
 Pipe makePipe() {
   std::array<int, 2> fds{};
-  if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
-    failSystemCall("pipe2", errno);
+  if (const int error = detail::openPipe(fds); error != 0) {
+    failSystemCall("pipe", error);
   }
   FileDescriptor readEnd(fds[0]);
   FileDescriptor writeEnd(fds[1]);
   return Pipe{aboveStandardStreams(std::move(readEnd)), aboveStandardStreams(std::move(writeEnd))};
 }
 
-// A descriptor that polls readable once the process has exited. Called
-// through syscall: glibc 2.36 declares pidfd_open without C linkage for C++.
-int openExitWatch(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0U)); }
 
 // Reaps the child on every way out, so that no zombie is left behind; a child
 // we stop waiting for is killed first.
 class ChildProcess {
  public:
-  explicit ChildProcess(pid_t pid) : pid_(pid), exitWatch_(openExitWatch(pid)) {
-    if (exitWatch_.get() < 0) {
-      const int error = errno;
-      ::kill(pid_, SIGKILL);
-      static_cast<void>(reap());
-      failSystemCall("pidfd_open", error);
-    }
-  }
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
+  // A wait that fails here has no one to tell: an exception out of a
+  // destructor would end the process.
   ~ChildProcess() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
-      static_cast<void>(reap());
+      int status = 0;
+      static_cast<void>(detail::waitForChild(pid_, status));
     }
   }
-
-  // Readable once the child has exited.
-  [[nodiscard]] int exitWatch() const { return exitWatch_.get(); }
 
   int reap() {
     int status = 0;
@@ -104,7 +92,6 @@ class ChildProcess {
 
  private:
   pid_t pid_;
-  FileDescriptor exitWatch_;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -116,48 +103,41 @@ std::string describeDuration(std::chrono::milliseconds duration) {
   return std::to_string(duration.count()) + " ms";
 }
 
-int millisecondsUntil(Clock::time_point until) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
+std::chrono::milliseconds timeUntil(Clock::time_point until) {
+  return std::max(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()), std::chrono::milliseconds(0));
 }
 
 // Reads both streams as data arrives on either, so that a child blocked on a
 // full pipe is never waited for while we wait on the other one, and returns
 // the child's exit status. Output held open by a process the child left
 // behind is not waited for beyond limits.afterExit.
-int collect(ChildProcess& child, const std::string& program, FileDescriptor output, FileDescriptor error,
+int collect(ChildProcess& child, pid_t pid, const std::string& program, FileDescriptor output, FileDescriptor error,
             const ProcessLimits& limits, std::array<std::string, 2>& texts) {
   static constexpr std::array<const char*, 2> kStreamNames{"standard output", "standard error"};
   const Clock::time_point deadline = Clock::now() + limits.total;
   Clock::time_point until = deadline;
-  std::array<pollfd, 3> polled{pollfd{output.get(), POLLIN, 0}, pollfd{error.get(), POLLIN, 0},
-                               pollfd{child.exitWatch(), POLLIN, 0}};
+  const std::array<int, 2> streams{output.get(), error.get()};
+  detail::ChildWatch watch(pid, streams);
+  std::array<bool, 2> open{true, true};
   std::array<char, 65536> buffer{};
   std::optional<int> exitStatus;
-  int openStreams = 2;
-  while (!exitStatus || openStreams > 0) {
+  while (!exitStatus || open[0] || open[1]) {
     if (Clock::now() >= until) {
       if (exitStatus) {
         break;
       }
       throw Exception(kLimitError, program + " did not finish within " + describeDuration(limits.total));
     }
-    if (::poll(polled.data(), polled.size(), millisecondsUntil(until)) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      failSystemCall("poll", errno);
-    }
-    if (polled[2].revents != 0) {
+    const detail::ChildWatch::Ready ready = watch.wait(timeUntil(until));
+    if (ready.exited) {
       exitStatus = child.reap();
-      polled[2].fd = -1;
       until = std::min(deadline, Clock::now() + limits.afterExit);
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (polled[i].fd < 0 || polled[i].revents == 0) {
+      if (!open[i] || !ready.streams[i]) {
         continue;
       }
-      const ssize_t count = ::read(polled[i].fd, buffer.data(), buffer.size());
+      const ssize_t count = ::read(streams[i], buffer.data(), buffer.size());
       if (count > 0) {
         texts[i].append(buffer.data(), static_cast<std::size_t>(count));
         if (texts[i].size() > limits.streamBytes) {
@@ -165,8 +145,8 @@ int collect(ChildProcess& child, const std::string& program, FileDescriptor outp
                                            " bytes to its " + kStreamNames[i]);
         }
       } else if (count == 0 || errno != EINTR) {
-        polled[i].fd = -1;
-        --openStreams;
+        open[i] = false;
+        watch.forgetStream(i);
       }
     }
   }
@@ -211,7 +191,8 @@ ProcessOutput runProcess(const std::string& program, const std::vector<std::stri
   error.writeEnd.reset();
 
   std::array<std::string, 2> texts;
-  const int exitStatus = collect(child, program, std::move(output.readEnd), std::move(error.readEnd), limits, texts);
+  const int exitStatus =
+      collect(child, pid, program, std::move(output.readEnd), std::move(error.readEnd), limits, texts);
   return ProcessOutput{decoded(std::move(texts[0]), decoding), decoded(std::move(texts[1]), decoding), exitStatus};
 }
 

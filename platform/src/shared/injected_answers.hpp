@@ -22,5 +22,6 @@ std::optional<OperatingSystemVersion> injectedOperatingSystemVersion();
 
 using FilePanelStandIn = std::optional<std::string> (*)(const FilePanelOptions& options);
 void injectFilePanel(FilePanelStandIn standIn);
+FilePanelStandIn injectedFilePanel();
 
 }  // namespace platform::detail

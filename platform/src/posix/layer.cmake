@@ -1,0 +1,24 @@
+# POSIX, the same on Linux and macOS: the environment, files and folders,
+# spawning and waiting, the process runners (whose watch on the child and
+# parent-death signal are the system's: child_watch.hpp, child_start.hpp),
+# the real user, dlopen and the loader path's filter.
+target_sources(platform_java_release PRIVATE ${CMAKE_CURRENT_LIST_DIR}/small_file.cpp)
+target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/child_start.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dynamic_library.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/environment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_fingerprint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_path_filter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/privileges.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_program.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spawn.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/temporary_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/user_account.cpp
+)
+target_link_libraries(platform PRIVATE ${CMAKE_DL_LIBS})
+# xxHash compiled in from its header: the launcher digests the start-up
+# archive at every launch, and a shared library costs start-up time.
+find_path(XXHASH_INCLUDE_DIR xxhash.h REQUIRED)
+target_include_directories(platform SYSTEM PRIVATE ${XXHASH_INCLUDE_DIR})
