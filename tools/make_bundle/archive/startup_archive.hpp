@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.hpp"
 #include "files/progress.hpp"
 #include "jvm_catalog.hpp"
 #include "model/info_plist.hpp"
+#include "model/request.hpp"
 
 namespace make_bundle {
 

@@ -134,19 +134,12 @@ void requirePlace(const PlannedOutsideFile& file, bool replace) {
 
 // The JVM options of the plan's Info.plist, with more after them.
 InfoEntries withJvmOptions(InfoEntries entries, const std::vector<std::string>& more) {
-  for (auto& [key, value] : entries) {
-    if (key != bundle_layout::kJvmOptions) continue;
-    auto& options = std::get<std::vector<std::string>>(value);
-    options.insert(options.end(), more.begin(), more.end());
-    return entries;
+  std::vector<std::string> options;
+  for (const auto& [key, value] : entries) {
+    if (key == bundle_layout::kJvmOptions) options = std::get<std::vector<std::string>>(value);
   }
-  // Where the key would be without the archive: after the working directory
-  // and before the default options.
-  auto at = entries.begin();
-  while (at != entries.end() && at->first != bundle_layout::kDefaultOptions && at->first != bundle_layout::kArguments) {
-    ++at;
-  }
-  entries.emplace(at, bundle_layout::kJvmOptions, more);
+  options.insert(options.end(), more.begin(), more.end());
+  setInfoEntry(entries, bundle_layout::kJvmOptions, std::move(options));
   return entries;
 }
 
@@ -166,7 +159,7 @@ std::optional<std::string> addStartupArchive(const BundlePlan& plan, const Defer
     if (made.windowClass) writeFile(windowClassFile, *made.windowClass);
     if (!made.archive) return;
     InfoEntries entries = withJvmOptions(plan.info, made.archive->jvmOptions);
-    entries.emplace_back(startup_archive::kInfoKey, std::move(made.archive->record));
+    setInfoEntry(entries, startup_archive::kInfoKey, std::move(made.archive->record));
     writeInfoPlist(plan.destination / bundle_layout::kInfoPlist, entries);
   });
   std::ifstream in(windowClassFile, std::ios::binary);

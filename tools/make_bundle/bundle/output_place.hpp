@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "cli/command_line.hpp"
+#include "model/request.hpp"
 
 namespace make_bundle {
 

@@ -196,14 +196,16 @@ bool isJarLauncher(const BundleRequest& request, const std::vector<ApplicationJa
 InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, const std::vector<ApplicationJar>& jars,
                         const EntryPoint& entryPoint, const std::optional<std::string>& iconFile,
                         const OutsideFiles& outside, const std::optional<SplashImage>& splash) {
-  InfoEntries entries{{bundle_layout::kDevelopmentRegion, std::string("en")},
-                      {bundle_layout::kExecutable, plan.executable},
-                      {bundle_layout::kInfoDictionaryVersion, std::string("6.0")},
-                      {bundle_layout::kName, plan.name},
-                      {bundle_layout::kPackageType, std::string("APPL")}};
-  const auto add = [&entries](const char* key, const std::optional<std::string>& value) {
-    if (value) entries.emplace_back(key, *value);
+  InfoEntries entries;
+  const auto set = [&entries](const char* key, InfoValue value) { setInfoEntry(entries, key, std::move(value)); };
+  const auto add = [&set](const char* key, const std::optional<std::string>& value) {
+    if (value) set(key, *value);
   };
+  set(bundle_layout::kDevelopmentRegion, std::string("en"));
+  set(bundle_layout::kExecutable, plan.executable);
+  set(bundle_layout::kInfoDictionaryVersion, std::string("6.0"));
+  set(bundle_layout::kName, plan.name);
+  set(bundle_layout::kPackageType, std::string("APPL"));
   add(bundle_layout::kIdentifier, request.identifier);
   add(bundle_layout::kShortVersion, request.appVersion);
   add(bundle_layout::kVersion, request.appVersion);
@@ -211,7 +213,7 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
   if (!request.documentTypes.empty()) {
     std::vector<InfoDictionary> types;
     for (const auto& type : request.documentTypes) types.push_back(documentTypeEntry(type));
-    entries.emplace_back(bundle_layout::kDocumentTypes, types);
+    set(bundle_layout::kDocumentTypes, types);
   }
   // With more jars than the main jar, or jars brought from outside, the
   // bundle names the main class and a class path of them all, and takes
@@ -219,32 +221,32 @@ InfoEntries infoEntries(const BundleRequest& request, const BundlePlan& plan, co
   const bool jarLauncher = isJarLauncher(request, jars, outside);
   std::vector<std::string> options;
   if (request.module) {
-    entries.emplace_back(bundle_layout::kMainClassName, *request.module);
+    set(bundle_layout::kMainClassName, *request.module);
     options.push_back(std::string("--module-path=$APP_ROOT/") + bundle_layout::kJavaFolder);
   } else if (jarLauncher) {
-    entries.emplace_back(bundle_layout::kJarLauncher, jars.front().inJavaFolder.string());
+    set(bundle_layout::kJarLauncher, jars.front().inJavaFolder.string());
   } else {
-    entries.emplace_back(bundle_layout::kMainClassName, entryPoint.mainClass);
+    set(bundle_layout::kMainClassName, entryPoint.mainClass);
     std::vector<std::string> classPath = outside.classPath;
     for (const auto& jar : jars) {
       classPath.push_back(std::string("$APP_ROOT/") + bundle_layout::kJavaFolder + "/" + jar.inJavaFolder.string());
     }
-    entries.emplace_back(bundle_layout::kClassPath, classPath);
+    set(bundle_layout::kClassPath, classPath);
     options = manifestLaunchOptions(entryPoint.mainJar);
   }
   add(bundle_layout::kJvmVersion, request.jvmVersion);
   add(bundle_layout::kMaximumVersion, request.jvmMaxVersion);
   if (request.runtime != RuntimeChoice::installed) {
-    entries.emplace_back(bundle_layout::kRuntime, std::string(bundle_layout::kRuntimeName));
+    set(bundle_layout::kRuntime, std::string(bundle_layout::kRuntimeName));
   }
-  if (request.jdkPreferred) entries.emplace_back(bundle_layout::kJdkPreferred, true);
-  if (request.ignorePsn) entries.emplace_back(bundle_layout::kIgnorePsn, true);
+  if (request.jdkPreferred) set(bundle_layout::kJdkPreferred, true);
+  if (request.ignorePsn) set(bundle_layout::kIgnorePsn, true);
   add(bundle_layout::kWorkingDirectory, request.workingDirectory);
   if (splash) options.push_back(splash->jvmOption);
   options.insert(options.end(), outside.jvmOptions.begin(), outside.jvmOptions.end());
-  if (!options.empty()) entries.emplace_back(bundle_layout::kJvmOptions, options);
-  if (!request.defaultOptions.empty()) entries.emplace_back(bundle_layout::kDefaultOptions, request.defaultOptions);
-  if (!request.arguments.empty()) entries.emplace_back(bundle_layout::kArguments, request.arguments);
+  if (!options.empty()) set(bundle_layout::kJvmOptions, options);
+  if (!request.defaultOptions.empty()) set(bundle_layout::kDefaultOptions, request.defaultOptions);
+  if (!request.arguments.empty()) set(bundle_layout::kArguments, request.arguments);
   return entries;
 }
 
@@ -659,6 +661,7 @@ std::string installedRuntimeLine(const InstalledRuntimes& runtimes) {
 }  // namespace
 
 BundlePlan plan(const BundleRequest& request, const BundleParts& parts) {
+  checkArchiveRequest(request);
   checkOutputPlace(request);
   if (request.runtime == RuntimeChoice::copy) requireJavaLauncherLibrary(request.runtimeSource);
   BundlePlan plan;

@@ -8,10 +8,10 @@
 
 #include "archive/startup_archive.hpp"
 #include "bundle/bundle_parts.hpp"
-#include "cli/command_line.hpp"
 #include "desktop/mime_handlers.hpp"
 #include "java/splash_image.hpp"
 #include "model/info_plist.hpp"
+#include "model/request.hpp"
 #include "package/package_plan.hpp"
 #include "runtime/linked_runtime.hpp"
 
@@ -77,7 +77,8 @@ struct BundlePlan {
 };
 
 // Reads the request's jars, manifests and icon and decides what goes where.
-// Writes nothing. Throws InputError when an input cannot make the bundle.
+// Writes nothing. Throws UsageError when the training run's options do not
+// go with the rest, InputError when an input cannot make the bundle.
 BundlePlan plan(const BundleRequest& request, const BundleParts& parts);
 
 }  // namespace make_bundle

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstddef>
 
-#include "archive/startup_archive.hpp"
 #include "desktop/desktop_entry.hpp"
 #include "java/splash_image.hpp"
 #include "java_version_text.hpp"
@@ -129,7 +128,6 @@ void checkCombination(const BundleRequest& request) {
   if (request.splash && namesSplashScreen(request)) {
     throw UsageError("--splash and a -splash: JVM option exclude each other");
   }
-  checkArchiveRequest(request);
 }
 
 // One row per option: the parser and the usage text both come from here.

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/command_line.hpp"
+#include "model/request.hpp"
 
 namespace make_bundle {
 

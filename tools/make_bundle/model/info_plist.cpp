@@ -3,21 +3,57 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
 
+#include "bundle_layout.hpp"
 #include "files/staged_file.hpp"
 #include "info_keys.hpp"
 #include "model/tool_error.hpp"
 #include "model/utf8_text.hpp"
 #include "platform/exception.hpp"
 #include "platform/plist.hpp"
+#include "startup_archive_record.hpp"
 
 namespace make_bundle {
 
 namespace {
+
+// The order of the keys in the Info.plist: the bundle's identity, what the
+// launcher starts, the runtime it picks, the options it passes, and last the
+// start-up archive's record, which is added once the bundle is made.
+constexpr std::array kEntryOrder = {bundle_layout::kDevelopmentRegion,
+                                    bundle_layout::kExecutable,
+                                    bundle_layout::kInfoDictionaryVersion,
+                                    bundle_layout::kName,
+                                    bundle_layout::kPackageType,
+                                    bundle_layout::kIdentifier,
+                                    bundle_layout::kShortVersion,
+                                    bundle_layout::kVersion,
+                                    bundle_layout::kIconFile,
+                                    bundle_layout::kDocumentTypes,
+                                    bundle_layout::kMainClassName,
+                                    bundle_layout::kJarLauncher,
+                                    bundle_layout::kClassPath,
+                                    bundle_layout::kJvmVersion,
+                                    bundle_layout::kMaximumVersion,
+                                    bundle_layout::kRuntime,
+                                    bundle_layout::kJdkPreferred,
+                                    bundle_layout::kIgnorePsn,
+                                    bundle_layout::kWorkingDirectory,
+                                    bundle_layout::kJvmOptions,
+                                    bundle_layout::kDefaultOptions,
+                                    bundle_layout::kArguments,
+                                    startup_archive::kInfoKey};
+
+std::size_t placeOf(const std::string& key) {
+  return static_cast<std::size_t>(
+      std::find_if(kEntryOrder.begin(), kEntryOrder.end(), [&](const char* known) { return key == known; }) -
+      kEntryOrder.begin());
+}
 
 using Node = std::unique_ptr<void, decltype(&plist_free)>;
 
@@ -154,6 +190,19 @@ bool isXmlValue(const InfoValue& value) {
 }
 
 }  // namespace
+
+void setInfoEntry(InfoEntries& entries, const std::string& key, InfoValue value) {
+  const std::size_t place = placeOf(key);
+  auto at = entries.begin();
+  for (; at != entries.end(); ++at) {
+    if (at->first == key) {
+      at->second = std::move(value);
+      return;
+    }
+    if (placeOf(at->first) > place) break;
+  }
+  entries.emplace(at, key, std::move(value));
+}
 
 void checkInfoEntries(const InfoEntries& entries) {
   for (const auto& [key, value] : entries) {

@@ -21,6 +21,11 @@ struct InfoDictionary {
   bool operator==(const InfoDictionary&) const = default;
 };
 
+// Sets the entry of key: its value replaced where the entries have one,
+// else inserted where every Info.plist the tool writes keeps that key. A key
+// of no known place goes last.
+void setInfoEntry(InfoEntries& entries, const std::string& key, InfoValue value);
+
 // Throws InputError naming the key of the first entry with a text XML cannot
 // carry as it is: not UTF-8, or with a control character other than tab and
 // line feed.

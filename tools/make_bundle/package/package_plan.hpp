@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.hpp"
 #include "model/info_plist.hpp"
+#include "model/request.hpp"
 #include "package/package_metadata.hpp"
 
 namespace make_bundle {

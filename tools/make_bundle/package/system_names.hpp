@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/command_line.hpp"
+#include "model/request.hpp"
 #include "package/package_plan.hpp"
 
 namespace make_bundle {
