@@ -26,8 +26,7 @@
 #include "files/write_file.hpp"
 #include "java/windowing_toolkit.hpp"
 #include "model/tool_error.hpp"
-#include "package/deb_package.hpp"
-#include "package/rpm_package.hpp"
+#include "package/package_format.hpp"
 #include "runtime/linked_runtime.hpp"
 #include "runtime/runtime_image.hpp"
 #include "startup_archive_record.hpp"
@@ -214,18 +213,13 @@ std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path
                                      const DeferredSignals& signals, const Progress& progress) {
   std::vector<StagedFile> made;
   for (const auto& package : packages.packages) {
-    const bool deb = package.format == PackageFormat::deb;
     const Progress::Step step(
-        progress, std::string("making the ") + (deb ? "Debian" : "RPM") + " package " + package.path.string());
+        progress, "making the " + std::string(package.format->title()) + " package " + package.path.string());
     const StagingFolder work(package.path);
     const StagedFile& file = made.emplace_back(package.path, "");
     signals.run([&] {
       try {
-        if (deb) {
-          makeDebPackage(packages, package, bundle, work.path(), file.path());
-        } else {
-          makeRpmPackage(packages, package, bundle, work.path(), file.path());
-        }
+        package.format->make(packages, package, bundle, work.path(), file.path());
       } catch (const InputError& error) {
         // A full disk names the bundle's file being copied, not the package
         // folder that is out of space.

@@ -13,6 +13,7 @@
 #include "java_version_text.hpp"
 #include "model/java_version.hpp"
 #include "model/tool_error.hpp"
+#include "package/package_formats.hpp"
 
 namespace make_bundle {
 
@@ -325,12 +326,10 @@ const auto kOptionRows = std::to_array<OptionRow>({
      "or RPM systems (repeatable), with its desktop entry,\n"
      "icons and MIME types; it needs --identifier",
      [](CommandLine& l, const std::string& v) {
-       const auto format = v == "deb"   ? std::optional(PackageFormat::deb)
-                           : v == "rpm" ? std::optional(PackageFormat::rpm)
-                                        : std::nullopt;
-       if (!format) throw UsageError("--package takes deb or rpm");
+       const PackageFormat* format = findPackageFormat(v);
+       if (format == nullptr) throw UsageError("--package takes " + packageFormatNames());
        auto& formats = l.request.package.formats;
-       if (std::find(formats.begin(), formats.end(), *format) == formats.end()) formats.push_back(*format);
+       if (std::find(formats.begin(), formats.end(), format) == formats.end()) formats.push_back(format);
      }},
     {kPackages, "package-dir", '\0', "DIR", "where the packages go (default: the bundle's folder)",
      [](CommandLine& l, const std::string& v) { l.request.package.folder = v; }},

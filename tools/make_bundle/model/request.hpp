@@ -11,17 +11,17 @@
 
 namespace make_bundle {
 
+class PackageFormat;
+
 // What a run of the tool is asked to make, as its command line says it:
 // the parser fills it in, plan() checks what needs the machine and lays the
 // bundle out.
 
 enum class RuntimeChoice { installed, copy, jlink };
 
-enum class PackageFormat { deb, rpm };
-
 // What --package and its metadata options ask for.
 struct PackageRequest {
-  std::vector<PackageFormat> formats;
+  std::vector<const PackageFormat*> formats;    // as --package names them, each once
   std::optional<std::filesystem::path> folder;  // where the packages go
   std::optional<std::string> name;
   std::optional<std::string> release;

@@ -107,8 +107,26 @@ std::string debianControl(const PackagePlan& plan, const PlannedPackage& package
   return text;
 }
 
-void makeDebPackage(const PackagePlan& plan, const PlannedPackage& package, const fs::path& bundle,
-                    const fs::path& work, const fs::path& output) {
+namespace {
+
+class DebPackageFormat final : public PackageFormat {
+ public:
+  [[nodiscard]] std::string_view name() const override { return "deb"; }
+  [[nodiscard]] std::string_view title() const override { return "Debian"; }
+  [[nodiscard]] std::string askArchitecture(const fs::path& /*folder*/) const override {
+    requireOnPath("dpkg-deb", "dpkg");
+    requireOnPath("dpkg-shlibdeps", "dpkg-dev");
+    return runTool(requireOnPath("dpkg", "dpkg"), {"--print-architecture"}, "telling the architecture");
+  }
+  [[nodiscard]] std::string fileName(const PackageMetadata& metadata, const std::string& architecture) const override {
+    return metadata.name + "_" + metadata.version + "-" + metadata.release + "_" + architecture + ".deb";
+  }
+  void make(const PackagePlan& plan, const PlannedPackage& package, const fs::path& bundle, const fs::path& work,
+            const fs::path& output) const override;
+};
+
+void DebPackageFormat::make(const PackagePlan& plan, const PlannedPackage& package, const fs::path& bundle,
+                            const fs::path& work, const fs::path& output) const {
   // Absolute: dpkg-shlibdeps runs in a folder of its own.
   const fs::path root = fs::absolute(work) / "root";
   const auto& name = plan.metadata.name;
@@ -133,6 +151,13 @@ void makeDebPackage(const PackagePlan& plan, const PlannedPackage& package, cons
 
   runTool(requireOnPath("dpkg-deb", "dpkg"), {"--root-owner-group", "--build", root.string(), output.string()},
           "writing " + package.path.string());
+}
+
+}  // namespace
+
+const PackageFormat& debPackageFormat() {
+  static const DebPackageFormat format;
+  return format;
 }
 
 }  // namespace make_bundle

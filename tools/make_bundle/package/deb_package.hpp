@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "package/package_format.hpp"
 #include "package/package_plan.hpp"
 
 namespace make_bundle {
@@ -13,12 +14,10 @@ namespace make_bundle {
 std::string debianControl(const PackagePlan& plan, const PlannedPackage& package, const std::string& depends,
                           std::uint64_t installedSize);
 
-// Makes the Debian package of the finished bundle with dpkg-deb: its
-// dependencies from dpkg-shlibdeps (and an installed Java when the bundle
-// has none), the documents Debian's policy asks for, and overrides for the
-// lintian tags that do not apply to an add-on application in /opt. Works in
-// work, writes output. Throws InputError when a tool fails.
-void makeDebPackage(const PackagePlan& plan, const PlannedPackage& package, const std::filesystem::path& bundle,
-                    const std::filesystem::path& work, const std::filesystem::path& output);
+// Debian's packages ("deb"), made with dpkg-deb: their dependencies from
+// dpkg-shlibdeps (and an installed Java when the bundle has none), the
+// documents Debian's policy asks for, and overrides for the lintian tags that
+// do not apply to an add-on application in /opt.
+const PackageFormat& debPackageFormat();
 
 }  // namespace make_bundle

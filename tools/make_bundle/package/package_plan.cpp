@@ -12,7 +12,6 @@
 #include "model/java_version.hpp"
 #include "model/tool_error.hpp"
 #include "model/utf8_text.hpp"
-#include "package/rpm_package.hpp"
 
 namespace make_bundle {
 
@@ -43,24 +42,12 @@ fs::path iconTarget(const fs::path& icon, const std::string& identifier) {
   return "/usr/share/icons/hicolor/" + size + "/apps/" + identifier + ".png";
 }
 
-std::string packageArchitecture(PackageFormat format) {
-  std::string architecture;
-  if (format == PackageFormat::deb) {
-    requireOnPath("dpkg-deb", "dpkg");
-    requireOnPath("dpkg-shlibdeps", "dpkg-dev");
-    architecture = runTool(requireOnPath("dpkg", "dpkg"), {"--print-architecture"}, "telling the architecture");
-  } else {
-    architecture = runTool(requireOnPath("rpmbuild", "rpm"), {"--eval", "%{_arch}"}, "telling the architecture");
-  }
+// What the format's tools say the machine is.
+std::string packageArchitecture(const PackageFormat& format, const fs::path& folder) {
+  std::string architecture = format.askArchitecture(folder);
   while (!architecture.empty() && architecture.back() == '\n') architecture.pop_back();
   if (architecture.empty()) throw InputError("the package tools could not tell the machine's architecture");
   return architecture;
-}
-
-std::string packageFileName(const PackageMetadata& metadata, PackageFormat format, const std::string& architecture) {
-  const std::string version = metadata.version + "-" + metadata.release;
-  return format == PackageFormat::deb ? metadata.name + "_" + version + "_" + architecture + ".deb"
-                                      : metadata.name + "-" + version + "." + architecture + ".rpm";
 }
 
 // The path as one line of text: each control character and each byte that
@@ -220,10 +207,9 @@ PackagePlan planPackages(const BundleRequest& request, PackageMetadata metadata,
 
   fs::path folder = request.package.folder.value_or(request.destination.parent_path());
   if (folder.empty()) folder = ".";
-  for (const auto format : request.package.formats) {
-    if (format == PackageFormat::rpm) requireRpmbuildFolder(folder);
-    const std::string architecture = packageArchitecture(format);
-    const std::string name = packageFileName(meta, format, architecture);
+  for (const PackageFormat* format : request.package.formats) {
+    const std::string architecture = packageArchitecture(*format, folder);
+    const std::string name = format->fileName(meta, architecture);
     if (name.size() > kLongestFileName) {
       throw InputError("the package's file name " + name + " is longer than " + std::to_string(kLongestFileName) +
                        " bytes: give a shorter --package-name, --app-version or --package-release");

@@ -8,6 +8,7 @@
 
 #include "model/info_plist.hpp"
 #include "model/request.hpp"
+#include "package/package_format.hpp"
 #include "package/package_metadata.hpp"
 
 namespace make_bundle {
@@ -26,7 +27,7 @@ PackageFile copiedFile(std::filesystem::path target, std::filesystem::path sourc
 PackageFile linkFile(std::filesystem::path target, std::filesystem::path to);
 
 struct PlannedPackage {
-  PackageFormat format;
+  const PackageFormat* format = nullptr;
   std::string architecture;    // as the format names the machine's
   std::filesystem::path path;  // the package file to write
 };

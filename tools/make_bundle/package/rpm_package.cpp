@@ -171,8 +171,8 @@ class RpmbuildFolder {
   fs::path path_;
 };
 
-}  // namespace
-
+// Throws InputError when rpmbuild can work neither in a folder of folder
+// nor through a link to one from the temporary folder.
 void requireRpmbuildFolder(const fs::path& folder) {
   if (plainForRpmbuild(folder) || plainForRpmbuild(temporaryFolder())) return;
   throw InputError("rpmbuild cannot work in " + fs::absolute(folder).string() +
@@ -181,8 +181,23 @@ void requireRpmbuildFolder(const fs::path& folder) {
                    fs::absolute(temporaryFolder()).string() + "; choose a --package-dir or TMPDIR without them");
 }
 
-void makeRpmPackage(const PackagePlan& plan, const PlannedPackage& package, const fs::path& bundle,
-                    const fs::path& work, const fs::path& output) {
+class RpmPackageFormat final : public PackageFormat {
+ public:
+  [[nodiscard]] std::string_view name() const override { return "rpm"; }
+  [[nodiscard]] std::string_view title() const override { return "RPM"; }
+  [[nodiscard]] std::string askArchitecture(const fs::path& folder) const override {
+    requireRpmbuildFolder(folder);
+    return runTool(requireOnPath("rpmbuild", "rpm"), {"--eval", "%{_arch}"}, "telling the architecture");
+  }
+  [[nodiscard]] std::string fileName(const PackageMetadata& metadata, const std::string& architecture) const override {
+    return metadata.name + "-" + metadata.version + "-" + metadata.release + "." + architecture + ".rpm";
+  }
+  void make(const PackagePlan& plan, const PlannedPackage& package, const fs::path& bundle, const fs::path& work,
+            const fs::path& output) const override;
+};
+
+void RpmPackageFormat::make(const PackagePlan& plan, const PlannedPackage& package, const fs::path& bundle,
+                            const fs::path& work, const fs::path& output) const {
   const RpmbuildFolder folder(work);
   const fs::path& top = folder.path();
   const fs::path root = top / "root";
@@ -197,6 +212,13 @@ void makeRpmPackage(const PackagePlan& plan, const PlannedPackage& package, cons
   std::error_code error;
   fs::rename(top / "rpms" / "package.rpm", output, error);
   if (error) throw InputError("cannot move the RPM package to " + output.string() + ": " + error.message());
+}
+
+}  // namespace
+
+const PackageFormat& rpmPackageFormat() {
+  static const RpmPackageFormat format;
+  return format;
 }
 
 }  // namespace make_bundle

@@ -4,13 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "package/package_format.hpp"
 #include "package/package_plan.hpp"
 
 namespace make_bundle {
-
-// Throws InputError when rpmbuild cannot work in a folder of folder, nor
-// through a link to it from the temporary folder, as makeRpmPackage does.
-void requireRpmbuildFolder(const std::filesystem::path& folder);
 
 // The regular expression of rpm's __requires_exclude for the file names of
 // the bundle's own libraries: no character of it is a macro's or ends the
@@ -24,14 +21,13 @@ std::string privateLibrariesPattern(const std::vector<std::string>& names);
 std::string rpmRecipe(const PackagePlan& plan, const std::filesystem::path& root,
                       const std::vector<std::string>& libraries, const std::vector<std::string>& owners = {});
 
-// Makes the RPM package of the finished bundle with rpmbuild: its library
-// dependencies found by rpm itself, the bundle's own libraries neither
-// provided to the system nor required from it, an installed Java required
-// when the bundle has none. Works in work, whose path rpmbuild's shell
-// scripts carry unquoted: where it holds a character a shell or rpm's macros
-// would read, through a link from the temporary folder. Writes output.
-// Throws InputError when it cannot.
-void makeRpmPackage(const PackagePlan& plan, const PlannedPackage& package, const std::filesystem::path& bundle,
-                    const std::filesystem::path& work, const std::filesystem::path& output);
+// RPM packages ("rpm"), made with rpmbuild: their library dependencies
+// found by rpm itself, the bundle's own libraries neither provided to the
+// system nor required from it, an installed Java required when the bundle
+// has none. rpmbuild's shell scripts carry the work folder's path unquoted:
+// where it holds a character a shell or rpm's macros would read, the package
+// is made through a link from the temporary folder, and a package folder
+// that neither serves is refused before anything is made.
+const PackageFormat& rpmPackageFormat();
 
 }  // namespace make_bundle
