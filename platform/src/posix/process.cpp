@@ -59,7 +59,6 @@ Pipe makePipe() {
   return Pipe{aboveStandardStreams(std::move(readEnd)), aboveStandardStreams(std::move(writeEnd))};
 }
 
-
 // Reaps the child on every way out, so that no zombie is left behind; a child
 // we stop waiting for is killed first.
 class ChildProcess {
