@@ -12,6 +12,7 @@
 
 #include "unsupported.hpp"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "injected_answers.hpp"
@@ -21,7 +22,10 @@
 #include "platform/dynamic_library.hpp"
 #include "platform/environment.hpp"
 #include "platform/exception.hpp"
+#include "platform/file_copy.hpp"
 #include "platform/file_fingerprint.hpp"
+#include "platform/file_lock.hpp"
+#include "platform/file_moves.hpp"
 #include "platform/file_panel.hpp"
 #include "platform/full_screen.hpp"
 #include "platform/java_preferences.hpp"
@@ -88,6 +92,15 @@ std::vector<std::pair<std::string, std::string>> environmentVariables() { unsupp
 void setEnvironmentVariables(const std::vector<std::pair<std::string, std::string>>& /*variables*/) {
   unsupported("setting the environment");
 }
+
+// file_copy.hpp, file_lock.hpp and file_moves.hpp: the system's own "not
+// implemented".
+int copyRegularFile(const std::string& /*from*/, const std::string& /*to*/) { return ENOSYS; }
+FileLock::FileLock(std::string /*path*/) : failure_(Failure::open), error_(ENOSYS) {}
+FileLock::~FileLock() = default;
+FileLock::FileLock(FileLock&& other) noexcept : failure_(other.failure_), error_(other.error_) {}
+int renameWithoutReplacing(const std::string& /*from*/, const std::string& /*to*/) { return ENOSYS; }
+int exchangePaths(const std::string& /*first*/, const std::string& /*second*/) { return ENOSYS; }
 
 // file_fingerprint.hpp
 std::optional<FileDigest> regularFileDigest(const std::string& /*path*/, std::uint64_t /*limit*/) {

@@ -1,7 +1,6 @@
 #include "files/staged_file.hpp"
 
 #include <fcntl.h>
-#include <stdio.h>   // NOLINT(modernize-deprecated-headers): renameat2 is declared here only
 #include <stdlib.h>  // NOLINT(modernize-deprecated-headers): mkostemp is declared here only
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "files/leftovers.hpp"
 #include "files/write_file.hpp"
 #include "model/tool_error.hpp"
+#include "platform/file_moves.hpp"
 
 namespace make_bundle {
 
@@ -56,11 +56,11 @@ StagedFile::~StagedFile() {
 }
 
 void StagedFile::moveIntoPlace(bool replace) {
-  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_NOREPLACE) == 0) {
+  const int error = platform::renameWithoutReplacing(path_, destination_);
+  if (error == 0) {
     placed_ = true;
     return;
   }
-  const int error = errno;
   if (error != EEXIST) throw InputError("cannot move a file to " + destination_.string() + ": " + std::strerror(error));
   if (!replace) throw InputError(destination_.string() + " exists; --force replaces it");
   // Swapped, not renamed over, so that the old file stays for takeBack; a
@@ -69,15 +69,15 @@ void StagedFile::moveIntoPlace(bool replace) {
   if (::lstat(destination_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
     throw InputError(destination_.string() + " is a folder, not a file");
   }
-  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE) != 0) {
-    throw InputError("cannot move a file to " + destination_.string() + ": " + std::strerror(errno));
+  if (const int exchange = platform::exchangePaths(path_, destination_); exchange != 0) {
+    throw InputError("cannot move a file to " + destination_.string() + ": " + std::strerror(exchange));
   }
   exchanged_ = true;
 }
 
 void StagedFile::takeBack() noexcept {
   if (placed_ && ::rename(destination_.c_str(), path_.c_str()) == 0) placed_ = false;
-  if (exchanged_ && ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE) == 0) {
+  if (exchanged_ && platform::exchangePaths(path_, destination_) == 0) {
     exchanged_ = false;
   }
 }

@@ -1,9 +1,8 @@
 #include "files/staging_folder.hpp"
 
-#include <fcntl.h>
-#include <stdio.h>  // NOLINT(modernize-deprecated-headers): renameat2 is declared here only
-
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -11,6 +10,7 @@
 
 #include "files/leftovers.hpp"
 #include "model/tool_error.hpp"
+#include "platform/file_moves.hpp"
 
 namespace make_bundle {
 
@@ -41,23 +41,24 @@ StagingFolder::~StagingFolder() {
 }
 
 void StagingFolder::moveIntoPlace(bool replace) {
-  if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_NOREPLACE) == 0) {
+  const int error = platform::renameWithoutReplacing(path_, destination_);
+  if (error == 0) {
     placed_ = true;
     return;
   }
-  if (errno != EEXIST) throw InputError("cannot move the bundle to " + destination_.string() + ": " + reason(errno));
+  if (error != EEXIST) throw InputError("cannot move the bundle to " + destination_.string() + ": " + reason(error));
   if (!replace) throw InputError(destination_.string() + " exists; --force replaces it");
   // After the exchange the staging path holds the old bundle, which the
   // destructor removes.
-  if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE) != 0) {
-    throw InputError("cannot replace " + destination_.string() + ": " + reason(errno));
+  if (const int exchange = platform::exchangePaths(path_, destination_); exchange != 0) {
+    throw InputError("cannot replace " + destination_.string() + ": " + reason(exchange));
   }
   exchanged_ = true;
 }
 
 void StagingFolder::takeBack() noexcept {
   if (placed_ && rename(destination_.c_str(), path_.c_str()) == 0) placed_ = false;
-  if (exchanged_ && renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_EXCHANGE) == 0) {
+  if (exchanged_ && platform::exchangePaths(path_, destination_) == 0) {
     exchanged_ = false;
   }
 }

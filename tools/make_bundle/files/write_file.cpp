@@ -1,8 +1,6 @@
 #include "files/write_file.hpp"
 
 #include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,21 +8,13 @@
 #include <string>
 
 #include "model/tool_error.hpp"
-#include "platform/detail/file_descriptor.hpp"
+#include "platform/file_copy.hpp"
 
 namespace make_bundle {
 
 namespace {
 
 constexpr mode_t kWrittenFileMode = 0644;
-// What a copy keeps of its source's mode: no setuid, setgid or sticky bit,
-// which the copy's new owner would otherwise lend its program, and no write
-// for group or others.
-constexpr mode_t kCopiedBits = 0755;
-// What one sendfile call moves at most.
-constexpr std::size_t kCopyChunk = std::size_t{1} << 30U;
-
-using platform::detail::FileDescriptor;
 
 [[noreturn]] void cannotWrite(const std::filesystem::path& file, int error) {
   throw InputError("cannot write " + file.string() + ": " + std::strerror(error));
@@ -56,28 +46,8 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes) {
 
 void copyFile(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error) {
   error.clear();
-  // Without blocking: a FIFO put in the file's place must not stop the tool
-  // waiting for a writer before fstat shows it is no regular file.
-  const FileDescriptor in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  struct stat status {};
-  int result = in.get() < 0 || ::fstat(in.get(), &status) != 0 ? errno : 0;
-  if (result == 0 && !S_ISREG(status.st_mode)) result = EINVAL;
-  int out = -1;
-  if (result == 0) {
-    // Created with the source's mode, less what a copy never keeps; the umask
-    // takes its part, as it does for cp.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open takes its mode through varargs
-    out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & kCopiedBits);
-    if (out < 0) result = errno;
-  }
-  while (result == 0) {
-    const ssize_t copied = ::sendfile(out, in.get(), nullptr, kCopyChunk);
-    if (copied == 0) break;
-    if (copied < 0 && errno != EINTR) result = errno;
-  }
-  // A file system that allocates late reports a full disk only here.
-  if (out >= 0 && ::close(out) != 0 && result == 0) result = errno;
-  if (result != 0) error.assign(result, std::generic_category());
+  if (const int result = platform::copyRegularFile(from, to); result != 0)
+    error.assign(result, std::generic_category());
 }
 
 }  // namespace make_bundle
