@@ -19,6 +19,7 @@
 #include "platform/alert.hpp"
 #include "platform/autorelease_pool.hpp"
 #include "platform/call_stack.hpp"
+#include "platform/deferred_signals.hpp"
 #include "platform/dynamic_library.hpp"
 #include "platform/environment.hpp"
 #include "platform/exception.hpp"
@@ -76,6 +77,15 @@ void AutoreleasePool::add(NSString* /*object*/) { unsupported("the string object
 // call_stack.hpp
 std::vector<std::string> callStackSymbols() { unsupported("the call stack"); }
 std::string arrayDescription(const std::vector<std::string>& /*elements*/) { unsupported("an array's description"); }
+
+// deferred_signals.hpp
+DeferredSignals::DeferredSignals() = default;
+DeferredSignals::~DeferredSignals() = default;
+DeferredSignals::Outcome DeferredSignals::run(const std::function<void()>& /*work*/) const {
+  unsupported("running work apart");
+}
+void DeferredSignals::forgetPending() const {}
+int endBySignal(int /*signal*/) { unsupported("ending by a signal"); }
 
 // dynamic_library.hpp
 std::optional<DynamicLibrary> DynamicLibrary::open(const std::string& /*path*/, Binding /*binding*/) {

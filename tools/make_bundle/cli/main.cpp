@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const Interrupted& e) {
     // What the run had written is gone; the signal ends the tool as usual.
-    return endBySignal(e.signal());
+    return platform::endBySignal(e.signal());
   } catch (const UsageError& e) {
     std::fprintf(stderr, "make-bundle: %s\nTry 'make-bundle --help' for more information.\n", e.what());
     return kExitUsage;

@@ -1,166 +1,29 @@
 #include "files/interruption.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/prctl.h>
-#include <sys/signalfd.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "model/tool_error.hpp"
-#include "platform/detail/file_descriptor.hpp"
 
 namespace make_bundle {
 
-namespace {
-
-using platform::detail::FileDescriptor;
-
-constexpr std::array<int, 3> kEndingSignals{SIGINT, SIGTERM, SIGHUP};
-constexpr int kConventionalSignalStatus = 128;
-// The assembly's parent-death signal. Caught, not SIGKILL: the programs the
-// assembly started (jlink, the training run) must end with it, and the
-// parent-death signal reaches only the assembly itself.
-constexpr int kToolEnded = SIGUSR1;
-
-// The tool, whose end the assembly's handler tells from a stray signal.
-volatile sig_atomic_t toolPid = 0;
-
-// In the assembly: ends its process group, itself and every program it
-// started, once the tool has gone.
-void endWithTheTool(int /*signal*/) {
-  if (::getppid() != toolPid) ::kill(0, SIGKILL);
-}
-
-[[noreturn]] void failed(const char* what) {
-  throw InputError(std::string("cannot assemble the bundle: ") + what + " failed");
-}
-
-// In the child: runs work and ends with its status, its message on the pipe.
-// Nothing of the parent's (staging folder, files) may be cleaned up here, so
-// the child ends with _exit.
-[[noreturn]] void runChild(const std::function<void()>& work, int messages, const sigset_t& previous, pid_t parent) {
-  ::setpgid(0, 0);
-  // A parent killed outright takes its child and the child's programs along.
-  toolPid = parent;
-  struct sigaction action {};
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access): sigaction's handler is a union member
-  action.sa_handler = endWithTheTool;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(kToolEnded, &action, nullptr);
-  ::prctl(PR_SET_PDEATHSIG, kToolEnded);
-  if (::getppid() != parent) ::_exit(1);
-  sigset_t mask = previous;
-  sigdelset(&mask, kToolEnded);
-  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-  std::string message;
-  try {
-    work();
-  } catch (const std::exception& e) {
-    message = e.what();
-    if (message.empty()) message = "cannot assemble the bundle";
-  }
-  for (std::size_t at = 0; at < message.size();) {
-    const ssize_t written = ::write(messages, message.data() + at, message.size() - at);
-    if (written <= 0 && errno != EINTR) break;
-    if (written > 0) at += static_cast<std::size_t>(written);
-  }
-  ::_exit(message.empty() ? 0 : 1);
-}
-
-// Stops the child and every program of its process group, and waits for it.
-void stop(pid_t child) {
-  ::kill(-child, SIGKILL);
-  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
-// A signal held back and not yet taken, if any.
-int takenSignal(int signals) {
-  signalfd_siginfo info{};
-  if (::read(signals, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
-  return static_cast<int>(info.ssi_signo);
-}
-
-}  // namespace
-
-DeferredSignals::DeferredSignals() {
-  sigemptyset(&signals_);
-  for (const int signal : kEndingSignals) {
-    struct sigaction current {};
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access): sigaction's handler is a union member
-    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&signals_, signal);
-  }
-  ::pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
-}
-
-DeferredSignals::~DeferredSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
 void DeferredSignals::run(const std::function<void()>& work) const {
-  const FileDescriptor signals(::signalfd(-1, &signals_, SFD_CLOEXEC | SFD_NONBLOCK));
-  if (signals.get() < 0) failed("signalfd");
-  std::array<int, 2> ends{};
-  if (::pipe2(ends.data(), O_CLOEXEC) != 0) failed("pipe2");
-  FileDescriptor messages(ends[0]);
-  FileDescriptor childEnd(ends[1]);
-
-  static_cast<void>(std::fflush(nullptr));
-  const pid_t parent = ::getpid();
-  const pid_t child = ::fork();
-  if (child < 0) failed("fork");
-  if (child == 0) runChild(work, childEnd.get(), previous_, parent);
-  ::setpgid(child, child);
-  childEnd.reset();
-
-  std::string message;
-  std::array<pollfd, 2> polled{pollfd{signals.get(), POLLIN, 0}, pollfd{messages.get(), POLLIN, 0}};
-  for (bool open = true; open;) {
-    if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR) {
-      stop(child);
-      failed("poll");
+  const auto outcome = signals_.run([&work] {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      if (*e.what() == '\0') throw std::runtime_error("cannot assemble the bundle");
+      throw;
     }
-    if (const int signal = takenSignal(signals.get()); signal != 0) {
-      stop(child);
-      throw Interrupted(signal);
-    }
-    if (polled[1].revents == 0) continue;
-    std::array<char, 4096> buffer{};
-    const ssize_t count = ::read(messages.get(), buffer.data(), buffer.size());
-    if (count > 0) message.append(buffer.data(), static_cast<std::size_t>(count));
-    open = count > 0 || (count < 0 && errno == EINTR);
+  });
+  if (outcome.failedCall != nullptr) {
+    throw InputError(std::string("cannot assemble the bundle: ") + outcome.failedCall + " failed");
   }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  // A signal that came as the child finished still counts: the caller has
-  // kept nothing of the work yet.
-  if (const int signal = takenSignal(signals.get()); signal != 0) throw Interrupted(signal);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-  throw InputError(message.empty() ? "cannot assemble the bundle: its assembly ended unexpectedly" : message);
-}
-
-void DeferredSignals::forgetPending() const {
-  const timespec now{};
-  while (::sigtimedwait(&signals_, nullptr, &now) > 0) {
-  }
-}
-
-int endBySignal(int signal) {
-  static_cast<void>(::signal(signal, SIG_DFL));
-  // Blocked still if the tool was started with it blocked.
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  static_cast<void>(::raise(signal));
-  return kConventionalSignalStatus + signal;
+  if (outcome.signal != 0) throw Interrupted(outcome.signal);
+  if (outcome.done) return;
+  throw InputError(outcome.message.empty() ? "cannot assemble the bundle: its assembly ended unexpectedly"
+                                           : outcome.message);
 }
 
 }  // namespace make_bundle

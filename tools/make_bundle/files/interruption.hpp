@@ -1,7 +1,8 @@
 #pragma once
 
-#include <csignal>
 #include <functional>
+
+#include "platform/deferred_signals.hpp"
 
 namespace make_bundle {
 
@@ -16,17 +17,10 @@ class Interrupted {
   int signal_;
 };
 
-// Holds back SIGINT, SIGTERM and SIGHUP, except those the tool was started
-// to ignore, for as long as it lives; a signal held back arrives when it
-// goes. What is made meanwhile can thus be removed before the signal ends
-// the tool.
+// The tool's signals held back while it lives (platform::DeferredSignals),
+// and its assembly's steps run apart.
 class DeferredSignals {
  public:
-  DeferredSignals();
-  ~DeferredSignals();
-  DeferredSignals(const DeferredSignals&) = delete;
-  DeferredSignals& operator=(const DeferredSignals&) = delete;
-
   // Runs work in a child process of its own, so that on a signal the child
   // and every program it started can be stopped at once and nothing writes
   // any more when the caller cleans up. Returns once work has returned;
@@ -37,15 +31,10 @@ class DeferredSignals {
 
   // Takes the signals held back so far without acting on them, for a run
   // that has nothing left to undo.
-  void forgetPending() const;
+  void forgetPending() const { signals_.forgetPending(); }
 
  private:
-  sigset_t signals_{};
-  sigset_t previous_{};
+  platform::DeferredSignals signals_;
 };
-
-// Ends the process with the signal as if it had never been caught; returns
-// the conventional exit status for it should the process go on.
-int endBySignal(int signal);
 
 }  // namespace make_bundle
