@@ -28,6 +28,7 @@
 #include "platform/file_lock.hpp"
 #include "platform/file_moves.hpp"
 #include "platform/file_panel.hpp"
+#include "platform/file_status.hpp"
 #include "platform/full_screen.hpp"
 #include "platform/java_preferences.hpp"
 #include "platform/library_path.hpp"
@@ -111,6 +112,11 @@ FileLock::~FileLock() = default;
 FileLock::FileLock(FileLock&& other) noexcept : failure_(other.failure_), error_(other.error_) {}
 int renameWithoutReplacing(const std::string& /*from*/, const std::string& /*to*/) { return ENOSYS; }
 int exchangePaths(const std::string& /*first*/, const std::string& /*second*/) { return ENOSYS; }
+
+// file_status.hpp: no file can be asked about.
+std::optional<FileStatus> fileStatus(const std::string& /*path*/, bool /*followLinks*/) { return std::nullopt; }
+bool mayExecute(const std::string& /*path*/) { return false; }
+unsigned effectiveUserId() { unsupported("the effective user"); }
 
 // file_fingerprint.hpp
 std::optional<FileDigest> regularFileDigest(const std::string& /*path*/, std::uint64_t /*limit*/) {

@@ -1,11 +1,10 @@
 #include "files/leftovers.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <system_error>
+
+#include "platform/file_status.hpp"
 
 namespace make_bundle {
 
@@ -33,8 +32,8 @@ bool isLeftoverName(const std::string& name, const std::string& prefix) {
 // Made by this user: a hidden entry of someone else's in a shared folder is
 // not this run's to remove.
 bool ownedByUs(const fs::path& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && status.st_uid == ::geteuid();
+  const auto status = platform::fileStatus(path, false);
+  return status && status->owner == platform::effectiveUserId();
 }
 
 }  // namespace

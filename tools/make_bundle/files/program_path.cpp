@@ -1,7 +1,5 @@
 #include "files/program_path.hpp"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -9,6 +7,7 @@
 
 #include "model/tool_error.hpp"
 #include "platform/exception.hpp"
+#include "platform/file_status.hpp"
 #include "platform/process.hpp"
 
 namespace make_bundle {
@@ -25,7 +24,7 @@ std::optional<fs::path> findOnPath(const std::string& program) {
     if (folder.is_relative()) continue;
     const fs::path candidate = folder / program;
     std::error_code error;
-    if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate, error)) return candidate;
+    if (platform::mayExecute(candidate) && fs::is_regular_file(candidate, error)) return candidate;
   }
   return std::nullopt;
 }

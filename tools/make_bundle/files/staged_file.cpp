@@ -15,6 +15,7 @@
 #include "files/write_file.hpp"
 #include "model/tool_error.hpp"
 #include "platform/file_moves.hpp"
+#include "platform/file_status.hpp"
 
 namespace make_bundle {
 
@@ -65,8 +66,8 @@ void StagedFile::moveIntoPlace(bool replace) {
   if (!replace) throw InputError(destination_.string() + " exists; --force replaces it");
   // Swapped, not renamed over, so that the old file stays for takeBack; a
   // folder would be swapped away whole, so it is refused.
-  struct stat old {};
-  if (::lstat(destination_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
+  const auto old = platform::fileStatus(destination_, false);
+  if (old && old->kind == platform::FileStatus::Kind::folder) {
     throw InputError(destination_.string() + " is a folder, not a file");
   }
   if (const int exchange = platform::exchangePaths(path_, destination_); exchange != 0) {

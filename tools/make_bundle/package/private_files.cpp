@@ -1,8 +1,7 @@
 #include "package/private_files.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "model/tool_error.hpp"
+#include "platform/file_status.hpp"
 
 namespace make_bundle {
 
@@ -24,7 +24,10 @@ constexpr std::size_t kNamed = 5;
 // The files and folders met, by device and inode, so that links leading
 // back into a folder already seen never go round a loop, and a file met twice
 // is named once.
-using Seen = std::set<std::pair<dev_t, ino_t>>;
+using Seen = std::set<std::pair<std::uint64_t, std::uint64_t>>;
+
+// Read for others, which a package gives every file.
+constexpr unsigned kReadableByOthers = 04;
 
 struct Search {
   Seen seen;
@@ -41,13 +44,13 @@ std::string named(const fs::path& path) {
 
 // What the copy cannot read or copy it names itself: here it is passed by.
 void visit(const fs::path& path, Search& search) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !search.seen.emplace(status.st_dev, status.st_ino).second) return;
-  if (S_ISREG(status.st_mode)) {
-    if ((status.st_mode & S_IROTH) == 0) search.found.push_back(named(path));
+  const auto status = platform::fileStatus(path);
+  if (!status || !search.seen.emplace(status->device, status->inode).second) return;
+  if (status->kind == platform::FileStatus::Kind::regular) {
+    if ((status->mode & kReadableByOthers) == 0) search.found.push_back(named(path));
     return;
   }
-  if (!S_ISDIR(status.st_mode)) return;
+  if (status->kind != platform::FileStatus::Kind::folder) return;
   std::error_code error;
   std::vector<fs::path> entries;
   for (fs::directory_iterator entry(path, error); !error && entry != fs::directory_iterator(); entry.increment(error)) {
