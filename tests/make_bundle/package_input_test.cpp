@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "support/text.hpp"
 #include "tool_support.hpp"
 
 namespace e2e {
@@ -78,13 +79,9 @@ class PackageInput : public testing::Test {
   // {out} and {temp} stand for the folders, {real} for the test's folder with
   // its links followed.
   [[nodiscard]] std::string substituted(std::string text) const {
-    for (const auto& [name, value] :
-         {std::pair{std::string("{out}"), out().string()}, std::pair{std::string("{temp}"), temp.path().string()},
-          std::pair{std::string("{real}"), fs::canonical(temp.path()).string()}}) {
-      for (auto at = text.find(name); at != std::string::npos; at = text.find(name))
-        text.replace(at, name.size(), value);
-    }
-    return text;
+    return test_support::substituted(
+        std::move(text),
+        {{"{out}", out().string()}, {"{temp}", temp.path().string()}, {"{real}", fs::canonical(temp.path()).string()}});
   }
 
   static RunResult tool(const fs::path& program, const std::vector<std::string>& arguments) {
