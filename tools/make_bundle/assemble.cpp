@@ -11,6 +11,7 @@
 #include <utility>
 #include <variant>
 
+#include "appimage_package.hpp"
 #include "bundle_layout.hpp"
 #include "copy_tree.hpp"
 #include "deb_package.hpp"
@@ -221,17 +222,22 @@ std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path
                                      const DeferredSignals& signals, const Progress& progress) {
   std::vector<StagedFile> made;
   for (const auto& package : packages.packages) {
-    const bool deb = package.format == PackageFormat::deb;
-    const Progress::Step step(
-        progress, std::string("making the ") + (deb ? "Debian" : "RPM") + " package " + package.path.string());
+    const char* kind = package.format == PackageFormat::deb   ? "the Debian package "
+                       : package.format == PackageFormat::rpm ? "the RPM package "
+                                                              : "the AppImage ";
+    const Progress::Step step(progress, std::string("making ") + kind + package.path.string());
     const StagingFolder work(package.path);
-    const StagedFile& file = made.emplace_back(package.path, "");
+    const fs::path file = made.emplace_back(package.path, "").path();
+    std::optional<fs::path> zsync;
+    if (package.zsync) zsync = made.emplace_back(*package.zsync, "").path();
     signals.run([&] {
       try {
-        if (deb) {
-          makeDebPackage(packages, package, bundle, work.path(), file.path());
+        if (package.format == PackageFormat::deb) {
+          makeDebPackage(packages, package, bundle, work.path(), file);
+        } else if (package.format == PackageFormat::rpm) {
+          makeRpmPackage(packages, package, bundle, work.path(), file);
         } else {
-          makeRpmPackage(packages, package, bundle, work.path(), file.path());
+          makeAppImage(packages, package, bundle, work.path(), file, zsync);
         }
       } catch (const InputError& error) {
         // A full disk names the bundle's file being copied, not the package
@@ -267,7 +273,10 @@ void assemble(const BundlePlan& plan) {
   }
   std::vector<PlannedOutsideFile> outside = plan.outside;
   if (plan.package) {
-    for (const auto& package : plan.package->packages) outside.push_back({package.path, "", "package"});
+    for (const auto& package : plan.package->packages) {
+      outside.push_back({package.path, "", "package"});
+      if (package.zsync) outside.push_back({*package.zsync, "", "AppImage's .zsync file"});
+    }
   }
   std::vector<OutputLock> entryLocks;
   for (const auto& file : outside) {
@@ -301,6 +310,9 @@ void assemble(const BundlePlan& plan) {
       if (windowClass) {
         for (auto& file : packages.files) {
           if (file.target == packages.desktopEntry) file.text = withWindowClass(file.text, *windowClass);
+        }
+        if (packages.appImage) {
+          packages.appImage->desktopEntry = withWindowClass(packages.appImage->desktopEntry, *windowClass);
         }
       }
       if (plan.archive) packages.archiveLeftOut = archiveLeftOut(plan);

@@ -14,6 +14,7 @@
 #include "splash_image.hpp"
 #include "startup_archive.hpp"
 #include "tool_error.hpp"
+#include "update_information.hpp"
 
 namespace make_bundle {
 
@@ -116,6 +117,14 @@ void checkCombination(const BundleRequest& request) {
         "--section and --license need --package");
   }
   if (package.replaceCommand && !package.command) throw UsageError("--replace-command needs --command");
+  const bool appImage =
+      std::find(package.formats.begin(), package.formats.end(), PackageFormat::appimage) != package.formats.end();
+  if (package.updateInformation && !appImage) throw UsageError("--update-information needs --package appimage");
+  if (appImage && request.runtime == RuntimeChoice::installed) {
+    throw UsageError(
+        "--package appimage needs a bundle with its own runtime, as an AppImage carries its Java: give --jlink "
+        "(or --runtime-copy)");
+  }
   if (!request.allowedTypes.empty() && !request.install && !packaged) {
     throw UsageError("--allow-type needs --install or --package");
   }
@@ -322,15 +331,18 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string& v) { l.request.archiveArguments.push_back(v); }},
     {kArchive, "archive-time", '\0', "SECONDS", "end the training run by then if it has not settled\n(default: 60)",
      [](CommandLine& l, const std::string& v) { l.request.archiveTime = trainingTime(v); }},
-    {kPackages, "package", '\0', "deb|rpm",
+    {kPackages, "package", '\0', "deb|rpm|appimage",
      "also make a package of the bundle for Debian (deb)\n"
      "or RPM systems (repeatable), with its desktop entry,\n"
-     "icons and MIME types; it needs --identifier",
+     "icons and MIME types, or an AppImage, one file that\n"
+     "runs the bundle on any Linux desktop (it needs the\n"
+     "bundle's own runtime); it needs --identifier",
      [](CommandLine& l, const std::string& v) {
-       const auto format = v == "deb"   ? std::optional(PackageFormat::deb)
-                           : v == "rpm" ? std::optional(PackageFormat::rpm)
-                                        : std::nullopt;
-       if (!format) throw UsageError("--package takes deb or rpm");
+       const auto format = v == "deb"        ? std::optional(PackageFormat::deb)
+                           : v == "rpm"      ? std::optional(PackageFormat::rpm)
+                           : v == "appimage" ? std::optional(PackageFormat::appimage)
+                                             : std::nullopt;
+       if (!format) throw UsageError("--package takes deb, rpm or appimage");
        auto& formats = l.request.package.formats;
        if (std::find(formats.begin(), formats.end(), *format) == formats.end()) formats.push_back(*format);
      }},
@@ -361,6 +373,15 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string& v) { l.request.package.section = v; }},
     {kPackages, "license", '\0', "NAME", "the application's licence, e.g. GPL-3+ (default:\nunknown)",
      [](CommandLine& l, const std::string& v) { l.request.package.license = v; }},
+    {kPackages, "update-information", '\0', "TEXT",
+     "where the AppImage's update tools look for a newer\n"
+     "one, 'zsync|URL' or\n"
+     "'gh-releases-zsync|USER|REPO|RELEASE|FILE'; a\n"
+     "NAME.AppImage.zsync file goes beside the AppImage",
+     [](CommandLine& l, const std::string& v) {
+       checkUpdateInformation(v);
+       l.request.package.updateInformation = v;
+     }},
     {kOther, "output", 'o', "NAME.app", "the bundle to make",
      [](CommandLine& l, const std::string& v) { l.request.destination = v; }},
     {kOther, "force", 'f', nullptr, "replace an existing bundle once the new one is\ncomplete",

@@ -13,7 +13,7 @@ namespace make_bundle {
 
 enum class RuntimeChoice { installed, copy, jlink };
 
-enum class PackageFormat { deb, rpm };
+enum class PackageFormat { deb, rpm, appimage };
 
 // What --package and its metadata options ask for.
 struct PackageRequest {
@@ -27,6 +27,7 @@ struct PackageRequest {
   std::optional<std::string> description;
   std::optional<std::string> section;
   std::optional<std::string> license;
+  std::optional<std::string> updateInformation;  // the AppImage's, for its update tools
 };
 
 struct BundleRequest {

@@ -141,7 +141,10 @@ PackageMetadata packageMetadata(const BundleRequest& request, const std::string&
     throw InputError("--package-release " + metadata.release +
                      " is not one dpkg and rpm take: letters, digits, '.', '+' and '~'");
   }
-  metadata.maintainer = checkedMaintainer(package.maintainer);
+  // An AppImage names no maintainer: alone it needs none.
+  const bool appImageOnly = std::all_of(package.formats.begin(), package.formats.end(),
+                                        [](PackageFormat format) { return format == PackageFormat::appimage; });
+  if (!appImageOnly || package.maintainer) metadata.maintainer = checkedMaintainer(package.maintainer);
 
   const std::string description =
       // Not starting with the name, which lintian takes for the package's.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "appimage_package.hpp"
 #include "bundle_layout.hpp"
 #include "icon.hpp"
 #include "java_version.hpp"
@@ -44,6 +45,7 @@ fs::path iconTarget(const fs::path& icon, const std::string& identifier) {
 }
 
 std::string packageArchitecture(PackageFormat format) {
+  if (format == PackageFormat::appimage) return appImageArchitecture();
   std::string architecture;
   if (format == PackageFormat::deb) {
     requireOnPath("dpkg-deb", "dpkg");
@@ -58,6 +60,7 @@ std::string packageArchitecture(PackageFormat format) {
 }
 
 std::string packageFileName(const PackageMetadata& metadata, PackageFormat format, const std::string& architecture) {
+  if (format == PackageFormat::appimage) return appImageFileName(metadata, architecture);
   const std::string version = metadata.version + "-" + metadata.release;
   return format == PackageFormat::deb ? metadata.name + "_" + version + "_" + architecture + ".deb"
                                       : metadata.name + "-" + version + "." + architecture + ".rpm";
@@ -224,11 +227,19 @@ PackagePlan planPackages(const BundleRequest& request, PackageMetadata metadata,
     if (format == PackageFormat::rpm) requireRpmbuildFolder(folder);
     const std::string architecture = packageArchitecture(format);
     const std::string name = packageFileName(meta, format, architecture);
-    if (name.size() > kLongestFileName) {
+    // The .zsync file's name is the AppImage's and its extension.
+    const std::size_t zsyncExtension =
+        format == PackageFormat::appimage && request.package.updateInformation ? std::string_view(".zsync").size() : 0;
+    if (name.size() + zsyncExtension > kLongestFileName) {
       throw InputError("the package's file name " + name + " is longer than " + std::to_string(kLongestFileName) +
                        " bytes: give a shorter --package-name, --app-version or --package-release");
     }
-    plan.packages.push_back({format, architecture, folder / name});
+    plan.packages.push_back({format, architecture, folder / name, std::nullopt});
+    PlannedPackage& package = plan.packages.back();
+    if (format == PackageFormat::appimage) {
+      plan.appImage = planAppImage(request, inputs, plan.bundle);
+      if (plan.appImage->updateInformation) package.zsync = folder / (name + ".zsync");
+    }
   }
   return plan;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "appimage_plan.hpp"
 #include "command_line.hpp"
 #include "info_plist.hpp"
 #include "package_metadata.hpp"
@@ -29,6 +30,9 @@ struct PlannedPackage {
   PackageFormat format;
   std::string architecture;    // as the format names the machine's
   std::filesystem::path path;  // the package file to write
+  // The AppImage's .zsync file, written beside it when it has update
+  // information.
+  std::optional<std::filesystem::path> zsync;
 };
 
 // A start-up archive that serves the bundle only where it was made, which the
@@ -55,6 +59,7 @@ struct PackagePlan {
   std::vector<std::filesystem::path> outside;
   // Set once the archive is made, when it would not serve the installed bundle.
   std::optional<ArchiveLeftOut> archiveLeftOut;
+  std::optional<AppImagePlan> appImage;  // set for --package appimage
 };
 
 // Where the package installs a bundle: /opt/NAME/ and the bundle's own name.
@@ -65,6 +70,7 @@ struct PackageInputs {
   std::string mimePackage;           // empty when the bundle declares no MIME types
   std::filesystem::path executable;  // the launcher in the installed bundle
   bool console = false;
+  std::string appImageEntry;  // the AppImage's desktop entry
 };
 
 // Throws InputError naming the file when dpkg or rpm would refuse its name

@@ -1,0 +1,140 @@
+#include "appimage_package.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "appdir_libraries.hpp"
+#include "bundle_parts.hpp"
+#include "icon.hpp"
+#include "package_tree.hpp"
+#include "program_path.hpp"
+#include "tool_error.hpp"
+#include "update_information.hpp"
+
+namespace make_bundle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The packages' files that an AppDir holds too, where the desktop's
+// integration tools look for them: the icons and the MIME types.
+bool inAppDir(const PackageFile& file) {
+  const std::string target = file.target.string();
+  return target.starts_with("/usr/share/icons/") || target.starts_with("/usr/share/pixmaps/") ||
+         target.starts_with("/usr/share/mime/");
+}
+
+// An SVG, else the largest image: the icon a file manager shows for the
+// AppImage, at any size.
+fs::path bestIcon(const std::vector<fs::path>& icons) {
+  fs::path best = icons.front();
+  IconImage bestImage = readIcon(best);
+  for (const auto& icon : icons) {
+    const IconImage image = readIcon(icon);
+    if (bestImage.extension == "svg") break;
+    if (image.extension == "svg" || image.width > bestImage.width) {
+      best = icon;
+      bestImage = image;
+    }
+  }
+  return best;
+}
+
+std::string readAll(const fs::path& file, const std::string& what) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw InputError("cannot read " + what + " " + file.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The runtime, then the image: the runtime finds the image where its own
+// ELF file ends.
+void writeAppImage(const fs::path& output, const std::string& runtime, const fs::path& image) {
+  {
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    std::ifstream in(image, std::ios::binary);
+    out.write(runtime.data(), static_cast<std::streamsize>(runtime.size()));
+    if (in) out << in.rdbuf();
+    out.close();
+    if (!in || !out) throw InputError("cannot write " + output.string() + ": " + std::strerror(errno));
+  }
+  std::error_code error;
+  fs::permissions(output, kPackageProgram, error);
+  if (error) throw InputError("cannot make " + output.string() + " executable: " + error.message());
+}
+
+}  // namespace
+
+std::string appImageArchitecture() {
+  std::string machine = runTool(requireOnPath("uname", "coreutils"), {"-m"}, "telling the architecture");
+  while (!machine.empty() && machine.back() == '\n') machine.pop_back();
+  if (machine.empty()) throw InputError("uname could not tell the machine's architecture");
+  return machine;
+}
+
+std::string appImageFileName(const PackageMetadata& metadata, const std::string& architecture) {
+  return metadata.name + "-" + metadata.version + "-" + architecture + ".AppImage";
+}
+
+AppImagePlan planAppImage(const BundleRequest& request, const PackageInputs& inputs, const fs::path& installedBundle) {
+  requireOnPath("mksquashfs", "squashfs-tools");
+  requireOnPath("patchelf", "patchelf");
+  if (request.package.updateInformation) requireOnPath("zsyncmake", "zsync");
+  AppImagePlan plan{.runtime = findAppImageRuntime(),
+                    .executable = inputs.executable.lexically_relative(installedBundle),
+                    .desktopEntry = inputs.appImageEntry,
+                    .icon = std::nullopt,
+                    .updateInformation = request.package.updateInformation};
+  if (!request.icons.empty()) plan.icon = bestIcon(request.icons);
+  return plan;
+}
+
+void makeAppImage(const PackagePlan& plan, const PlannedPackage& package, const fs::path& bundle, const fs::path& work,
+                  const fs::path& given, const std::optional<fs::path>& zsync) {
+  const AppImagePlan& appImage = *plan.appImage;
+  // Absolute, so that no path reaches a tool as one of its options.
+  const fs::path appDir = fs::absolute(work) / "AppDir";
+  const fs::path output = fs::absolute(given);
+  const fs::path bundleName = bundle.filename();
+  PackagePlan layout = plan;
+  layout.bundle = fs::path("/") / bundleName;
+  layout.files.clear();
+  std::copy_if(plan.files.begin(), plan.files.end(), std::back_inserter(layout.files), inAppDir);
+  const std::string identifier = plan.desktopEntry.stem().string();
+  layout.files.push_back(textFile("/" + identifier + ".desktop", appImage.desktopEntry));
+  // A link: the runtime starts the launcher itself, with the arguments as
+  // they came, and the launcher finds its bundle from its own real path.
+  layout.files.push_back(linkFile("/AppRun", bundleName / appImage.executable));
+  if (appImage.icon) {
+    const std::string icon = identifier + "." + iconExtension(*appImage.icon);
+    layout.files.push_back(copiedFile("/" + icon, *appImage.icon));
+    layout.files.push_back(linkFile("/.DirIcon", icon));
+  }
+  stagePackageTree(layout, {}, bundle, appDir);
+  carryLibraries(appDir);
+
+  const fs::path image = fs::absolute(work) / "image.squashfs";
+  const std::string made = std::to_string(plan.made);
+  runTool(requireOnPath("mksquashfs", "squashfs-tools"),
+          {appDir.string(), image.string(), "-root-owned", "-noappend", "-no-xattrs", "-comp", "zstd", "-quiet",
+           "-no-progress", "-mkfs-time", made, "-all-time", made},
+          "squashing the AppDir of " + package.path.string());
+  std::string runtime = readAll(appImage.runtime, "the AppImage runtime");
+  if (appImage.updateInformation) runtime = withUpdateInformation(std::move(runtime), *appImage.updateInformation);
+  writeAppImage(output, runtime, image);
+
+  if (zsync) {
+    const std::string name = package.path.filename().string();
+    runTool(requireOnPath("zsyncmake", "zsync"),
+            {"-u", name, "-f", name, "-o", fs::absolute(*zsync).string(), output.string()},
+            "writing " + zsync->string());
+  }
+}
+
+}  // namespace make_bundle
