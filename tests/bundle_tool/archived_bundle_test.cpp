@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "make_bundle_fixture.hpp"
+#include "shared_bundles.hpp"
 
 namespace e2e {
 namespace {
@@ -31,10 +32,12 @@ bool onlyProbeLines(const std::string& out) {
 
 struct ArchiveCase {
   const char* name;
-  std::vector<std::string> arguments;  // for the training run
-  bool aotCache;                       // made by a JDK of Java 24 or later, if the machine has one
-  const char* archive;                 // in Contents/Resources
-  const char* warning;                 // how the tool's standard error starts
+  std::vector<std::string> arguments;  // for the training run on Java 17
+  // Made by a JDK of Java 24 or later, if the machine has one: the probe
+  // kept open, which the damaged archive's tests read too.
+  bool aotCache;
+  const char* archive;  // in Contents/Resources
+  const char* warning;  // how the tool's standard error starts
 };
 
 void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
@@ -47,16 +50,21 @@ class StartupArchive : public MakeBundle, public testing::WithParamInterface<Arc
 // runtime then shares the classes of its own archive, which "java.vm.info"
 // tells.
 TEST_P(StartupArchive, ServesTheApplicationAndADamagedOneIsPassedOverSilently) {
-  const fs::path jar = javaFixture("probe.jar");
-  std::vector<std::string> arguments{"--main-class", "probe.Probe", "--archive", "-o", app().string(), jar.string()};
+  RunResult made;
   if (GetParam().aotCache) {
     const auto jdk = aotCacheJdk();
     if (!jdk) GTEST_SKIP() << "no JDK of Java 24 or later in /usr/lib/jvm";
     fs::create_directory_symlink(*jdk, temp.path() / "jvm/latest");
-    arguments.insert(arguments.end(), {"--jvm-version", "24"});
+    const auto shared = aotCacheProbe();
+    ASSERT_TRUE(shared);
+    copyShared(shared->out, out());
+    made = shared->made;
+  } else {
+    std::vector<std::string> arguments{"--main-class", "probe.Probe",  "--archive",
+                                       "-o",           app().string(), javaFixture("probe.jar").string()};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    made = make(arguments);
   }
-  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-  const auto made = make(arguments);
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_TRUE(made.err.starts_with(GetParam().warning)) << made.err;
   EXPECT_EQ(made.err.empty(), std::string(GetParam().warning).empty()) << made.err;
@@ -147,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "app.jsa",
                                 "make-bundle: warning: the application had not settled when "
                                 "--archive-time ran out after 5 s"},
-                    ArchiveCase{"AotCache", {"--archive-argument", "--wait"}, true, "app.aot", ""}),
+                    ArchiveCase{"AotCache", {}, true, "app.aot", ""}),
     [](const auto& p) { return p.param.name; });
 
 // The bundle is in place during the training run; when that fails, the old

@@ -2,13 +2,10 @@
 // installed with dpkg, started from the command line and from the desktop
 // menu, removed and purged without a trace; the RPM package installed into
 // a throw-away root.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <future>
 #include <iostream>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "installed_package.hpp"
+#include "shared_bundles.hpp"
 #include "support.hpp"
 #include "tool_support.hpp"
 
@@ -34,29 +32,7 @@ const std::string kSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
     "<rect width=\"64\" height=\"64\" fill=\"#e07020\"/></svg>\n";
 
-// What the Swing demo's packages are made of, by size and time: the tool,
-// the parts it copies, the jars, the JDK it links from and this test.
-std::string swingInputs() {
-  std::vector<std::string> stamps;
-  const auto add = [&stamps](const fs::path& file) {
-    stamps.push_back(file.string() + " " + std::to_string(fs::file_size(file)) + " " +
-                     std::to_string(fs::last_write_time(file).time_since_epoch().count()));
-  };
-  for (const fs::path& file : {kTool, fs::path(SWING_DEMO_JAR), fs::path(HOSTBRIDGE_JAR), jdkHome() / "release",
-                               fs::read_symlink("/proc/self/exe")}) {
-    add(file);
-  }
-  for (const auto& entry : fs::recursive_directory_iterator(MAKE_BUNDLE_PARTS)) {
-    if (entry.is_regular_file()) add(entry.path());
-  }
-  stamps.push_back(fs::exists("/usr/bin/rpmbuild") ? "rpm" : "no rpm");
-  std::sort(stamps.begin(), stamps.end());
-  std::string text;
-  for (const auto& stamp : stamps) text += stamp + "\n";
-  return text;
-}
-
-// The Swing demo in a jlink image, packaged once for the build: ctest runs
+// The Swing demo in a jlink image, packaged once for the run: ctest runs
 // each test in a process of its own, and linking and packing take minutes.
 class SwingPackage : public testing::Test {
  protected:
@@ -72,24 +48,21 @@ class SwingPackage : public testing::Test {
 
   static void SetUpTestSuite() {
     made_ = std::make_unique<Made>();
-    const fs::path cache = PACKAGE_CACHE_DIRECTORY;
-    fs::create_directories(cache);
-    // Tests run side by side wait for the one that makes the packages.
-    const int lock = ::open((cache / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ::flock(lock, LOCK_EX);
-    const std::string inputs = swingInputs();
-    if (!fs::exists(cache / "inputs") || readFile(cache / "inputs") != inputs) make(cache, inputs);
-    ::close(lock);
-    for (const auto& name : entries(cache / "out")) {
-      if (name.ends_with(".deb")) made_->deb = cache / "out" / name;
-      if (name.ends_with(".rpm")) made_->rpm = cache / "out" / name;
+    const bool rpm = fs::exists("/usr/bin/rpmbuild");
+    ProductKey key = toolKey();
+    key.file(SWING_DEMO_JAR).file(HOSTBRIDGE_JAR).file(jdkHome() / "release");
+    key.text(kSvg).text(pngImage(48, 48)).text(rpm ? "rpm" : "no rpm");
+    const fs::path product = SharedProducts::ofThisRun().get(key, [rpm](const fs::path& folder) { make(folder, rpm); });
+    made_->failure = readFile(product / "failure");
+    for (const auto& name : entries(product / "out")) {
+      if (name.ends_with(".deb")) made_->deb = product / "out" / name;
+      if (name.ends_with(".rpm")) made_->rpm = product / "out" / name;
     }
   }
 
-  static void make(const fs::path& cache, const std::string& inputs) {
-    fs::remove(cache / "inputs");
-    fs::remove_all(cache / "out");
-    fs::create_directories(cache / "out");
+  // The packages in folder/out, or why there are none in folder/failure.
+  static void make(const fs::path& folder, bool rpm) {
+    fs::create_directories(folder / "out");
     const TemporaryFolder temp;
     writeBytes(temp.path() / "icons/48.png", pngImage(48, 48));
     writeBytes(temp.path() / "icons/app.svg", kSvg);
@@ -102,19 +75,18 @@ class SwingPackage : public testing::Test {
                       (temp.path() / "icons/48.png").string(), "--icon", (temp.path() / "icons/app.svg").string(),
                       // An extension the system has no type for: the package declares one.
                       "--document-type", "Swing Demo Note:pkgtestnote", "--package", "deb", "--command", kCommand,
-                      "--maintainer", kMaintainer, "--license", "GPL-3+", "-o", (cache / "out/SwingDemo.app").string(),
+                      "--maintainer", kMaintainer, "--license", "GPL-3+", "-o", (folder / "out/SwingDemo.app").string(),
                       HOSTBRIDGE_JAR};
-    if (fs::exists("/usr/bin/rpmbuild")) make.arguments.insert(make.arguments.end() - 3, {"--package", "rpm"});
+    if (rpm) make.arguments.insert(make.arguments.end() - 3, {"--package", "rpm"});
     const auto start = std::chrono::steady_clock::now();
     const auto result = run(kTool, make);
     if (result.status != 0) {
-      made_->failure = "make-bundle failed: " + result.out + result.err;
+      writeBytes(folder / "failure", "make-bundle failed: " + result.out + result.err);
       return;
     }
     // The packages hold the bundle; kept beside them it would only double
-    // the build folder's share of the cache.
-    fs::remove_all(cache / "out/SwingDemo.app");
-    writeBytes(cache / "inputs", inputs);
+    // the run's share of the temporary folder.
+    fs::remove_all(folder / "out/SwingDemo.app");
     std::cout << "[ made     ] the jlink image and the packages in "
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
   }
@@ -123,7 +95,7 @@ class SwingPackage : public testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(made_->failure, "");
-    ASSERT_FALSE(made_->deb.empty()) << "no .deb in " << PACKAGE_CACHE_DIRECTORY;
+    ASSERT_FALSE(made_->deb.empty()) << "no .deb was made";
   }
 
   static std::unique_ptr<Made> made_;
@@ -317,7 +289,7 @@ TEST_F(SwingPackage, RpmHoldsTheDebsFilesAndInstallsIntoAThrowAwayRoot) {
   for (const char* program : {"/usr/bin/rpmbuild", "/usr/bin/rpm"}) {
     if (!fs::exists(program)) GTEST_SKIP() << program << " is missing (scripts/setup.sh --tests installs rpm)";
   }
-  ASSERT_FALSE(made_->rpm.empty()) << "no .rpm in " << PACKAGE_CACHE_DIRECTORY;
+  ASSERT_FALSE(made_->rpm.empty()) << "no .rpm was made";
   const TemporaryFolder temp;
   auto expected = debFiles(made_->deb, temp.path() / "deb");
   expected.erase(std::string("/usr/share/doc/") + kPackage + "/changelog.Debian.gz");

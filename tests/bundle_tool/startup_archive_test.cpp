@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shared_bundles.hpp"
 #include "support.hpp"
 #include "tool_support.hpp"
 
@@ -66,8 +67,19 @@ class DamagedArchive : public testing::TestWithParam<RuntimeCase> {
     return options;
   }
 
-  // The runtime's folder, once the bundle is made.
+  // The runtime's folder, once the bundle is made. Without more arguments,
+  // the AOT cache's bundle is the one the start-up archive's tests read too.
   std::optional<fs::path> makeBundle(const std::vector<std::string>& more = {}) {
+    if (GetParam().aotCache && more.empty()) {
+      const auto jdk = aotCacheJdk();
+      const auto shared = aotCacheProbe();
+      if (!jdk || !shared) return std::nullopt;
+      fs::create_directory_symlink(*jdk, temp.path() / "jvm/latest");
+      copyShared(shared->out, temp.path());
+      EXPECT_EQ(shared->made.status, 0) << shared->made.err;
+      madeOutput = shared->made.err;
+      return jdk;
+    }
     // Kept open, as a window would keep it: a probe that ended by itself
     // would train too little to keep.
     std::vector<std::string> arguments{
