@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 
 #include "appdir_libraries.hpp"
 #include "installed_package.hpp"
+#include "shared_bundles.hpp"
 #include "support.hpp"
 #include "tool_support.hpp"
 
@@ -40,26 +40,6 @@ constexpr const char* kUpdateInformation = "zsync|https://downloads.example.com/
 const std::string kSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
     "<rect width=\"64\" height=\"64\" fill=\"#2070e0\"/></svg>\n";
-
-// What the AppImage is made of, by size and time.
-std::string swingInputs() {
-  std::vector<std::string> stamps;
-  const auto add = [&stamps](const fs::path& file) {
-    stamps.push_back(file.string() + " " + std::to_string(fs::file_size(file)) + " " +
-                     std::to_string(fs::last_write_time(file).time_since_epoch().count()));
-  };
-  for (const fs::path& file : {kTool, fs::path(SWING_DEMO_JAR), fs::path(HOSTBRIDGE_JAR), jdkHome() / "release",
-                               fs::read_symlink("/proc/self/exe")}) {
-    add(file);
-  }
-  for (const auto& entry : fs::recursive_directory_iterator(MAKE_BUNDLE_PARTS)) {
-    if (entry.is_regular_file()) add(entry.path());
-  }
-  std::sort(stamps.begin(), stamps.end());
-  std::string text;
-  for (const auto& stamp : stamps) text += stamp + "\n";
-  return text;
-}
 
 // The mount points below the folder.
 std::vector<std::string> mountsBelow(const fs::path& folder) {
@@ -94,24 +74,22 @@ class SwingAppImage : public testing::Test {
 
   static void SetUpTestSuite() {
     made_ = std::make_unique<Made>();
-    const fs::path cache = APPIMAGE_CACHE_DIRECTORY;
-    fs::create_directories(cache);
-    const int lock = ::open((cache / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ::flock(lock, LOCK_EX);
-    const std::string inputs = swingInputs();
-    if (!fs::exists(cache / "inputs") || readFile(cache / "inputs") != inputs) make(cache, inputs);
-    ::close(lock);
-    for (const auto& name : entries(cache / "out")) {
-      if (name.ends_with(".AppImage")) made_->appImage = cache / "out" / name;
-      if (name.ends_with(".AppImage.zsync")) made_->zsync = cache / "out" / name;
-      if (name.ends_with(".deb")) made_->deb = cache / "out" / name;
+    ProductKey key = toolKey();
+    key.file(SWING_DEMO_JAR).file(HOSTBRIDGE_JAR).file(jdkHome() / "release");
+    key.text(kSvg).text(pngImage(48, 48)).text(kUpdateInformation);
+    const fs::path product = SharedProducts::ofThisRun().get(key, make);
+    made_->failure = readFile(product / "failure");
+    for (const auto& name : entries(product / "out")) {
+      if (name.ends_with(".AppImage")) made_->appImage = product / "out" / name;
+      if (name.ends_with(".AppImage.zsync")) made_->zsync = product / "out" / name;
+      if (name.ends_with(".deb")) made_->deb = product / "out" / name;
     }
   }
 
-  static void make(const fs::path& cache, const std::string& inputs) {
-    fs::remove(cache / "inputs");
-    fs::remove_all(cache / "out");
-    fs::create_directories(cache / "out");
+  // The AppImage, its .zsync file and the .deb in folder/out, or why there
+  // are none in folder/failure.
+  static void make(const fs::path& folder) {
+    fs::create_directories(folder / "out");
     const TemporaryFolder temp;
     writeBytes(temp.path() / "icons/48.png", pngImage(48, 48));
     writeBytes(temp.path() / "icons/app.svg", kSvg);
@@ -146,15 +124,16 @@ class SwingAppImage : public testing::Test {
                       "--update-information",
                       kUpdateInformation,
                       "-o",
-                      (cache / "out/SwingDemo.app").string(),
+                      (folder / "out/SwingDemo.app").string(),
                       HOSTBRIDGE_JAR};
     const auto start = std::chrono::steady_clock::now();
     const auto result = run(kTool, make);
     if (result.status != 0) {
-      made_->failure = "make-bundle failed: " + result.out + result.err;
+      writeBytes(folder / "failure", "make-bundle failed: " + result.out + result.err);
       return;
     }
-    writeBytes(cache / "inputs", inputs);
+    // The AppImage and the .deb hold the bundle.
+    fs::remove_all(folder / "out/SwingDemo.app");
     std::cout << "[ made     ] the jlink image, the AppImage and the .deb in "
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
   }
@@ -163,7 +142,7 @@ class SwingAppImage : public testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(made_->failure, "");
-    ASSERT_FALSE(made_->appImage.empty()) << "no AppImage in " << APPIMAGE_CACHE_DIRECTORY;
+    ASSERT_FALSE(made_->appImage.empty()) << "no AppImage was made";
   }
 
   // The AppImage's image written out with its own --appimage-extract.
