@@ -595,7 +595,11 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
                   plan.package->metadata.name.c_str(), request.identifier->c_str());
       std::fflush(stdout);
     }
-    checkPackageTakesNothing(request, *plan.package);
+    // An AppImage installs nothing that could take over the system's.
+    const auto& formats = request.package.formats;
+    if (std::any_of(formats.begin(), formats.end(), [](PackageFormat f) { return f != PackageFormat::appimage; })) {
+      checkPackageTakesNothing(request, *plan.package);
+    }
   }
   if (entries.empty()) return;
   // The bundle's own path, not where a link to it would lead.
