@@ -49,6 +49,10 @@ struct Application {
   std::function<void(const fs::path&)> writeDocument;
   std::string title;  // a pattern for the name of the window that shows the document
   std::vector<CloseStep> close;
+  // The application's own faults that show now and then, whatever starts
+  // it: an event-queue exception whose lines name one of these is not
+  // taken for the bundle's.
+  std::vector<std::string> ownFaults{};
 };
 
 // Java takes user.home from the password database, not from HOME: the
@@ -104,7 +108,10 @@ const std::vector<Application>& applications() {
        .document = "notes.txt",
        .writeDocument = [](const fs::path& file) { writeText(file, "Notes, opened from the command line.\n"); },
        .title = "^jEdit - notes\\.txt",
-       .close = {{"^jEdit - notes\\.txt", "ctrl+q"}}},
+       .close = {{"^jEdit - notes\\.txt", "ctrl+q"}},
+       // jEdit lays out an HTML pane from outside the event queue at its
+       // start; under load Swing's view is then caught half made.
+       .ownFaults = {"because \"this.layoutPool\" is null"}},
       // One jar whose manifest puts Debian's JavaHelp and chooser jars on
       // the class path.
       {.name = "Logisim",
@@ -228,6 +235,36 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// The standard error without the event-queue exceptions whose lines name
+// one of the application's own faults: such a report runs from its
+// "Exception in thread" line over the lines that name the same thread.
+std::string withoutOwnFaults(const std::string& err, const std::vector<std::string>& ownFaults) {
+  constexpr std::string_view kQueue = "AWT-EventQueue-0";
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::string kept;
+  for (std::size_t i = 0; i < lines.size();) {
+    std::size_t end = i + 1;
+    if (lines[i].find("Exception in thread \"AWT-EventQueue-0\"") != std::string::npos) {
+      while (end < lines.size() && lines[end].find(kQueue) != std::string::npos &&
+             lines[end].find("Exception in thread") == std::string::npos) {
+        ++end;
+      }
+    }
+    const bool own = std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                                 lines.begin() + static_cast<std::ptrdiff_t>(end), [&](const std::string& line) {
+                                   return std::any_of(
+                                       ownFaults.begin(), ownFaults.end(),
+                                       [&](const std::string& fault) { return line.find(fault) != std::string::npos; });
+                                 });
+    for (; i < end; ++i) {
+      if (!own) kept += lines[i] + "\n";
+    }
+  }
+  return kept;
+}
+
 // The lines of a program's standard error that a person would take for a
 // fault.
 std::string alarmingLines(const std::string& err) {
@@ -341,7 +378,7 @@ TEST_P(DesktopApplication, OpensTheDocumentAndClosesCleanly) {
   const auto made = run(kTool, make);
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   // A training run that ended early or printed an error says so here.
-  EXPECT_EQ(alarmingLines(made.err), application.warning) << made.err;
+  EXPECT_EQ(alarmingLines(withoutOwnFaults(made.err, application.ownFaults)), application.warning) << made.err;
   if (GetParam().runtime == Runtime::startupArchive) {
     EXPECT_TRUE(fs::is_regular_file(app() / "Contents/Resources/app.jsa"));
   }
@@ -378,7 +415,8 @@ TEST_P(DesktopApplication, OpensTheDocumentAndClosesCleanly) {
   }
   const auto result = launched.get();
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(alarmingLines(result.err), "") << "standard error:\n" << result.err;
+  EXPECT_EQ(alarmingLines(withoutOwnFaults(result.err, application.ownFaults)), "") << "standard error:\n"
+                                                                                    << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, DesktopApplication, testing::ValuesIn(rows()), rowName);

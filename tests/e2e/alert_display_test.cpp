@@ -49,5 +49,27 @@ INSTANTIATE_TEST_SUITE_P(Table, AlertOnDisplay,
                                          AlertCase{"OneLongLine", std::string(200'000, 'x')}),
                          [](const auto& p) { return p.param.name; });
 
+// Where GTK 3 is not installed, the reason stays on standard error with one
+// line more that says why no dialog shows it, and the launch ends at once.
+TEST_F(LauncherTest, WithoutGtkTheAlertSaysSoInOneLine) {
+  if (std::string_view(PLATFORM_FLAVOUR) != "linux") GTEST_SKIP() << "the alert is GTK's on the linux flavour only";
+  VirtualDisplay display;
+  bundle.set("JVMRuntime", PlistValue::str("missing")).writeInfo();
+  bundle.writeFile("Contents/Resources/en.lproj/Localizable.strings",
+                   "\"JRELoadError\" = \"Demo cannot start: its Java runtime is missing.\";");
+  RunOptions options;
+  options.arguments = {WITHOUT_GTK_SCRIPT, bundle.executable().string()};
+  options.env["DISPLAY"] = display.name();
+  options.env["HOME"] = home().string();
+  options.env["TMPDIR"] = tmp().string();
+  options.timeoutSeconds = 20;
+  const auto result = run("/bin/sh", options);
+  if (result.status == 77) GTEST_SKIP() << result.err;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Demo cannot start: its Java runtime is missing.\n"
+            "launcher: GTK 3 (libgtk-3.so.0) is not installed or cannot be loaded: no dialog\n");
+}
+
 }  // namespace
 }  // namespace e2e

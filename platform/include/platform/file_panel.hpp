@@ -45,10 +45,11 @@ struct FilePanelOptions {
   std::function<void(const std::optional<std::string>& chosen)> answered;
 };
 
-// Why no panel can be shown: no display is set, none is there, or it does
-// not answer within a few seconds. Nothing when a panel can be shown. Never
-// blocks longer than that bound, where starting the toolkit on a display
-// that does not answer would wait for ever; so it goes first.
+// Why no panel can be shown: no display is set, none is there, it does not
+// answer within a few seconds, or the toolkit is not installed. Nothing when
+// a panel can be shown. Never blocks longer than that bound, where starting
+// the toolkit on a display that does not answer would wait for ever; so it
+// goes first.
 std::optional<std::string> whyNoFilePanel();
 
 // Shows the toolkit's file chooser, modal, on the calling thread, and returns
@@ -56,7 +57,7 @@ std::optional<std::string> whyNoFilePanel();
 // calling thread runs the toolkit's main event loop only while the panel is
 // open, inside the toolkit's global lock (the one Java's AWT takes for its
 // calls into the same toolkit). Raises platform::Exception when the toolkit
-// cannot start, as without a display. An exception that shouldEnable raises
+// is missing or cannot start, as without a display. An exception that shouldEnable raises
 // closes the panel and is raised again here, once the toolkit's frames are
 // left.
 std::optional<std::string> runFilePanel(const FilePanelOptions& options);

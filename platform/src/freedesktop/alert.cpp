@@ -7,16 +7,17 @@
 #include <optional>
 
 #include "alert_text.hpp"
-#include "platform/dynamic_library.hpp"
+#include "gtk_library.hpp"
 #include "utf_conversion.hpp"
 #include "x_display.hpp"
 
 namespace platform {
 namespace {
 
-// The dialog is GTK 3's. GTK 3 is loaded at run time so that an application without a desktop never
-// needs it; these are the few entry points the dialog uses, declared by their
-// C ABI (GTK and GLib types are pointers, ints and enums passed as int).
+// The dialog is GTK 3's, loaded at run time so that an application without a
+// desktop never needs it; these are the few entry points the dialog uses,
+// declared by their C ABI (GTK and GLib types are pointers, ints and enums
+// passed as int).
 using InitCheck = int(int*, char***);
 using MessageDialogNew = void*(void* parent, int flags, int type, int buttons, const char* format, ...);
 using WindowSetTitle = void(void* window, const char* title);
@@ -53,10 +54,8 @@ struct Gtk {
 };
 
 std::optional<Gtk> loadGtk() {
-  // Never closed: GTK cannot be unloaded once initialized.
-  const std::optional<DynamicLibrary> library =
-      DynamicLibrary::open("libgtk-3.so.0", DynamicLibrary::Binding::immediate);
-  if (!library) {
+  const DynamicLibrary* library = detail::gtkLibrary();
+  if (library == nullptr) {
     return std::nullopt;
   }
   // GLib's symbols are found through the handle too: GTK depends on GLib.
@@ -145,7 +144,12 @@ void showCriticalAlert(const std::string& message) {
   }
   if (const std::optional<Gtk>& gtk = gtkOnce(); gtk) {
     runDialog(*gtk, message);
+    return;
   }
+  // The message is already out; this says why no dialog shows it.
+  const std::string missing = std::string(program_invocation_short_name) + ": " + detail::kGtkMissing + ": no dialog\n";
+  std::fwrite(missing.data(), 1, missing.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace platform

@@ -1,14 +1,9 @@
 #include "platform/file_panel.hpp"
 
 // The panel is GTK 3's file chooser; its main event loop is GTK's default
-// main context.
-//
-// gdk_threads_enter and gdk_threads_leave are deprecated, yet they are the
-// lock Java's AWT takes around its GTK calls, so every GTK call here takes it
-// too.
-#define GDK_DISABLE_DEPRECATION_WARNINGS
+// main context. GTK is loaded when a panel is first asked for, so that the
+// bridge library loads on a desktop without it.
 #include <X11/Xlib.h>
-#include <gtk/gtk.h>
 #include <signal.h>
 
 #include <atomic>
@@ -16,6 +11,8 @@
 #include <memory>
 #include <mutex>
 
+#include "file_panel_gtk.hpp"
+#include "gtk_library.hpp"
 #include "injected_answers.hpp"
 #include "platform/exception.hpp"
 #include "x_display.hpp"
@@ -24,6 +21,15 @@ namespace platform {
 namespace {
 
 constexpr char kGtkDomain[] = "gtk30";
+
+// GTK's functions, once runFilePanel has found them.
+const detail::FilePanelGtk& gtk() { return *detail::filePanelGtk(); }
+
+// What GTK's cast macros would do, without their calls into GTK.
+template <typename T>
+T* as(void* object) {
+  return static_cast<T*>(object);
+}
 
 // GTK is one per process and may have been started by AWT already, in which
 // case gtk_init_check returns at once. A failed start is tried again next
@@ -50,12 +56,12 @@ bool startGtk() {
   // -Xcheck:jni might notice stays under a few milliseconds.
   struct sigaction brokenPipe {};
   ::sigaction(SIGPIPE, nullptr, &brokenPipe);
-  gdk_threads_init();
-  g_type_class_unref(g_type_class_ref(G_TYPE_SOCKET));
+  gtk().threadsInit();
+  gtk().typeClassUnref(gtk().typeClassRef(gtk().socketGetType()));
   ::sigaction(SIGPIPE, &brokenPipe, nullptr);
-  gtk_parse_args(nullptr, nullptr);
+  gtk().parseArgs(nullptr, nullptr);
   ::sigaction(SIGPIPE, &brokenPipe, nullptr);
-  started = gtk_init_check(nullptr, nullptr) != FALSE;
+  started = gtk().initCheck(nullptr, nullptr) != FALSE;
   if (errorHandler != defaultErrorHandler) XSetErrorHandler(errorHandler);
   if (ioErrorHandler != defaultIoErrorHandler) XSetIOErrorHandler(ioErrorHandler);
   return started;
@@ -63,8 +69,8 @@ bool startGtk() {
 
 class GdkLock final {
  public:
-  GdkLock() { gdk_threads_enter(); }
-  ~GdkLock() { gdk_threads_leave(); }
+  GdkLock() { gtk().threadsEnter(); }
+  ~GdkLock() { gtk().threadsLeave(); }
   GdkLock(const GdkLock&) = delete;
   GdkLock& operator=(const GdkLock&) = delete;
   GdkLock(GdkLock&&) = delete;
@@ -72,15 +78,15 @@ class GdkLock final {
 };
 
 struct GFreeDeleter {
-  void operator()(gchar* text) const noexcept { g_free(text); }
+  void operator()(gchar* text) const noexcept { gtk().free(text); }
 };
 using OwnedGText = std::unique_ptr<gchar, GFreeDeleter>;
 
 struct WidgetDestroyer {
   void operator()(GtkWidget* widget) const noexcept {
-    gtk_widget_destroy(widget);
+    gtk().widgetDestroy(widget);
     // The window leaves the screen now, not when GTK's loop next runs.
-    gdk_display_flush(gdk_display_get_default());
+    gtk().displayFlush(gtk().displayGetDefault());
   }
 };
 
@@ -90,18 +96,18 @@ struct WidgetDestroyer {
 class ThemeVariant final {
  public:
   explicit ThemeVariant(std::optional<FilePanelOptions::Appearance> appearance)
-      : settings_(appearance ? gtk_settings_get_default() : nullptr) {
+      : settings_(appearance ? gtk().settingsGetDefault() : nullptr) {
     if (settings_ == nullptr) return;
-    g_object_get(settings_, kPreferDark, &previous_, nullptr);
+    gtk().objectGet(settings_, kPreferDark, &previous_, nullptr);
     const gboolean dark = *appearance == FilePanelOptions::Appearance::dark ? TRUE : FALSE;
     if (dark == previous_) {
       settings_ = nullptr;
       return;
     }
-    g_object_set(settings_, kPreferDark, dark, nullptr);
+    gtk().objectSet(settings_, kPreferDark, dark, nullptr);
   }
   ~ThemeVariant() {
-    if (settings_ != nullptr) g_object_set(settings_, kPreferDark, previous_, nullptr);
+    if (settings_ != nullptr) gtk().objectSet(settings_, kPreferDark, previous_, nullptr);
   }
   ThemeVariant(const ThemeVariant&) = delete;
   ThemeVariant& operator=(const ThemeVariant&) = delete;
@@ -136,7 +142,7 @@ class PanelRun final {
       return options_.shouldEnable(path);
     } catch (...) {
       failure_ = std::current_exception();
-      gtk_dialog_response(GTK_DIALOG(dialog_), GTK_RESPONSE_CANCEL);
+      gtk().dialogResponse(as<GtkDialog>(dialog_), GTK_RESPONSE_CANCEL);
       return true;
     }
   }
@@ -149,9 +155,9 @@ class PanelRun final {
   // path the filter refuses keeps the panel open.
   static void confirm(GtkDialog* dialog, gint response, gpointer data) {
     if (response != GTK_RESPONSE_ACCEPT) return;
-    const OwnedGText path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+    const OwnedGText path(gtk().fileChooserGetFilename(as<GtkFileChooser>(dialog)));
     if (path && !static_cast<PanelRun*>(data)->shouldEnable(path.get())) {
-      g_signal_stop_emission_by_name(dialog, "response");
+      gtk().signalStopEmissionByName(dialog, "response");
     }
   }
 
@@ -170,48 +176,52 @@ GtkWidget* makeDialog(const FilePanelOptions& options) {
   const char* acceptLabel = save ? "_Save" : options.chooseDirectories ? "_Select" : "_Open";
   // GTK's own translations of its button labels.
   GtkWidget* dialog =
-      gtk_file_chooser_dialog_new(nullptr, nullptr, action, g_dgettext(kGtkDomain, "_Cancel"), GTK_RESPONSE_CANCEL,
-                                  g_dgettext(kGtkDomain, acceptLabel), GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+      gtk().fileChooserDialogNew(nullptr, nullptr, action, gtk().dgettext(kGtkDomain, "_Cancel"), GTK_RESPONSE_CANCEL,
+                                 gtk().dgettext(kGtkDomain, acceptLabel), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk().dialogSetDefaultResponse(as<GtkDialog>(dialog), GTK_RESPONSE_ACCEPT);
   // On this window alone: the program's name and class (g_set_prgname,
   // gdk_set_program_class) are the whole process's, so setting them would
   // rename AWT's GTK dialogs too, and GDK takes the class only while it
   // starts, which AWT may have done first.
   if (options.applicationName) {
     const char* name = options.applicationName->c_str();
-    gtk_window_set_title(GTK_WINDOW(dialog), name);
-    gtk_window_set_wmclass(GTK_WINDOW(dialog), name, options.windowClass.value_or(name).c_str());
+    gtk().windowSetTitle(as<GtkWindow>(dialog), name);
+    gtk().windowSetWmclass(as<GtkWindow>(dialog), name, options.windowClass.value_or(name).c_str());
   }
   return dialog;
 }
 
 void configure(GtkFileChooser* chooser, const FilePanelOptions& options) {
   if (options.kind == FilePanelOptions::Kind::save) {
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk().fileChooserSetDoOverwriteConfirmation(chooser, TRUE);
     if (options.nameFieldStringValue) {
-      gtk_file_chooser_set_current_name(chooser, options.nameFieldStringValue->c_str());
+      gtk().fileChooserSetCurrentName(chooser, options.nameFieldStringValue->c_str());
     }
   } else {
-    gtk_file_chooser_set_create_folders(chooser, options.canCreateDirectories ? TRUE : FALSE);
+    gtk().fileChooserSetCreateFolders(chooser, options.canCreateDirectories ? TRUE : FALSE);
   }
   if (options.directoryURL) {
     // GTK would show the file system's root for a folder that does not exist.
-    const OwnedGText folder(g_filename_from_uri(options.directoryURL->c_str(), nullptr, nullptr));
-    if (folder && g_file_test(folder.get(), G_FILE_TEST_IS_DIR) != FALSE) {
-      gtk_file_chooser_set_current_folder(chooser, folder.get());
+    const OwnedGText folder(gtk().filenameFromUri(options.directoryURL->c_str(), nullptr, nullptr));
+    if (folder && gtk().fileTest(folder.get(), G_FILE_TEST_IS_DIR) != FALSE) {
+      gtk().fileChooserSetCurrentFolder(chooser, folder.get());
     }
   }
 }
 
 }  // namespace
 
+// The display goes first: without one, GTK is not worth loading.
 std::optional<std::string> whyNoFilePanel() {
   if (detail::injectedFilePanel() != nullptr) return std::nullopt;
-  return detail::unreachableDisplay();
+  if (std::optional<std::string> reason = detail::unreachableDisplay()) return reason;
+  if (detail::filePanelGtk() == nullptr) return detail::kGtkMissing;
+  return std::nullopt;
 }
 
 std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
   if (const detail::FilePanelStandIn standIn = detail::injectedFilePanel()) return standIn(options);
+  if (detail::filePanelGtk() == nullptr) throw Exception("NSInternalInconsistencyException", detail::kGtkMissing);
   if (!startGtk()) {
     throw Exception("NSInternalInconsistencyException", "GTK cannot start: no display is available");
   }
@@ -220,26 +230,27 @@ std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
   PanelRun run(options);
   const std::unique_ptr<GtkWidget, WidgetDestroyer> dialog(makeDialog(options));
   run.attach(dialog.get());
-  auto* chooser = GTK_FILE_CHOOSER(dialog.get());
+  auto* chooser = as<GtkFileChooser>(dialog.get());
   configure(chooser, options);
   if (options.shouldEnable) {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_FILENAME, &PanelRun::filterEntry, &run, nullptr);
-    gtk_file_chooser_set_filter(chooser, filter);
-    g_signal_connect(dialog.get(), "response", G_CALLBACK(&PanelRun::confirm), &run);
+    GtkFileFilter* filter = gtk().fileFilterNew();
+    gtk().fileFilterAddCustom(filter, GTK_FILE_FILTER_FILENAME, &PanelRun::filterEntry, &run, nullptr);
+    gtk().fileChooserSetFilter(chooser, filter);
+    gtk().signalConnectData(dialog.get(), "response", G_CALLBACK(&PanelRun::confirm), &run, nullptr,
+                            static_cast<GConnectFlags>(0));
   }
 
   std::optional<std::string> chosen;
   // gtk_dialog_run leaves GTK's lock while its loop waits for events.
-  if (!run.failed() && gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT && !run.failed()) {
-    const OwnedGText path(gtk_file_chooser_get_filename(chooser));
+  if (!run.failed() && gtk().dialogRun(as<GtkDialog>(dialog.get())) == GTK_RESPONSE_ACCEPT && !run.failed()) {
+    const OwnedGText path(gtk().fileChooserGetFilename(chooser));
     if (path) chosen = path.get();
   }
   run.rethrowFailure();
   // Off the screen before anyone hears the answer, so that nobody meets the
   // old panel; destroying it takes longer and can wait.
-  gtk_widget_hide(dialog.get());
-  gdk_display_flush(gtk_widget_get_display(dialog.get()));
+  gtk().widgetHide(dialog.get());
+  gtk().displayFlush(gtk().widgetGetDisplay(dialog.get()));
   run.markAnswered();
   if (options.answered) options.answered(chosen);
   return chosen;

@@ -1,37 +1,37 @@
 #include "platform/ui_thread.hpp"
 
-#include <glib.h>
-
-#include <atomic>
-#include <cstddef>
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
 #include "ui_task.hpp"
 
 namespace platform {
-// The loop is a GLib main context of the thread's own, never the default
-// one, where GTK handles its windows.
+// The loop is a queue of the thread's own under a standard lock, which
+// ThreadSanitizer sees: what a thread did before handing a task over happens
+// before the task runs. It needs no GLib, so the library loads where there is
+// no desktop; and it never touches GLib's default main context, where GTK
+// and AWT handle their windows.
 class UiThread::Loop final {
  public:
-  explicit Loop(Hooks hooks)
-      : hooks_(std::move(hooks)), context_(g_main_context_new()), loop_(g_main_loop_new(context_.get(), FALSE)) {
+  explicit Loop(Hooks hooks) : hooks_(std::move(hooks)) {
     std::promise<void> started;
     std::future<void> ready = started.get_future();
     thread_ = std::thread([this, &started] { run(started); });
     id_ = thread_.get_id();
     ready.wait();
   }
-  // The quit is no task of the owner's, so it bypasses the hooks; the tasks
-  // still queued run after it, before the thread ends.
+  // The tasks still queued run before the thread ends.
   ~Loop() {
-    GSource* source = g_idle_source_new();
-    g_source_set_callback(source, &Loop::quit, loop_.get(), nullptr);
-    g_source_attach(source, context_.get());
-    g_source_unref(source);
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
     thread_.join();
   }
   Loop(const Loop&) = delete;
@@ -40,72 +40,38 @@ class UiThread::Loop final {
   Loop& operator=(Loop&&) = delete;
 
   void dispatchAsync(Task task) {
-    pending_.fetch_add(1, std::memory_order_relaxed);
-    // An idle source rather than g_main_context_invoke, which would run the
-    // task at once on a calling thread that can take the context.
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, &Loop::runOldest, this, nullptr);
-    // The task itself goes through a queue of ours, each source running the
-    // oldest, under a lock that ThreadSanitizer sees (GLib's own locks are
-    // hidden from it): what this thread did before, the making of the source
-    // included, happens before the task runs.
     {
-      const std::lock_guard lock(queueMutex_);
+      const std::lock_guard lock(mutex_);
       queue_.push_back(std::move(task));
     }
-    g_source_attach(source, context_.get());
-    g_source_unref(source);
+    wake_.notify_one();
   }
 
   [[nodiscard]] bool isCurrent() const noexcept { return std::this_thread::get_id() == id_; }
 
  private:
-  struct LoopUnref {
-    void operator()(GMainLoop* loop) const noexcept { g_main_loop_unref(loop); }
-  };
-  struct ContextUnref {
-    void operator()(GMainContext* context) const noexcept { g_main_context_unref(context); }
-  };
-
-  static gboolean quit(gpointer loop) {
-    g_main_loop_quit(static_cast<GMainLoop*>(loop));
-    return G_SOURCE_REMOVE;
+  void run(std::promise<void>& started) {
+    if (hooks_.started) hooks_.started();
+    started.set_value();
+    while (const std::optional<Task> task = next()) detail::runUiTask(hooks_, *task);
+    if (hooks_.ending) hooks_.ending();
   }
 
-  static gboolean runOldest(gpointer data) {
-    auto* loop = static_cast<Loop*>(data);
-    loop->runTask(loop->takeOldest());
-    return G_SOURCE_REMOVE;
-  }
-
-  Task takeOldest() {
-    const std::lock_guard lock(queueMutex_);
+  // The oldest task, waiting for one; nothing once stopping with none left.
+  std::optional<Task> next() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return std::nullopt;
     Task task = std::move(queue_.front());
     queue_.pop_front();
     return task;
   }
 
-  void run(std::promise<void>& started) {
-    if (hooks_.started) hooks_.started();
-    started.set_value();
-    g_main_loop_run(loop_.get());
-    while (pending_.load(std::memory_order_acquire) != 0) g_main_context_iteration(context_.get(), TRUE);
-    if (hooks_.ending) hooks_.ending();
-  }
-
-  void runTask(const Task& task) noexcept {
-    detail::runUiTask(hooks_, task);
-    pending_.fetch_sub(1, std::memory_order_release);
-  }
-
   const Hooks hooks_;
-  const std::unique_ptr<GMainContext, ContextUnref> context_;
-  const std::unique_ptr<GMainLoop, LoopUnref> loop_;
-  // Tasks handed over and not yet finished, so that stopping runs them all.
-  std::atomic<std::size_t> pending_{0};
-  std::mutex queueMutex_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
   std::deque<Task> queue_;
+  bool stopping_ = false;
   std::thread::id id_;
   std::thread thread_;
 };
