@@ -156,7 +156,7 @@ constexpr const char* kInfo = "Info.plist:";
 constexpr const char* kRuntime = "Runtime (default: none; the launcher searches the installed JDKs):";
 constexpr const char* kDesktop = "Desktop menu:";
 constexpr const char* kArchive = "Start-up archive:";
-constexpr const char* kPackages = "Packages (installing under /opt/NAME):";
+constexpr const char* kPackages = "Packages (a .deb and an .rpm install under /opt/NAME):";
 constexpr const char* kOther = "Other:";
 
 const auto kOptionRows = std::to_array<OptionRow>({
