@@ -228,17 +228,16 @@ PackagePlan planPackages(const BundleRequest& request, PackageMetadata metadata,
     const std::string architecture = packageArchitecture(format);
     const std::string name = packageFileName(meta, format, architecture);
     // The .zsync file's name is the AppImage's and its extension.
-    const std::size_t zsyncExtension =
-        format == PackageFormat::appimage && request.package.updateInformation ? std::string_view(".zsync").size() : 0;
-    if (name.size() + zsyncExtension > kLongestFileName) {
-      throw InputError("the package's file name " + name + " is longer than " + std::to_string(kLongestFileName) +
+    const bool zsync = format == PackageFormat::appimage && request.package.updateInformation;
+    if (const std::string longest = zsync ? name + ".zsync" : name; longest.size() > kLongestFileName) {
+      throw InputError("the package's file name " + longest + " is longer than " + std::to_string(kLongestFileName) +
                        " bytes: give a shorter --package-name, --app-version or --package-release");
     }
     plan.packages.push_back({format, architecture, folder / name, std::nullopt});
     PlannedPackage& package = plan.packages.back();
     if (format == PackageFormat::appimage) {
       plan.appImage = planAppImage(request, inputs, plan.bundle);
-      if (plan.appImage->updateInformation) package.zsync = folder / (name + ".zsync");
+      if (zsync) package.zsync = folder / (name + ".zsync");
     }
   }
   return plan;
