@@ -168,9 +168,11 @@ TEST_F(SwingAppImage, IsNamedAfterThePackageAndHoldsTheBundleAsTheFormatLaysItOu
   const fs::path root = extracted(temp.path());
   const std::string id = kIdentifier;
   EXPECT_EQ(fs::read_symlink(root / "AppRun"), "SwingDemo.app/Contents/MacOS/launcher");
-  // The SVG, which serves every size, rather than the PNG.
-  EXPECT_EQ(fs::read_symlink(root / ".DirIcon"), id + ".svg");
+  // The SVG, which serves every size, for the entry; the PNG, as thumbnailers
+  // read it, for .DirIcon.
   EXPECT_EQ(readFile(root / (id + ".svg")), kSvg);
+  EXPECT_EQ(fs::read_symlink(root / ".DirIcon"), "usr/share/icons/hicolor/48x48/apps/" + id + ".png");
+  EXPECT_EQ(readFile(root / ".DirIcon"), pngImage(48, 48));
   EXPECT_TRUE(fs::exists(root / "usr/share/icons/hicolor/48x48/apps" / (id + ".png")));
   EXPECT_TRUE(fs::exists(root / "usr/share/mime/packages" / (id + ".xml")));
   EXPECT_TRUE(fs::exists(root / "SwingDemo.app/Contents/PlugIns/runtime/Contents/Home/lib/server/libjvm.so"));

@@ -31,20 +31,20 @@ bool inAppDir(const PackageFile& file) {
          target.starts_with("/usr/share/mime/");
 }
 
-// An SVG, else the largest image: the icon a file manager shows for the
-// AppImage, at any size.
-fs::path bestIcon(const std::vector<fs::path>& icons) {
-  fs::path best = icons.front();
-  IconImage bestImage = readIcon(best);
+// An SVG, which serves at any size, unless only a PNG will do; else the
+// largest image.
+fs::path bestIcon(const std::vector<fs::path>& icons, bool pngOnly) {
+  std::optional<fs::path> best;
+  IconImage bestImage;
   for (const auto& icon : icons) {
     const IconImage image = readIcon(icon);
-    if (bestImage.extension == "svg") break;
-    if (image.extension == "svg" || image.width > bestImage.width) {
+    if (pngOnly && image.extension != "png") continue;
+    if (!best || (bestImage.extension != "svg" && (image.extension == "svg" || image.width > bestImage.width))) {
       best = icon;
       bestImage = image;
     }
   }
-  return best;
+  return best.value_or(icons.front());
 }
 
 std::string readAll(const fs::path& file, const std::string& what) {
@@ -90,8 +90,13 @@ AppImagePlan planAppImage(const BundleRequest& request, const PackageInputs& inp
                     .executable = inputs.executable.lexically_relative(installedBundle),
                     .desktopEntry = inputs.appImageEntry,
                     .icon = std::nullopt,
+                    .dirIcon = std::nullopt,
                     .updateInformation = request.package.updateInformation};
-  if (!request.icons.empty()) plan.icon = bestIcon(request.icons);
+  if (!request.icons.empty()) {
+    plan.icon = bestIcon(request.icons, false);
+    // The format's thumbnailers read .DirIcon as a PNG.
+    plan.dirIcon = bestIcon(request.icons, true);
+  }
   return plan;
 }
 
@@ -113,8 +118,15 @@ void makeAppImage(const PackagePlan& plan, const PlannedPackage& package, const 
   layout.files.push_back(linkFile("/AppRun", bundleName / appImage.executable));
   if (appImage.icon) {
     const std::string icon = identifier + "." + iconExtension(*appImage.icon);
+    // .DirIcon links to the copy of its image in the icon theme's folders.
+    fs::path dirIcon = icon;
+    for (const auto& file : layout.files) {
+      if (file.source == appImage.dirIcon && file.target.string().starts_with("/usr/share/icons/")) {
+        dirIcon = file.target.relative_path();
+      }
+    }
     layout.files.push_back(copiedFile("/" + icon, *appImage.icon));
-    layout.files.push_back(linkFile("/.DirIcon", icon));
+    layout.files.push_back(linkFile("/.DirIcon", dirIcon));
   }
   stagePackageTree(layout, {}, bundle, appDir);
   carryLibraries(appDir);
