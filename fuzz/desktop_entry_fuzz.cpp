@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop_entry.hpp"
+#include "desktop/desktop_entry.hpp"
 #include "fuzz_support.hpp"
-#include "tool_error.hpp"
+#include "model/tool_error.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "desktop/icon.hpp"
 #include "fuzz_support.hpp"
-#include "icon.hpp"
-#include "tool_error.hpp"
+#include "model/tool_error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzz::ScratchFolder folder;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "jar_entries.hpp"
-#include "jar_manifest.hpp"
-#include "tool_error.hpp"
+#include "java/jar_entries.hpp"
+#include "java/jar_manifest.hpp"
+#include "model/tool_error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzz::ScratchFolder folder;

@@ -18,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
-#include "deb_package.hpp"
 #include "fuzz_support.hpp"
-#include "package_metadata.hpp"
-#include "package_plan.hpp"
-#include "rpm_package.hpp"
-#include "tool_error.hpp"
+#include "model/tool_error.hpp"
+#include "package/deb_package.hpp"
+#include "package/package_metadata.hpp"
+#include "package/package_plan.hpp"
+#include "package/rpm_package.hpp"
 
 namespace {
 
@@ -285,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plan.files.push_back(make_bundle::textFile("/usr/share/doc/app/copyright", ""));
   const auto& meta = plan.metadata;
   checkRecipe(make_bundle::rpmRecipe(plan, "/work/root", libraries), meta, libraries);
-  const make_bundle::PlannedPackage package{make_bundle::PackageFormat::deb, "amd64", "app.deb"};
+  const make_bundle::PlannedPackage package{&make_bundle::debPackageFormat(), "amd64", "app.deb"};
   checkControl(make_bundle::debianControl(plan, package, "libc6", 1), meta);
   return 0;
 }

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "appdir_libraries.hpp"
+#include "package/appdir_libraries.hpp"
 #include "installed_package.hpp"
 #include "shared_bundles.hpp"
 #include "support.hpp"

@@ -1,4 +1,4 @@
-#include "module_evidence.hpp"
+#include "runtime/module_evidence.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "class_constants.hpp"
+#include "java/class_constants.hpp"
 
 namespace make_bundle {
 namespace {

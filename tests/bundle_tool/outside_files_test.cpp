@@ -1,4 +1,4 @@
-#include "outside_files.hpp"
+#include "java/outside_files.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,9 @@ namespace platform {
 // out (file descriptors, memory, processes) or a system call of ours fails:
 // the program's own answer was never heard.
 inline constexpr const char* kProcessSystemFailure = "NSInternalInconsistencyException";
+// The name of the exception runProgram throws when the program cannot be
+// started, its reason the system's.
+inline constexpr const char* kProcessStartFailure = "NSInvalidArgumentException";
 
 struct ProcessOutput {
   std::string standardOutput;  // UTF-8: see OutputDecoding
@@ -41,5 +48,46 @@ enum class OutputDecoding {
 // then.
 ProcessOutput runProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessLimits& limits = {}, OutputDecoding decoding = OutputDecoding::strict);
+
+// How runProgram runs a program that works for a while, its output kept in
+// a file, and when it ends it.
+struct RunSettings {
+  // Changes to our environment: a value sets the variable, nullopt removes it.
+  std::map<std::string, std::optional<std::string>> environment{};
+  // Takes standard output and error, created or emptied, readable by its
+  // owner alone; standard input is /dev/null.
+  std::filesystem::path output{};
+  // Then the program gets SIGTERM, and SIGKILL once grace has passed too;
+  // none: it runs until it exits.
+  std::optional<std::chrono::milliseconds> time{};
+  std::chrono::milliseconds grace{60'000};
+  // The program leads a process group of its own, and the signals that end
+  // it go to the whole group: what it started ends with it.
+  bool ownProcessGroup = false;
+  // The program gets SIGTERM when the thread that ran it ends first. Not on
+  // macOS, which has no such signal.
+  bool endsWithCaller = false;
+  // Asked every few milliseconds with the program's process ID while it
+  // runs: true ends it as the end of its time would.
+  std::function<bool(int)> done{};
+};
+
+enum class RunEnd {
+  exited,     // by itself
+  done,       // ended once done said so
+  outOfTime,  // ended when its time ran out
+};
+
+struct RunResult {
+  int exitStatus = 0;  // 128 + signal when killed
+  RunEnd end = RunEnd::exited;
+  std::chrono::steady_clock::duration ran{};  // until it exited or was told to end
+};
+
+// Runs a program (no PATH search) and waits for it. Throws
+// platform::Exception named kProcessStartFailure when the program cannot be
+// started, kProcessSystemFailure when it is lost.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const RunSettings& settings);
 
 }  // namespace platform

@@ -12,17 +12,23 @@
 
 #include "unsupported.hpp"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "injected_answers.hpp"
 #include "platform/alert.hpp"
 #include "platform/autorelease_pool.hpp"
 #include "platform/call_stack.hpp"
+#include "platform/deferred_signals.hpp"
 #include "platform/dynamic_library.hpp"
 #include "platform/environment.hpp"
 #include "platform/exception.hpp"
+#include "platform/file_copy.hpp"
 #include "platform/file_fingerprint.hpp"
+#include "platform/file_lock.hpp"
+#include "platform/file_moves.hpp"
 #include "platform/file_panel.hpp"
+#include "platform/file_status.hpp"
 #include "platform/full_screen.hpp"
 #include "platform/java_preferences.hpp"
 #include "platform/library_path.hpp"
@@ -73,6 +79,15 @@ void AutoreleasePool::add(NSString* /*object*/) { unsupported("the string object
 std::vector<std::string> callStackSymbols() { unsupported("the call stack"); }
 std::string arrayDescription(const std::vector<std::string>& /*elements*/) { unsupported("an array's description"); }
 
+// deferred_signals.hpp
+DeferredSignals::DeferredSignals() = default;
+DeferredSignals::~DeferredSignals() = default;
+DeferredSignals::Outcome DeferredSignals::run(const std::function<void()>& /*work*/) const {
+  unsupported("running work apart");
+}
+void DeferredSignals::forgetPending() const {}
+int endBySignal(int /*signal*/) { unsupported("ending by a signal"); }
+
 // dynamic_library.hpp
 std::optional<DynamicLibrary> DynamicLibrary::open(const std::string& /*path*/, Binding /*binding*/) {
   unsupported("loading a library");
@@ -88,6 +103,20 @@ std::vector<std::pair<std::string, std::string>> environmentVariables() { unsupp
 void setEnvironmentVariables(const std::vector<std::pair<std::string, std::string>>& /*variables*/) {
   unsupported("setting the environment");
 }
+
+// file_copy.hpp, file_lock.hpp and file_moves.hpp: the system's own "not
+// implemented".
+int copyRegularFile(const std::string& /*from*/, const std::string& /*to*/) { return ENOSYS; }
+FileLock::FileLock(std::string /*path*/) : failure_(Failure::open), error_(ENOSYS) {}
+FileLock::~FileLock() = default;
+FileLock::FileLock(FileLock&& other) noexcept : failure_(other.failure_), error_(other.error_) {}
+int renameWithoutReplacing(const std::string& /*from*/, const std::string& /*to*/) { return ENOSYS; }
+int exchangePaths(const std::string& /*first*/, const std::string& /*second*/) { return ENOSYS; }
+
+// file_status.hpp: no file can be asked about.
+std::optional<FileStatus> fileStatus(const std::string& /*path*/, bool /*followLinks*/) { return std::nullopt; }
+bool mayExecute(const std::string& /*path*/) { return false; }
+unsigned effectiveUserId() { unsupported("the effective user"); }
 
 // file_fingerprint.hpp
 std::optional<FileDigest> regularFileDigest(const std::string& /*path*/, std::uint64_t /*limit*/) {
@@ -155,6 +184,10 @@ bool runAdministratorCommand(const std::vector<std::string>& /*command*/) { unsu
 // process.hpp
 ProcessOutput runProcess(const std::string& /*program*/, const std::vector<std::string>& /*arguments*/,
                          const ProcessLimits& /*limits*/, OutputDecoding /*decoding*/) {
+  unsupported("running a program");
+}
+RunResult runProgram(const std::string& /*program*/, const std::vector<std::string>& /*arguments*/,
+                     const RunSettings& /*settings*/) {
   unsupported("running a program");
 }
 

@@ -1,7 +1,6 @@
 #include "platform/process.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "child_start.hpp"
 #include "child_watch.hpp"
 #include "platform/detail/file_descriptor.hpp"
 #include "platform/exception.hpp"
@@ -58,55 +58,6 @@ Pipe makePipe() {
   FileDescriptor writeEnd(fds[1]);
   return Pipe{aboveStandardStreams(std::move(readEnd)), aboveStandardStreams(std::move(writeEnd))};
 }
-
-class SpawnFileActions {
- public:
-  SpawnFileActions() {
-    if (const int error = ::posix_spawn_file_actions_init(&actions_); error != 0) {
-      failSystemCall("posix_spawn_file_actions_init", error);
-    }
-  }
-  SpawnFileActions(const SpawnFileActions&) = delete;
-  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-  ~SpawnFileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
-
-  void duplicate(int fd, int target) {
-    if (const int error = ::posix_spawn_file_actions_adddup2(&actions_, fd, target); error != 0) {
-      failSystemCall("posix_spawn_file_actions_adddup2", error);
-    }
-  }
-  [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-};
-
-// A child should not inherit a blocked or ignored SIGPIPE from us (a Java
-// runtime ignores it), or a pipeline in it would see EPIPE instead of ending.
-class SpawnAttributes {
- public:
-  SpawnAttributes() {
-    if (const int error = ::posix_spawnattr_init(&attributes_); error != 0) {
-      failSystemCall("posix_spawnattr_init", error);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    ::posix_spawnattr_setsigmask(&attributes_, &none);
-    ::posix_spawnattr_setsigdefault(&attributes_, &pipeSignal);
-    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
-
-  [[nodiscard]] const posix_spawnattr_t* get() const { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_{};
-};
 
 // Reaps the child on every way out, so that no zombie is left behind; a child
 // we stop waiting for is killed first.
@@ -215,22 +166,17 @@ ProcessOutput runProcess(const std::string& program, const std::vector<std::stri
   Pipe output = makePipe();
   Pipe error = makePipe();
 
-  SpawnFileActions actions;
-  actions.duplicate(input.readEnd.get(), STDIN_FILENO);
-  actions.duplicate(output.writeEnd.get(), STDOUT_FILENO);
-  actions.duplicate(error.writeEnd.get(), STDERR_FILENO);
-  const SpawnAttributes attributes;
-
   std::vector<std::string> argv;
   argv.reserve(arguments.size() + 1);
   argv.push_back(program);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
 
   pid_t pid = 0;
-  const int spawnError =
-      detail::spawnProgram(pid, program, detail::ProgramLookup::path, argv, actions.get(), attributes.get());
+  const int spawnError = detail::startChild(
+      pid, program, argv,
+      {.input = input.readEnd.get(), .output = output.writeEnd.get(), .error = error.writeEnd.get()});
   if (spawnError != 0) {
-    throw Exception("NSInvalidArgumentException",
+    throw Exception(kProcessStartFailure,
                     "launch path not accessible: " + program + " (" + std::strerror(spawnError) + ")");
   }
   ChildProcess child(pid);
