@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "package/appdir_libraries.hpp"
 #include "installed_package.hpp"
+#include "package/appdir_libraries.hpp"
 #include "shared_bundles.hpp"
 #include "support.hpp"
 #include "tool_support.hpp"
