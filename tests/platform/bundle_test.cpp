@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "demo_bundle.hpp"
 #include "platform/exception.hpp"
 #include "platform/paths.hpp"
+#include "support/demo_bundle.hpp"
 #include "support/saved_environment.hpp"
 
 namespace {

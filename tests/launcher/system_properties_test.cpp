@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "demo_bundle.hpp"
 #include "launch_state.hpp"
 #include "platform/bundle.hpp"
 #include "platform/modifier_flags.hpp"
 #include "platform/system_info.hpp"
 #include "platform/testing/overrides.hpp"
+#include "support/demo_bundle.hpp"
 #include "support/saved_environment.hpp"
 #include "support/virtual_display.hpp"
 #include "system_properties_detail.hpp"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "demo_bundle.hpp"
 #include "launch_state.hpp"
 #include "platform/bundle.hpp"
 #include "platform/exception.hpp"
+#include "support/demo_bundle.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "demo_bundle.hpp"
+#include "support/demo_bundle.hpp"
 #include "support/saved_environment.hpp"
 
 namespace {
