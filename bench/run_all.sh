@@ -409,6 +409,37 @@ row_of "Swing demo .deb, make-bundle --jlink --package deb ($modules), installed
   "$(installed_megabytes "$ours_deb")" "jpackage --type deb, the same modules" \
   "$(installed_megabytes "$jpackage_deb")" MB "<= 1"
 
+# The AppImage of the Swing demo's --jlink bundle: its size against the .deb
+# made of the same bundle in the same run, and the mount's cost, the first
+# frame through FUSE and by extraction against the bundle started directly.
+# The mounts and extractions go to a folder of the run's.
+progress "AppImage ..."
+if ! command -v mksquashfs >/dev/null || ! command -v patchelf >/dev/null; then
+  skip_row "Swing demo AppImage: mksquashfs or patchelf missing (apt-get install squashfs-tools patchelf)" \
+    "the bundle started directly" "<= 1.05"
+else
+  mkdir -p "$work/appimage" "$work/appimage-run"
+  chmod 700 "$work/appimage-run"
+  "$make_bundle" --quiet --main-jar "$swing_jar" --jlink --jdk "$jdk" --argument --exit-on-shown \
+    --identifier com.moravane.SwingDemo --app-version 1.0 --maintainer 'Bench <bench@example.org>' \
+    --package appimage --package deb -o "$work/appimage/SwingDemo.app" "$bridge_jar"
+  appimage=$(echo "$work"/appimage/*.AppImage)
+  row_of "Swing demo AppImage, make-bundle --jlink --package appimage, file size" "$(megabytes "$appimage")" \
+    ".deb of the same bundle" "$(megabytes "$(echo "$work"/appimage/*.deb)")" MB "<= 1.05"
+  XDG_RUNTIME_DIR="$work/appimage-run" TMPDIR="$work/appimage-run" time_in_turns 4 1 \
+    "appimage-direct=$work/appimage/SwingDemo.app/Contents/MacOS/launcher" "appimage-fuse=$appimage" \
+    "appimage-extracted=$appimage --appimage-extract-and-run"
+  if [ -r /dev/fuse ] && [ -w /dev/fuse ]; then
+    row "Swing demo to its first frame, AppImage through FUSE" appimage-fuse "the bundle started directly" \
+      appimage-direct ms "<= 1.05"
+  else
+    skip_row "Swing demo to its first frame, AppImage through FUSE: /dev/fuse cannot be used here" \
+      "the bundle started directly" "<= 1.05"
+  fi
+  row "Swing demo to its first frame, AppImage extracted (--appimage-extract-and-run)" appimage-extracted \
+    "the bundle started directly" appimage-direct ms ""
+fi
+
 progress "File dialog (Return to the path in Java) ..."
 dialog_stats() {
   grep -F "  $1 " "$work/dialog.txt" | head -n 1 | awk '{ printf "%.1f %.1f %.1f", $(NF-5), $(NF-3), $(NF-1) }'

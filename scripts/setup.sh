@@ -20,11 +20,12 @@ if [ "${1:-}" = "--tests" ]; then
   # machine the README's commands are tried on and the Debian releases the
   # demo's AppImage is started on; squashfs-tools, whose
   # mksquashfs makes the AppImage runtime's test images, fuse3 for
-  # fusermount3, with which a normal user mounts them, and zsync, whose
-  # zsyncmake makes the update file beside an AppImage.
+  # fusermount3, with which a normal user mounts them, zsync, whose
+  # zsyncmake makes the update file beside an AppImage, and patchelf, which
+  # gives an AppImage's programs the run path to the libraries it carries.
   packages="$packages gobjc++ libgnustep-base-dev libgnustep-gui-dev gnustep-back0.29 libgtest-dev googletest clang-format openjdk-17-jdk xvfb xauth xdotool imagemagick x11-utils openbox
 desktop-file-utils libglib2.0-bin xdg-utils shared-mime-info clang libclang-rt-14-dev lld llvm jedit logisim jmol josm sweethome3d rpm lintian debootstrap
-squashfs-tools fuse3 zsync"
+squashfs-tools fuse3 zsync patchelf"
 fi
 
 missing=""

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher_fixture.hpp"
+#include "support/flavour.hpp"
 
 namespace e2e {
 namespace {
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AlertOnDisplay,
 // Where GTK 3 is not installed, the reason stays on standard error with one
 // line more that says why no dialog shows it, and the launch ends at once.
 TEST_F(LauncherTest, WithoutGtkTheAlertSaysSoInOneLine) {
-  if (std::string_view(PLATFORM_FLAVOUR) != "linux") GTEST_SKIP() << "the alert is GTK's on the linux flavour only";
+  if (!test_support::isFlavour("linux")) GTEST_SKIP() << "the alert is GTK's on the linux flavour only";
   VirtualDisplay display;
   bundle.set("JVMRuntime", PlistValue::str("missing")).writeInfo();
   bundle.writeFile("Contents/Resources/en.lproj/Localizable.strings",

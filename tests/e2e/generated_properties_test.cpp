@@ -6,11 +6,12 @@
 #include <fstream>
 
 #include "java_app_fixture.hpp"
+#include "support/flavour.hpp"
 
 namespace e2e {
 namespace {
 
-const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
+const bool kGnustep = test_support::isFlavour("gnustep");
 
 // What the application learns about the user's desktop, checked on the real
 // JVM through the probe.
@@ -48,7 +49,7 @@ class SystemProperties : public JavaApp {
 };
 
 TEST_F(SystemProperties, StandardFoldersInTableOrderFromTheXdgSettings) {
-  if (kCocoa) GTEST_SKIP() << "the XDG settings are the Linux back end's; GNUstep has settings of its own";
+  if (kGnustep) GTEST_SKIP() << "the XDG settings are the Linux back end's; GNUstep has settings of its own";
   std::ofstream(home() / "config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
                                                      "XDG_DOCUMENTS_DIR=\"$HOME/My Documents\"\n"
                                                      "XDG_DESKTOP_DIR=\"$HOME/\"\n"
@@ -82,14 +83,14 @@ TEST_F(SystemProperties, StandardFoldersInTableOrderFromTheXdgSettings) {
 }
 
 TEST_F(SystemProperties, SandboxFromTheContainersFolder) {
-  fs::create_directories(home() / (kCocoa ? "GNUstep/Library/Containers" : "data/Containers"));
+  fs::create_directories(home() / (kGnustep ? "GNUstep/Library/Containers" : "data/Containers"));
   const auto result = start({});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(probeProperty(result.out, "SandboxEnabled"), "true");
 }
 
 TEST_F(SystemProperties, DarkModeFromTheUserDefaultsOrTheDesktop) {
-  if (kCocoa) GTEST_SKIP() << "the desktop's dark theme is GTK's; the unit tests show the defaults' on cocoa";
+  if (kGnustep) GTEST_SKIP() << "the desktop's dark theme is GTK's; the unit tests show the defaults' on cocoa";
   struct Case {
     const char* name;
     std::optional<std::string> interfaceStyle;
@@ -125,7 +126,7 @@ TEST_F(SystemProperties, NoModifierPropertiesWithoutADisplay) {
 }
 
 TEST_F(SystemProperties, ModifierKeysHeldWhileTheApplicationOpens) {
-  if (kCocoa) GTEST_SKIP() << "GNUstep knows the modifier keys only from its windows' events";
+  if (kGnustep) GTEST_SKIP() << "GNUstep knows the modifier keys only from its windows' events";
   VirtualDisplay display;
   auto press = [&](const std::vector<std::string>& arguments) { ASSERT_EQ(display.xdotool(arguments).status, 0); };
   options.env["DISPLAY"] = display.name();

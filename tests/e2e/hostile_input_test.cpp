@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "launcher_fixture.hpp"
+#include "support/flavour.hpp"
 
 namespace e2e {
 namespace {
@@ -180,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "DefaultOption: -Da=bundle\n"},
         FifoCase{"UserDefaults",
-                 std::string(PLATFORM_FLAVOUR) == "gnustep" ? "{H}/GNUstep/Defaults/alpha.beta.Gamma.plist"
-                                                            : "{H}/.config/alpha.beta.Gamma.plist",
+                 test_support::isFlavour("gnustep") ? "{H}/GNUstep/Defaults/alpha.beta.Gamma.plist"
+                                                    : "{H}/.config/alpha.beta.Gamma.plist",
                  {{"CFBundleIdentifier", PlistValue::str("alpha.beta.Gamma")},
                   {"JVMDefaultOptions", PlistValue::dict({{"a", PlistValue::str("-Da=bundle")}})}},
                  0,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "support/flavour.hpp"
 
 namespace e2e {
 
@@ -28,7 +29,7 @@ class LauncherTest : public testing::Test {
   // Where the user's defaults keep a domain ("global" for the global one):
   // the XDG configuration folder, or GNUstep's defaults folder below the home.
   [[nodiscard]] fs::path defaultsDomain(const std::string& domain) const {
-    if (std::string_view(PLATFORM_FLAVOUR) == "gnustep") {
+    if (test_support::isFlavour("gnustep")) {
       return home() / "GNUstep/Defaults" / ((domain == "global" ? "NSGlobalDomain" : domain) + ".plist");
     }
     return home() / ".config" / ((domain == "global" ? "GlobalPreferences" : domain) + ".plist");

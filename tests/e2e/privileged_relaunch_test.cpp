@@ -5,17 +5,18 @@
 #include <thread>
 
 #include "launcher_fixture.hpp"
+#include "support/flavour.hpp"
 
 namespace e2e {
 namespace {
 
 constexpr unsigned kNobody = 65534;
 
-const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
+const bool kGnustep = test_support::isFlavour("gnustep");
 
 // The back end's administrator tool: pkexec, or osascript running AppleScript's
 // "do shell script … with administrator privileges".
-const std::string kTool = kCocoa ? "osascript" : "pkexec";
+const std::string kTool = kGnustep ? "osascript" : "pkexec";
 
 // A stand-in administrator tool first on PATH: it keeps each call's arguments
 // in calls/<n> (NUL-separated) and then either runs its command, as an
@@ -35,9 +36,9 @@ class PrivilegedRelaunch : public LauncherTest {
     // osascript's stand-in takes the AppleScript string back to the command
     // line, which it gives a shell.
     const std::string run =
-        kCocoa ? "exec perl -e '$_ = $ARGV[1]; s/\\Ado shell script \"(.*)\" with administrator privileges\\z/$1/s"
-                 " or exit 2; s/\\\\(.)/$1/gs; exec \"/bin/sh\", \"-c\", $_' -- \"$@\"\n"
-               : "exec \"$@\"\n";
+        kGnustep ? "exec perl -e '$_ = $ARGV[1]; s/\\Ado shell script \"(.*)\" with administrator privileges\\z/$1/s"
+                   " or exit 2; s/\\\\(.)/$1/gs; exec \"/bin/sh\", \"-c\", $_' -- \"$@\"\n"
+                 : "exec \"$@\"\n";
     std::ofstream(script) << "#!/bin/sh\n"
                              "n=$(ls \""
                           << calls().string()
@@ -93,7 +94,7 @@ class PrivilegedRelaunch : public LauncherTest {
   // The tool's arguments for a relaunch of the executable with these
   // arguments.
   static std::vector<std::string> relaunchCall(const fs::path& executable, const std::vector<std::string>& arguments) {
-    if (kCocoa) {
+    if (kGnustep) {
       std::vector<std::string> words{executable.string()};
       words.insert(words.end(), arguments.begin(), arguments.end());
       std::string script = "do shell script \"";
@@ -158,7 +159,7 @@ TEST_P(OddBundlePaths, RelaunchRunsExactlyThisExecutable) {
   EXPECT_EQ(call(0), expected);
   // The relaunched instance, refused in its turn, loads the runtime; this
   // one does not. AppleScript's command writes to /dev/null.
-  EXPECT_EQ(occurrences(result.out, "Launchpath: "), kCocoa ? 0U : 1U) << result.out;
+  EXPECT_EQ(occurrences(result.out, "Launchpath: "), kGnustep ? 0U : 1U) << result.out;
   // The relaunched instance is the same executable: it asks again.
   ASSERT_TRUE(waitForCall(1));
   EXPECT_EQ(call(1), call(0));
@@ -224,8 +225,8 @@ TEST_F(PrivilegedRelaunch, OutputReachesTheCallersStreams) {
   ASSERT_TRUE(waitForCall(1));
   // AppleScript waits for the output of its command to end: the relaunched
   // instance writes to /dev/null there.
-  EXPECT_EQ(occurrences(result.out, "Loading Application 'Demo'"), kCocoa ? 1U : 2U) << result.out;
-  EXPECT_EQ(result.err, kCocoa ? "" : "JRELoadError\n");
+  EXPECT_EQ(occurrences(result.out, "Loading Application 'Demo'"), kGnustep ? 1U : 2U) << result.out;
+  EXPECT_EQ(result.err, kGnustep ? "" : "JRELoadError\n");
 }
 
 TEST_F(PrivilegedRelaunch, RootNeverRelaunches) {

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include "hostile_case_fixture.hpp"
+#include "support/flavour.hpp"
 
 namespace e2e {
 namespace {
@@ -17,7 +18,7 @@ TEST(LauncherBinary, ExportsOnlyMainAndLinksNoDesktopLibraries) {
   // Foundation on GNUstep needs the shared C++ runtime; its AppKit is loaded
   // when a dialog needs it.
   std::vector<std::string> desktop{"libgtk", "libX11", "libicu", "libglib", "libgnustep-gui"};
-  if (std::string(PLATFORM_FLAVOUR) != "gnustep") desktop.emplace_back("libstdc++");
+  if (!test_support::isFlavour("gnustep")) desktop.emplace_back("libstdc++");
   for (const std::string& library : desktop) {
     EXPECT_EQ(dynamic.out.find(library), std::string::npos) << library << " is linked:\n" << dynamic.out;
   }

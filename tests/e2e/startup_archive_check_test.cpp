@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "launcher_fixture.hpp"
+#include "support/text.hpp"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -65,15 +66,10 @@ class ArchiveCheck : public LauncherTest {
     std::vector<std::string> reached;
     for (const auto& entry : calls[0].argv) {
       if (entry.starts_with("-XX:") || entry.starts_with("-Xlog") || entry.starts_with("-Dkeep")) {
-        reached.push_back(replaced(entry, bundle.path().string(), "$APP_ROOT"));
+        reached.push_back(test_support::replaced(entry, bundle.path().string(), "$APP_ROOT"));
       }
     }
     return reached;
-  }
-
-  static std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
-    return text;
   }
 };
 
@@ -137,8 +133,9 @@ TEST_P(ArchiveChecks, LeaveOutExactlyTheArchiveTheRuntimeMustNotRead) {
   RunResult result;
   EXPECT_EQ(optionsReached(result), GetParam().reached);
   if (*GetParam().logLine != '\0') {
-    std::string line = replaced(GetParam().logLine, "{B}", bundle.path().string());
-    line = replaced(replaced(line, "{P}", bundle.path().parent_path().string()), "{UP}", upToRoot(bundle.path()));
+    std::string line = test_support::replaced(GetParam().logLine, "{B}", bundle.path().string());
+    line = test_support::replaced(test_support::replaced(line, "{P}", bundle.path().parent_path().string()), "{UP}",
+                                  upToRoot(bundle.path()));
     EXPECT_NE(result.out.find("\n" + line + "\n"), std::string::npos) << result.out;
   } else {
     EXPECT_EQ(result.out.find("Leaving out"), std::string::npos) << result.out;

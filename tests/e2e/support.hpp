@@ -13,6 +13,7 @@
 #include "probe_output.hpp"
 #include "stub_calls.hpp"
 #include "support/files.hpp"
+#include "support/flavour.hpp"
 #include "support/plist_writer.hpp"
 #include "support/process.hpp"
 #include "support/temporary_folder.hpp"
@@ -26,14 +27,12 @@ using namespace test_support;
 // GNUstep's Foundation takes the process's arguments, its own path first, as
 // text when it loads, and no Foundation call works in a process whose
 // arguments are not UTF-8 (the tests' locale); Linux's back end takes bytes.
-inline bool argumentsMustBeText() { return std::string_view(PLATFORM_FLAVOUR) == "gnustep"; }
+inline bool argumentsMustBeText() { return test_support::isFlavour("gnustep"); }
 
 // The name of the launcher's alert window: the program's name on GTK, while
 // GNUstep titles an alert panel after its style and gives the program's name
 // to its application icon window instead.
-inline std::string alertWindowName() {
-  return std::string_view(PLATFORM_FLAVOUR) == "gnustep" ? "^Critical$" : "^launcher$";
-}
+inline std::string alertWindowName() { return test_support::isFlavour("gnustep") ? "^Critical$" : "^launcher$"; }
 
 // Standard error without what GNUstep's X11 back end logs of its own under a
 // display without a window manager ("Failed to determine offsets for style").

@@ -13,6 +13,7 @@
 #include "platform/testing/overrides.hpp"
 #include "platform/window_tabbing.hpp"
 #include "support/files.hpp"
+#include "support/flavour.hpp"
 #include "support/plist_writer.hpp"
 #include "support/temporary_folder.hpp"
 
@@ -25,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const bool kCocoa = std::string_view(PLATFORM_FLAVOUR) == "gnustep";
+const bool kGnustep = test_support::isFlavour("gnustep");
 
 // A global domain whose AppleWindowTabbingMode is "always", in a configuration
 // folder removed afterwards; on GNUstep in the defaults folder of the home
@@ -35,7 +36,7 @@ class OlderSystem : public ::testing::Test {
   void SetUp() override {
     const std::string domain =
         test_support::plistBytes({{"AppleWindowTabbingMode", test_support::PlistValue::str("always")}});
-    if (kCocoa) {
+    if (kGnustep) {
       const fs::path defaults = fs::path(std::getenv("HOME")) / "GNUstep/Defaults";
       fs::create_directories(defaults);
       test_support::writeBytes(defaults / "NSGlobalDomain.plist", domain);

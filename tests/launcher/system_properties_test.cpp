@@ -22,6 +22,7 @@
 #include "platform/system_info.hpp"
 #include "platform/testing/overrides.hpp"
 #include "support/demo_bundle.hpp"
+#include "support/flavour.hpp"
 #include "support/saved_environment.hpp"
 #include "support/virtual_display.hpp"
 #include "system_properties_detail.hpp"
@@ -31,7 +32,7 @@ namespace {
 using Strings = std::vector<std::string>;
 using test_support::plist;
 
-const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
+const bool kGnustep = test_support::isFlavour("gnustep");
 
 // GNUstep keeps its folders and defaults below the home folder the tests give
 // it (GNUSTEP_CONFIG_FILE), whatever HOME says later.
@@ -147,7 +148,7 @@ TEST_F(PropertiesTest, AllPropertiesInOrderWithoutDisplay) {
       "-DSandboxEnabled=false",
       "-DDarkMode=false",
   };
-  EXPECT_EQ(state.systemArguments, kCocoa ? gnustepExpected : expected);
+  EXPECT_EQ(state.systemArguments, kGnustep ? gnustepExpected : expected);
 }
 
 TEST_F(PropertiesTest, DirectoryWithoutPathAddsNothing) {
@@ -155,7 +156,7 @@ TEST_F(PropertiesTest, DirectoryWithoutPathAddsNothing) {
   EXPECT_EQ(detail::addDirectoryToSystemArguments(platform::NSDocumentDirectory, platform::NSLocalDomainMask, "Docs",
                                                   arguments),
             std::nullopt);
-  const std::string caches = kCocoa ? gnustepHome() + "/Library/Caches" : home_ + "/.cache";
+  const std::string caches = kGnustep ? gnustepHome() + "/Library/Caches" : home_ + "/.cache";
   EXPECT_EQ(detail::addDirectoryToSystemArguments(platform::NSCachesDirectory, platform::NSAllDomainsMask, "Caches",
                                                   arguments),
             caches);
@@ -170,7 +171,7 @@ TEST_F(PropertiesTest, UserHomeComesFromThePasswordDatabaseNotHome) {
 
 TEST_F(PropertiesTest, SandboxFromContainersFolderOrSandboxRuntime) {
   ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
-  const std::filesystem::path containers = (kCocoa ? gnustepHome() + "/Library" : folder_ / "data") + "/Containers";
+  const std::filesystem::path containers = (kGnustep ? gnustepHome() + "/Library" : folder_ / "data") + "/Containers";
   EXPECT_EQ(propertyValues()["SandboxEnabled"], "false");
 
   std::filesystem::create_directories(containers.parent_path());
@@ -187,7 +188,7 @@ TEST_F(PropertiesTest, SandboxFromContainersFolderOrSandboxRuntime) {
 }
 
 TEST_F(PropertiesTest, SnapVariableMeansSandbox) {
-  if (kCocoa) GTEST_SKIP() << "Snap and Flatpak are sandboxes of the Linux back end";
+  if (kGnustep) GTEST_SKIP() << "Snap and Flatpak are sandboxes of the Linux back end";
   if (std::filesystem::exists("/.flatpak-info")) GTEST_SKIP() << "running inside Flatpak";
   EXPECT_FALSE(platform::insideSandboxContainer());
   ::setenv("SNAP", "/snap/demo/1", 1);
@@ -198,7 +199,7 @@ TEST_F(PropertiesTest, DarkModeFromDefaultsThenDesktop) {
   // The dark mode of the Cocoa back end is the user's defaults alone, read once
   // a process: IdentifierOfWrongTypeReadsOnlyTheGlobalDomain and the user
   // defaults test show it.
-  if (kCocoa) GTEST_SKIP() << "the desktop's dark theme is GTK's, which the Linux back end reads";
+  if (kGnustep) GTEST_SKIP() << "the desktop's dark theme is GTK's, which the Linux back end reads";
   struct Case {
     const char* what;
     std::optional<std::string> appDomain;     // bytes of com.example.demo.plist
@@ -246,7 +247,7 @@ TEST_F(PropertiesTest, DarkModeFromDefaultsThenDesktop) {
 
 TEST_F(PropertiesTest, IdentifierOfWrongTypeReadsOnlyTheGlobalDomain) {
   const std::filesystem::path global =
-      kCocoa ? gnustepHome() + "/Defaults/NSGlobalDomain.plist" : config_ + "/GlobalPreferences.plist";
+      kGnustep ? gnustepHome() + "/Defaults/NSGlobalDomain.plist" : config_ + "/GlobalPreferences.plist";
   std::filesystem::create_directories(global.parent_path());
   std::ofstream(global) << plist(styleEntry("Dark"));
   EXPECT_EQ(propertyValues("<key>CFBundleIdentifier</key><integer>7</integer>").at("DarkMode"), "true");
@@ -290,7 +291,7 @@ class ModifierKeysTest : public PropertiesTest {
   void SetUp() override {
     // GNUstep's modifier flags are those of the last event its windows
     // received; a launcher has no window yet.
-    if (kCocoa) GTEST_SKIP() << "GNUstep knows the modifier keys only from its windows' events";
+    if (kGnustep) GTEST_SKIP() << "GNUstep knows the modifier keys only from its windows' events";
     PropertiesTest::SetUp();
     if (!test_support::findOnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed; the modifier keys need an X server";
     if (!std::filesystem::exists("/usr/bin/xdotool")) {

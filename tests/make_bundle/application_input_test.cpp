@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "support/text.hpp"
 #include "tool_support.hpp"
 
 namespace e2e {
@@ -52,19 +53,13 @@ class ApplicationInput : public testing::Test {
     std::string encoded;
     for (const char c : javaFixture("app-helper-a.jar").string())
       encoded += c == '/' ? std::string("%2F") : std::string(1, c);
-    const std::map<std::string, std::string> names{{"{in}", input().string()},
-                                                   {"{a%}", encoded},
-                                                   {"{dist}", dist().string()},
-                                                   {"{out}", out().string()},
-                                                   {"{main}", javaFixture("app-main.jar").string()},
-                                                   {"{a}", javaFixture("app-helper-a.jar").string()},
-                                                   {"{b}", javaFixture("app-helper-b.jar").string()}};
-    for (const auto& [name, value] : names) {
-      for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
-        text.replace(at, name.size(), value);
-      }
-    }
-    return text;
+    return test_support::substituted(std::move(text), {{"{a%}", encoded},
+                                                       {"{a}", javaFixture("app-helper-a.jar").string()},
+                                                       {"{b}", javaFixture("app-helper-b.jar").string()},
+                                                       {"{dist}", dist().string()},
+                                                       {"{in}", input().string()},
+                                                       {"{main}", javaFixture("app-main.jar").string()},
+                                                       {"{out}", out().string()}});
   }
 
   RunResult make(const std::vector<std::string>& arguments,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "support/text.hpp"
 #include "tool_support.hpp"
 
 namespace e2e {
@@ -228,12 +229,7 @@ std::vector<Row> rows() {
   return all;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
+using test_support::replaced;
 
 // The standard error without the event-queue exceptions whose lines name
 // one of the application's own faults: such a report runs from its

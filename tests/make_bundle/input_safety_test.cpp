@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "support/text.hpp"
 #include "tool_support.hpp"
 
 namespace e2e {
@@ -120,14 +121,10 @@ class Refused : public InputSafety, public testing::WithParamInterface<RefusedCa
 TEST_P(Refused, WithOneMessageNamingTheInputAndLeavesNothing) {
   GetParam().prepare(in());
   const auto substituted = [&](std::string text) {
-    for (const auto& [name, value] : {std::pair<std::string, std::string>{"{in}", in().string()},
-                                      std::pair<std::string, std::string>{"{out}", out().string()},
-                                      std::pair<std::string, std::string>{"{top}", fs::canonical(temp.path())},
-                                      std::pair<std::string, std::string>{"{jar}", javaFixture("probe.jar")}}) {
-      for (auto at = text.find(name); at != std::string::npos; at = text.find(name))
-        text.replace(at, name.size(), value);
-    }
-    return text;
+    return test_support::substituted(std::move(text), {{"{in}", in().string()},
+                                                       {"{out}", out().string()},
+                                                       {"{top}", fs::canonical(temp.path()).string()},
+                                                       {"{jar}", javaFixture("probe.jar").string()}});
   };
   std::vector<std::string> arguments;
   for (const auto& argument : GetParam().arguments) arguments.push_back(substituted(argument));

@@ -18,6 +18,7 @@ enum class Stage {
   runtimeCopy,  // copying the real JDK into the bundle
   jlinkWrites,  // running a jlink that writes into the bundle until stopped
   trainingRun,  // running the new bundle in place, which waits until it is ended
+  appImage,     // squashing the AppDir of the bundle in place
 };
 
 struct InterruptionCase {
@@ -31,11 +32,15 @@ void PrintTo(const InterruptionCase& c, std::ostream* os) { *os << c.name; }
 class Interruption : public MakeBundle, public testing::WithParamInterface<InterruptionCase> {
  protected:
   // Whether the run got as far as the stage, within a minute: a runtime in
-  // the staging folder, or the probe's report in the training run's output
-  // in the folder of the archive's work.
+  // the staging folder, the probe's report in the training run's output in
+  // the folder of the archive's work, or the image mksquashfs writes in the
+  // AppImage's.
   bool underway(Stage stage) {
     for (int i = 0; i < 60'000; ++i) {
       for (const auto& name : entries(out())) {
+        if (stage == Stage::appImage && name.starts_with(".probe-") && fs::exists(out() / name / "image.squashfs")) {
+          return true;
+        }
         if (!name.starts_with(".Probe.app.")) continue;
         const fs::path folder = out() / name;
         if (stage == Stage::trainingRun
@@ -72,6 +77,10 @@ TEST_P(Interruption, RemovesTheStagingFolderAndEndsByTheSignal) {
       arguments.insert(arguments.end(), {"--archive", "--archive-argument", "--wait", "--archive-time", "600",
                                          "--jvm-option", "-XX:-UsePerfData"});
       break;
+    case Stage::appImage:
+      arguments.insert(arguments.end(), {"--runtime-copy", jdkHome().string(), "--identifier", "com.example.Probe",
+                                         "--package", "appimage"});
+      break;
   }
   arguments.push_back(jar);
   const fs::path log = temp.path() / "tool.log";
@@ -92,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Interruption,
                                          InterruptionCase{"CtrlCDuringRuntimeCopy", SIGINT, Stage::runtimeCopy},
                                          InterruptionCase{"HangupWhileJlinkWrites", SIGHUP, Stage::jlinkWrites},
                                          // The new bundle is in place then; the old one returns.
-                                         InterruptionCase{"CtrlCDuringTheTrainingRun", SIGINT, Stage::trainingRun}),
+                                         InterruptionCase{"CtrlCDuringTheTrainingRun", SIGINT, Stage::trainingRun},
+                                         InterruptionCase{"TermWhileSquashingTheAppImage", SIGTERM, Stage::appImage}),
                          [](const auto& p) { return p.param.name; });
 
 // Once the bundle and its desktop entry are in place, a signal during the

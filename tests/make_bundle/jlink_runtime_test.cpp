@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "support/text.hpp"
 #include "tool_support.hpp"
 
 namespace e2e {
@@ -14,12 +15,7 @@ namespace {
 
 const fs::path kTool = MAKE_BUNDLE_BINARY;
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
+using test_support::replaced;
 
 // The modules a runtime image holds, from its release file.
 std::set<std::string> imageModules(const fs::path& home) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "support/text.hpp"
 #include "tool_support.hpp"
 
 namespace e2e {
@@ -410,13 +411,8 @@ TEST_P(Refused, WithOneClearMessageAndNothingChanged) {
   fs::create_directory_symlink(out() / "DE.app", out() / "DE-link");
   const auto before = tree(out());
   const auto substituted = [&](std::string text) {
-    for (const auto& [name, value] : {std::pair<std::string, std::string>{"{out}", out().string()},
-                                      std::pair<std::string, std::string>{"{jar}", javaFixture("probe.jar")}}) {
-      for (auto at = text.find(name); at != std::string::npos; at = text.find(name)) {
-        text.replace(at, name.size(), value);
-      }
-    }
-    return text;
+    return test_support::substituted(std::move(text),
+                                     {{"{out}", out().string()}, {"{jar}", javaFixture("probe.jar").string()}});
   };
   std::vector<std::string> arguments{"--main-class", "probe.Probe"};
   for (const auto& argument : GetParam().arguments) arguments.push_back(substituted(argument));

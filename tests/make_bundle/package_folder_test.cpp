@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ struct UnwritableCase {
   std::string name;
   std::string mountOptions;          // of a tmpfs at the package folder
   std::vector<std::string> message;  // parts of the error; "{dir}" is the package folder
+  std::vector<std::string> package;  // what to make; "{jdk}" is the JDK's folder
 };
+
+const std::vector<std::string> kDeb{"--package", "deb"};
 
 void PrintTo(const UnwritableCase& row, std::ostream* os) { *os << row.name; }
 
@@ -60,8 +64,6 @@ TEST_P(UnwritablePackageFolder, FailsNamingThePackageAndLeavesNothing) {
                        "com.moravane.PkgTestFull",
                        "--app-version",
                        "1.0",
-                       "--package",
-                       "deb",
                        "--package-dir",
                        packages().string(),
                        "--maintainer",
@@ -69,6 +71,10 @@ TEST_P(UnwritablePackageFolder, FailsNamingThePackageAndLeavesNothing) {
                        "-o",
                        (temp.path() / "out/Probe.app").string(),
                        javaFixture("probe.jar").string()};
+  std::vector<std::string> package = GetParam().package;
+  std::replace(package.begin(), package.end(), std::string("{jdk}"), jdkHome().string());
+  options.arguments.insert(options.arguments.begin() + 1, package.begin(), package.end());
+  options.timeoutSeconds = 300;
   const auto result = run(kTool, options);
   EXPECT_EQ(result.status, 1) << result.out << result.err;
   for (auto part : GetParam().message) {
@@ -81,10 +87,15 @@ TEST_P(UnwritablePackageFolder, FailsNamingThePackageAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mounts, UnwritablePackageFolder,
-    testing::Values(UnwritableCase{"ReadOnly", "ro,size=1m", {"cannot write in {dir}: Read-only file system"}},
+    testing::Values(UnwritableCase{"ReadOnly", "ro,size=1m", {"cannot write in {dir}: Read-only file system"}, kDeb},
                     // Smaller than the launcher the package holds.
                     UnwritableCase{
-                        "Full", "size=1m", {"cannot make {dir}/pkgtestfull_1.0-1_", "No space left on device"}}),
+                        "Full", "size=1m", {"cannot make {dir}/pkgtestfull_1.0-1_", "No space left on device"}, kDeb},
+                    // Smaller than the runtime image the AppImage holds.
+                    UnwritableCase{"FullForTheAppImage",
+                                   "size=8m",
+                                   {"cannot make {dir}/pkgtestfull-1.0-", ".AppImage", "No space left on device"},
+                                   {"--package", "appimage", "--jlink", "--jdk", "{jdk}"}}),
     [](const auto& row) { return row.param.name; });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "support/text.hpp"
 #include "tool_support.hpp"
 
 namespace e2e {
@@ -78,13 +79,9 @@ class PackageInput : public testing::Test {
   // {out} and {temp} stand for the folders, {real} for the test's folder with
   // its links followed.
   [[nodiscard]] std::string substituted(std::string text) const {
-    for (const auto& [name, value] :
-         {std::pair{std::string("{out}"), out().string()}, std::pair{std::string("{temp}"), temp.path().string()},
-          std::pair{std::string("{real}"), fs::canonical(temp.path()).string()}}) {
-      for (auto at = text.find(name); at != std::string::npos; at = text.find(name))
-        text.replace(at, name.size(), value);
-    }
-    return text;
+    return test_support::substituted(
+        std::move(text),
+        {{"{out}", out().string()}, {"{temp}", temp.path().string()}, {"{real}", fs::canonical(temp.path()).string()}});
   }
 
   static RunResult tool(const fs::path& program, const std::vector<std::string>& arguments) {
@@ -126,6 +123,11 @@ std::vector<std::string> deb(std::vector<std::string> more) {
 
 std::vector<std::string> rpm(std::vector<std::string> more) {
   more.insert(more.begin(), {"--identifier", "com.example.Probe", "--package", "rpm"});
+  return more;
+}
+
+std::vector<std::string> appImage(std::vector<std::string> more) {
+  more.insert(more.begin(), {"--identifier", "com.example.Probe", "--package", "appimage"});
   return more;
 }
 
@@ -238,8 +240,60 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--identifier", "com.example.Probe", "--package", "zip"},
                     {},
                     2,
-                    "--package takes deb or rpm"},
+                    "--package takes deb, rpm or appimage"},
         RefusedCase{"WithoutIdentifier", {"--package", "deb"}, {}, 2, "--package needs an --identifier"},
+        RefusedCase{"AppImageOfABundleWithoutItsRuntime",
+                    {"--identifier", "com.example.Probe", "--package", "appimage"},
+                    {},
+                    2,
+                    "--package appimage needs a bundle with its own runtime, as an AppImage carries its Java: give "
+                    "--jlink (or --runtime-copy)"},
+        RefusedCase{"UpdateInformationWithoutAppImage",
+                    deb({"--update-information", "zsync|https://example.com/probe.zsync"}),
+                    {},
+                    2,
+                    "--update-information needs --package appimage"},
+        RefusedCase{"UpdateInformationOfAnUnknownForm",
+                    appImage({"--update-information", "bintray-zsync|probe|probe|probe|probe.zsync"}),
+                    {},
+                    2,
+                    "--update-information takes 'zsync|URL' (an http or https URL of the .zsync file) or "
+                    "'gh-releases-zsync|USER|REPO|RELEASE|FILE', the forms the AppImage update tools read"},
+        RefusedCase{"UpdateInformationZsyncWithoutAWebAddress",
+                    appImage({"--update-information", "zsync|file:///etc/passwd"}),
+                    {},
+                    2,
+                    "the forms the AppImage update tools read"},
+        RefusedCase{"UpdateInformationZsyncWithAMissingField",
+                    appImage({"--update-information", "zsync"}),
+                    {},
+                    2,
+                    "the forms the AppImage update tools read"},
+        RefusedCase{"UpdateInformationGitHubWithAnEmptyField",
+                    appImage({"--update-information", "gh-releases-zsync|user||latest|Probe-*.AppImage.zsync"}),
+                    {},
+                    2,
+                    "the forms the AppImage update tools read"},
+        RefusedCase{"UpdateInformationGitHubWithAFieldTooMany",
+                    appImage({"--update-information", "gh-releases-zsync|user|repo|latest|Probe.zsync|more"}),
+                    {},
+                    2,
+                    "the forms the AppImage update tools read"},
+        RefusedCase{"UpdateInformationNotAscii",
+                    appImage({"--update-information", "zsync|https://exämple.com/probe.zsync"}),
+                    {},
+                    2,
+                    "--update-information takes printable ASCII only"},
+        RefusedCase{"UpdateInformationWithALineBreak",
+                    appImage({"--update-information", "zsync|https://example.com/a\nb.zsync"}),
+                    {},
+                    2,
+                    "--update-information takes printable ASCII only"},
+        RefusedCase{"UpdateInformationLongerThanItsSection",
+                    appImage({"--update-information", "zsync|https://example.com/" + std::string(1000, 'a')}),
+                    {},
+                    2,
+                    "--update-information takes at most 1023 bytes, the room the AppImage runtime has for it"},
         RefusedCase{"MetadataWithoutPackage", {"--command", "probe"}, {}, 2, "need --package"},
         RefusedCase{"NameFromTheIdentifierOfAnInstalledPackage",
                     {"--identifier", "com.acme.Bash", "--package", "deb"},

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "make_bundle_fixture.hpp"
+#include "support/text.hpp"
 
 namespace e2e {
 namespace {
@@ -27,12 +28,7 @@ const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + "jpe
 // Past the 8 MiB the tool takes, behind a PNG signature.
 const std::string kHugePng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string((std::size_t{9} << 20U), 'x');
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
+using test_support::replaced;
 
 class Splash : public MakeBundle {
  protected:

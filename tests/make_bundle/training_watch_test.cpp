@@ -7,6 +7,7 @@
 
 #include "jdks.hpp"
 #include "support.hpp"
+#include "support/text.hpp"
 #include "tool_support.hpp"
 
 namespace e2e {
@@ -159,14 +160,10 @@ void PrintTo(const RuntimeCase& c, std::ostream* os) { *os << c.name; }
 class TrainingRuntime : public TrainingWatch, public testing::WithParamInterface<RuntimeCase> {};
 
 std::string substitutedJdks(std::string text, const fs::path& newest, const fs::path& oldest) {
-  const auto replace = [&text](const std::string& name, const std::string& value) {
-    for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
-      text.replace(at, name.size(), value);
-    }
-  };
-  replace("NEWEST", std::regex_replace(newest.string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"));
-  replace("OLDEST", std::regex_replace(oldest.string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"));
-  return text;
+  const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return test_support::substituted(std::move(text),
+                                   {{"NEWEST", std::regex_replace(newest.string(), special, R"(\$&)")},
+                                    {"OLDEST", std::regex_replace(oldest.string(), special, R"(\$&)")}});
 }
 
 TEST_P(TrainingRuntime, SaysWhereTheBundleStartsAndWhereItRuns) {

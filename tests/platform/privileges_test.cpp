@@ -18,6 +18,7 @@
 
 #include "platform/process.hpp"
 #include "support/files.hpp"
+#include "support/flavour.hpp"
 #include "support/saved_environment.hpp"
 #include "support/temporary_folder.hpp"
 
@@ -26,24 +27,24 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::readFile;
 
-const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
+const bool kGnustep = test_support::isFlavour("gnustep");
 
 // The back end's administrator tool: pkexec, or osascript running AppleScript's
 // "do shell script … with administrator privileges".
-const std::string kTool = kCocoa ? "osascript" : "pkexec";
+const std::string kTool = kGnustep ? "osascript" : "pkexec";
 
 // What the tool's stand-in does to run its command as the real tool would,
 // once the password is given: pkexec runs its arguments; osascript takes the
 // AppleScript string back to the command line, which it gives a shell.
 const std::string kRunsItsCommand =
-    kCocoa
+    kGnustep
         ? "exec perl -e '$_ = $ARGV[1]; s/\\Ado shell script \"(.*)\" with administrator privileges\\z/$1/s or exit 2;"
           " s/\\\\(.)/$1/gs; exec \"/bin/sh\", \"-c\", $_' -- \"$@\""
         : "exec \"$@\"";
 
 // The tool's command that runs the shell script as administrator.
 std::vector<std::string> administratorScript(const std::string& script) {
-  if (kCocoa) return {"osascript", "-e", "do shell script \"" + script + "\" with administrator privileges"};
+  if (kGnustep) return {"osascript", "-e", "do shell script \"" + script + "\" with administrator privileges"};
   return {"pkexec", "/bin/sh", "-c", script};
 }
 
@@ -210,8 +211,8 @@ TEST_F(ScriptTest, AdministratorLaunchPassesDisplayArgumentsAndStreams) {
   EXPECT_TRUE(nothingElseRan());
   // AppleScript waits for the output of its command to end: the relaunched
   // program writes to /dev/null, not to this process's streams.
-  EXPECT_EQ(readFile(streams), kCocoa ? "" : "app output\napp error\n");
-  if (kCocoa) return;
+  EXPECT_EQ(readFile(streams), kGnustep ? "" : "app output\napp error\n");
+  if (kGnustep) return;
   // pkexec clears the environment: the display variables come as arguments.
   const std::vector<std::string> passed{"DISPLAY=:7 'x'", "XAUTHORITY=/tmp/a b/.Xauthority",
                                         "XDG_RUNTIME_DIR=/run/user/1000"};
@@ -221,7 +222,7 @@ TEST_F(ScriptTest, AdministratorLaunchPassesDisplayArgumentsAndStreams) {
 }
 
 TEST_F(ScriptTest, AdministratorLaunchPassesOnlyTheDisplayVariablesThatAreSet) {
-  if (kCocoa) GTEST_SKIP() << "osascript keeps the environment; only pkexec clears it";
+  if (kGnustep) GTEST_SKIP() << "osascript keeps the environment; only pkexec clears it";
   ::unsetenv("DISPLAY");
   ::unsetenv("XAUTHORITY");
   ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
@@ -238,7 +239,7 @@ TEST_F(ScriptTest, AdministratorLaunchPassesOnlyTheDisplayVariablesThatAreSet) {
 TEST_F(ScriptTest, AdministratorLaunchTakesArgumentsBeyondOneArgumentsLimit) {
   // AppleScript takes the command line as one script text: macOS has no limit
   // for a single argument, but the Linux kernel under GNUstep has.
-  if (kCocoa) GTEST_SKIP() << "osascript's script is one argument, bound by Linux's limit for one";
+  if (kGnustep) GTEST_SKIP() << "osascript's script is one argument, bound by Linux's limit for one";
   installAdministratorTool(kRunsItsCommand);
   const fs::path application = makeApplication("many");
   const std::vector<std::string> arguments(3000, std::string(100, 'x'));

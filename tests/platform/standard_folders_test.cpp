@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/flavour.hpp"
 #include "support/saved_environment.hpp"
 #include "support/temporary_folder.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 using platform::searchPathForDirectoriesInDomains;
 using Paths = std::vector<std::string>;
 
-const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
+const bool kGnustep = test_support::isFlavour("gnustep");
 
 // GNUstep keeps its own folders below the home folder the tests give it
 // (GNUSTEP_CONFIG_FILE), and the user's documents below the password
@@ -83,7 +84,7 @@ TEST_F(StandardFoldersTest, UserDomainDefaultsWithoutSettings) {
   };
   for (const Case& c : cases) {
     Paths expected{home_ + c.xdg};
-    if (kCocoa) {
+    if (kGnustep) {
       expected.clear();
       if (!c.cocoa.empty())
         expected.push_back((c.cocoa[0] == 'G' ? gnustepHome() : passwordHome()) + c.cocoa.substr(1));
@@ -93,7 +94,7 @@ TEST_F(StandardFoldersTest, UserDomainDefaultsWithoutSettings) {
 }
 
 TEST_F(StandardFoldersTest, BaseDirectoryVariablesOnlyWhenAbsolute) {
-  if (kCocoa) GTEST_SKIP() << kXdgOnly;
+  if (kGnustep) GTEST_SKIP() << kXdgOnly;
   ::setenv("XDG_DATA_HOME", "/srv/data/", 1);
   ::setenv("XDG_CACHE_HOME", "relative/cache", 1);
   ::setenv("XDG_STATE_HOME", "", 1);
@@ -104,7 +105,7 @@ TEST_F(StandardFoldersTest, BaseDirectoryVariablesOnlyWhenAbsolute) {
 }
 
 TEST_F(StandardFoldersTest, UserDirsFileForms) {
-  if (kCocoa) GTEST_SKIP() << kXdgOnly;
+  if (kGnustep) GTEST_SKIP() << kXdgOnly;
   writeUserDirs(
       "# This file is written by xdg-user-dirs-update\n"
       "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
@@ -129,7 +130,7 @@ TEST_F(StandardFoldersTest, UserDirsFileForms) {
 }
 
 TEST_F(StandardFoldersTest, FolderSetToHomeIsSwitchedOff) {
-  if (kCocoa) GTEST_SKIP() << kXdgOnly;
+  if (kGnustep) GTEST_SKIP() << kXdgOnly;
   writeUserDirs(
       "XDG_DESKTOP_DIR=\"$HOME\"\n"
       "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"
@@ -144,7 +145,7 @@ TEST_F(StandardFoldersTest, FolderSetToHomeIsSwitchedOff) {
 }
 
 TEST_F(StandardFoldersTest, UserDirsFileFollowsConfigHome) {
-  if (kCocoa) GTEST_SKIP() << kXdgOnly;
+  if (kGnustep) GTEST_SKIP() << kXdgOnly;
   const std::string config = folder_ / "config";
   writeUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n", config);
   writeUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Ignored\"\n");
@@ -153,13 +154,13 @@ TEST_F(StandardFoldersTest, UserDirsFileFollowsConfigHome) {
 }
 
 TEST_F(StandardFoldersTest, UnreadableUserDirsFileGivesDefaults) {
-  if (kCocoa) GTEST_SKIP() << kXdgOnly;
+  if (kGnustep) GTEST_SKIP() << kXdgOnly;
   std::filesystem::create_directories(home_ + "/.config/user-dirs.dirs");
   EXPECT_EQ(user(platform::NSDocumentDirectory), Paths{home_ + "/Documents"});
 }
 
 TEST_F(StandardFoldersTest, LocalDomainAndDomainOrder) {
-  if (kCocoa) GTEST_SKIP() << kXdgOnly;
+  if (kGnustep) GTEST_SKIP() << kXdgOnly;
   const std::pair<platform::SearchPathDirectory, Paths> local[] = {
       {platform::NSLibraryDirectory, {"/usr/local/share"}},
       {platform::NSApplicationSupportDirectory, {"/usr/local/share"}},
@@ -179,7 +180,7 @@ TEST_F(StandardFoldersTest, LocalDomainAndDomainOrder) {
 }
 
 TEST_F(StandardFoldersTest, WithoutTildeExpansionHomeIsAbbreviated) {
-  if (kCocoa) GTEST_SKIP() << kXdgOnly;
+  if (kGnustep) GTEST_SKIP() << kXdgOnly;
   ::setenv("XDG_DATA_HOME", "/srv/data", 1);
   ::setenv("HOME", (home_ + "/").c_str(), 1);
   EXPECT_EQ(searchPathForDirectoriesInDomains(platform::NSDocumentDirectory, platform::NSUserDomainMask, false),

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "support/demo_bundle.hpp"
+#include "support/flavour.hpp"
 #include "support/saved_environment.hpp"
 
 namespace {
 
 using test_support::plist;
 
-const bool kCocoa = std::string(PLATFORM_FLAVOUR) == "gnustep";
+const bool kGnustep = test_support::isFlavour("gnustep");
 
 // A scratch configuration folder, where the defaults domains are read: the
 // XDG configuration folder, or GNUstep's defaults folder below the home
@@ -22,14 +23,14 @@ class UserDefaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-    if (kCocoa) {
+    if (kGnustep) {
       std::filesystem::create_directories(gnustepDefaults());
       std::filesystem::create_directory_symlink(gnustepDefaults(), folder_ / "config");
     }
   }
 
   void TearDown() override {
-    if (kCocoa) std::filesystem::remove_all(gnustepDefaults().parent_path());
+    if (kGnustep) std::filesystem::remove_all(gnustepDefaults().parent_path());
   }
 
   static std::filesystem::path gnustepDefaults() {
@@ -38,7 +39,7 @@ class UserDefaultsTest : public ::testing::Test {
 
   // Where the domain's file is, below the folder.
   static std::string domainFile(const std::string& domain) {
-    if (domain == "global") return kCocoa ? "config/NSGlobalDomain.plist" : "config/GlobalPreferences.plist";
+    if (domain == "global") return kGnustep ? "config/NSGlobalDomain.plist" : "config/GlobalPreferences.plist";
     return "config/" + domain + ".plist";
   }
 

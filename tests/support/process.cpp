@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "support/files.hpp"
+#include "support/flavour.hpp"
 #include "support/gnustep_home.hpp"
 
 extern char** environ;
@@ -81,8 +82,8 @@ std::vector<std::string> environmentFor(const RunOptions& options) {
   // GNUstep keeps the user's files below the password database's home folder,
   // whatever HOME says: a program given a home of its own keeps them there.
   const auto home = options.env.find("HOME");
-  if (std::string_view(PLATFORM_FLAVOUR) == "gnustep" && home != options.env.end() && home->second &&
-      !home->second->empty() && !env.contains("GNUSTEP_CONFIG_FILE")) {
+  if (test_support::isFlavour("gnustep") && home != options.env.end() && home->second && !home->second->empty() &&
+      !env.contains("GNUSTEP_CONFIG_FILE")) {
     env["GNUSTEP_CONFIG_FILE"] = writeGnustepConfiguration(*home->second).string();
   }
   std::vector<std::string> entries;

@@ -216,10 +216,13 @@ std::vector<StagedFile> makePackages(const PackagePlan& packages, const fs::path
     const Progress::Step step(
         progress, "making the " + std::string(package.format->title()) + " package " + package.path.string());
     const StagingFolder work(package.path);
-    const StagedFile& file = made.emplace_back(package.path, "");
+    const fs::path file = made.emplace_back(package.path, "").path();
+    std::optional<fs::path> beside;
+    if (package.beside) beside = made.emplace_back(*package.beside, "").path();
     signals.run([&] {
       try {
-        package.format->make(packages, package, bundle, work.path(), file.path());
+        package.format->make(packages, package, bundle, work.path(), file);
+        if (beside) package.format->makeBeside(package, file, *beside);
       } catch (const InputError& error) {
         // A full disk names the bundle's file being copied, not the package
         // folder that is out of space.
@@ -254,7 +257,10 @@ void assemble(const BundlePlan& plan) {
   }
   std::vector<PlannedOutsideFile> outside = plan.outside;
   if (plan.package) {
-    for (const auto& package : plan.package->packages) outside.push_back({package.path, "", "package"});
+    for (const auto& package : plan.package->packages) {
+      outside.push_back({package.path, "", "package"});
+      if (package.beside) outside.push_back({*package.beside, "", "file beside the package"});
+    }
   }
   std::vector<OutputLock> entryLocks;
   for (const auto& file : outside) {
@@ -288,6 +294,9 @@ void assemble(const BundlePlan& plan) {
       if (windowClass) {
         for (auto& file : packages.files) {
           if (file.target == packages.desktopEntry) file.text = withWindowClass(file.text, *windowClass);
+        }
+        if (packages.appImage) {
+          packages.appImage->desktopEntry = withWindowClass(packages.appImage->desktopEntry, *windowClass);
         }
       }
       if (plan.archive) packages.archiveLeftOut = archiveLeftOut(plan);

@@ -16,4 +16,8 @@ struct BundleParts {
 // from P/lib/make-bundle. Throws InputError naming a part that is missing.
 BundleParts findBundleParts();
 
+// The AppImage runtime the tool carries, found as the parts are; Linux's
+// only. Throws InputError when it is missing.
+std::filesystem::path findAppImageRuntime();
+
 }  // namespace make_bundle

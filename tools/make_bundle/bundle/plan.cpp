@@ -528,11 +528,11 @@ OutsideFiles planOutsideFiles(const BundleRequest& request, const std::vector<Ap
 
 // The entry of the bundle at its place: the user's, or the package's, which
 // names the icon by its theme name.
-std::string desktopEntryFor(const BundleRequest& request, const BundlePlan& plan, const fs::path& bundle,
+std::string desktopEntryFor(const BundleRequest& request, const BundlePlan& plan, const fs::path& executable,
                             const std::optional<fs::path>& icon, bool terminal, const BundleMimeTypes& mime) {
   DesktopEntry entry{.name = plan.name,
                      .comment = request.comment,
-                     .executable = bundle / bundle_layout::kExecutableFolder / plan.executable,
+                     .executable = executable,
                      .icon = icon,
                      .mimeTypes = mime.desktopTypes,
                      .categories = request.categories,
@@ -583,17 +583,25 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
     const fs::path installed = installedBundle(metadata, request.destination);
     const std::optional<fs::path> icon =
         request.icons.empty() ? std::nullopt : std::optional<fs::path>(*request.identifier);
-    PackageInputs inputs{.desktopEntry = desktopEntryFor(request, plan, installed, icon, terminal, mime),
+    const fs::path executable = installed / bundle_layout::kExecutableFolder / plan.executable;
+    // The AppImage's entry starts AppRun, as the format's tools expect: they
+    // put the AppImage's own path in its place when they add it to the menu.
+    PackageInputs inputs{.desktopEntry = desktopEntryFor(request, plan, executable, icon, terminal, mime),
                          .mimePackage = plan.mimePackage,
-                         .executable = installed / bundle_layout::kExecutableFolder / plan.executable,
-                         .console = terminal};
+                         .executable = executable,
+                         .console = terminal,
+                         .appImageEntry = desktopEntryFor(request, plan, "AppRun", icon, terminal, mime)};
     plan.package = planPackages(request, std::move(metadata), inputs);
     if (!request.package.name && !request.quiet) {
       std::printf("make-bundle: the package is named %s after the identifier %s (--package-name names it otherwise)\n",
                   plan.package->metadata.name.c_str(), request.identifier->c_str());
       std::fflush(stdout);
     }
-    checkPackageTakesNothing(request, *plan.package);
+    // An AppImage installs nothing that could take over the system's.
+    const auto& formats = request.package.formats;
+    if (std::any_of(formats.begin(), formats.end(), [](const PackageFormat* f) { return f->installs(); })) {
+      checkPackageTakesNothing(request, *plan.package);
+    }
   }
   if (entries.empty()) return;
   // The bundle's own path, not where a link to it would lead.
@@ -601,7 +609,8 @@ void planDesktopFiles(const BundleRequest& request, BundlePlan& plan, const std:
       fs::weakly_canonical(fs::absolute(request.destination).parent_path()) / request.destination.filename();
   std::optional<fs::path> icon;
   if (iconFile) icon = bundle / bundle_layout::kResourcesFolder / *iconFile;
-  const std::string text = desktopEntryFor(request, plan, bundle, icon, terminal, mime);
+  const std::string text =
+      desktopEntryFor(request, plan, bundle / bundle_layout::kExecutableFolder / plan.executable, icon, terminal, mime);
   for (const auto& entry : entries) plan.outside.push_back({entry, text, kDesktopEntryKind});
   if (request.install) {
     const TypeHandlers handlers = typeHandlers(mime.desktopTypes, *request.identifier + ".desktop");

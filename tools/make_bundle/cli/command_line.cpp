@@ -14,6 +14,7 @@
 #include "model/java_version.hpp"
 #include "model/tool_error.hpp"
 #include "package/package_formats.hpp"
+#include "package/update_information.hpp"
 
 namespace make_bundle {
 
@@ -116,6 +117,14 @@ void checkCombination(const BundleRequest& request) {
         "--section and --license need --package");
   }
   if (package.replaceCommand && !package.command) throw UsageError("--replace-command needs --command");
+  const bool appImage =
+      std::find(package.formats.begin(), package.formats.end(), findPackageFormat("appimage")) != package.formats.end();
+  if (package.updateInformation && !appImage) throw UsageError("--update-information needs --package appimage");
+  if (appImage && request.runtime == RuntimeChoice::installed) {
+    throw UsageError(
+        "--package appimage needs a bundle with its own runtime, as an AppImage carries its Java: give --jlink "
+        "(or --runtime-copy)");
+  }
   if (!request.allowedTypes.empty() && !request.install && !packaged) {
     throw UsageError("--allow-type needs --install or --package");
   }
@@ -146,7 +155,7 @@ constexpr const char* kInfo = "Info.plist:";
 constexpr const char* kRuntime = "Runtime (default: none; the launcher searches the installed JDKs):";
 constexpr const char* kDesktop = "Desktop menu:";
 constexpr const char* kArchive = "Start-up archive:";
-constexpr const char* kPackages = "Packages (installing under /opt/NAME):";
+constexpr const char* kPackages = "Packages (a .deb and an .rpm install under /opt/NAME):";
 constexpr const char* kOther = "Other:";
 
 const auto kOptionRows = std::to_array<OptionRow>({
@@ -321,10 +330,12 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string& v) { l.request.archiveArguments.push_back(v); }},
     {kArchive, "archive-time", '\0', "SECONDS", "end the training run by then if it has not settled\n(default: 60)",
      [](CommandLine& l, const std::string& v) { l.request.archiveTime = trainingTime(v); }},
-    {kPackages, "package", '\0', "deb|rpm",
+    {kPackages, "package", '\0', "deb|rpm|appimage",
      "also make a package of the bundle for Debian (deb)\n"
      "or RPM systems (repeatable), with its desktop entry,\n"
-     "icons and MIME types; it needs --identifier",
+     "icons and MIME types, or an AppImage, one file that\n"
+     "runs the bundle on any Linux desktop (it needs the\n"
+     "bundle's own runtime); it needs --identifier",
      [](CommandLine& l, const std::string& v) {
        const PackageFormat* format = findPackageFormat(v);
        if (format == nullptr) throw UsageError("--package takes " + packageFormatNames());
@@ -358,6 +369,15 @@ const auto kOptionRows = std::to_array<OptionRow>({
      [](CommandLine& l, const std::string& v) { l.request.package.section = v; }},
     {kPackages, "license", '\0', "NAME", "the application's licence, e.g. GPL-3+ (default:\nunknown)",
      [](CommandLine& l, const std::string& v) { l.request.package.license = v; }},
+    {kPackages, "update-information", '\0', "TEXT",
+     "where the AppImage's update tools look for a newer\n"
+     "one, 'zsync|URL' or\n"
+     "'gh-releases-zsync|USER|REPO|RELEASE|FILE'; a\n"
+     "NAME.AppImage.zsync file goes beside the AppImage",
+     [](CommandLine& l, const std::string& v) {
+       checkUpdateInformation(v);
+       l.request.package.updateInformation = v;
+     }},
     {kOther, "output", 'o', "NAME.app", "the bundle to make",
      [](CommandLine& l, const std::string& v) { l.request.destination = v; }},
     {kOther, "force", 'f', nullptr, "replace an existing bundle once the new one is\ncomplete",

@@ -31,6 +31,7 @@ struct PackageRequest {
   std::optional<std::string> description;
   std::optional<std::string> section;
   std::optional<std::string> license;
+  std::optional<std::string> updateInformation;  // the AppImage's, for its update tools
 };
 
 struct BundleRequest {

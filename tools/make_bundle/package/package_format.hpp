@@ -6,6 +6,8 @@
 
 namespace make_bundle {
 
+struct BundleRequest;
+struct PackageInputs;
 struct PackageMetadata;
 struct PackagePlan;
 struct PlannedPackage;
@@ -34,6 +36,18 @@ class PackageFormat {
   // Throws InputError when it cannot.
   virtual void make(const PackagePlan& plan, const PlannedPackage& package, const std::filesystem::path& bundle,
                     const std::filesystem::path& work, const std::filesystem::path& output) const = 0;
+
+  // Whether the package installs into the system: it then names its
+  // maintainer, and must take over none of the system's names and files.
+  [[nodiscard]] virtual bool installs() const { return true; }
+  // Adds to the plan what the format's package holds beyond what every
+  // package does, and sets package.beside for a file to write beside it.
+  // Throws InputError for what the format cannot take.
+  virtual void addToPlan(const BundleRequest& /*request*/, const PackageInputs& /*inputs*/, PackagePlan& /*plan*/,
+                         PlannedPackage& /*package*/) const {}
+  // Writes package.beside to output from the package made.
+  virtual void makeBeside(const PlannedPackage& /*package*/, const std::filesystem::path& /*made*/,
+                          const std::filesystem::path& /*output*/) const {}
 };
 
 }  // namespace make_bundle

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "package/appimage_package.hpp"
 #include "package/deb_package.hpp"
 #include "package/rpm_package.hpp"
 
 namespace make_bundle {
 
 std::span<const PackageFormat* const> packageFormats() {
-  static const std::array<const PackageFormat*, 2> formats{&debPackageFormat(), &rpmPackageFormat()};
+  static const std::array<const PackageFormat*, 3> formats{&debPackageFormat(), &rpmPackageFormat(),
+                                                           &appImagePackageFormat()};
   return formats;
 }
 

@@ -7,6 +7,7 @@
 
 #include "model/tool_error.hpp"
 #include "model/utf8_text.hpp"
+#include "package/package_format.hpp"
 
 namespace make_bundle {
 
@@ -141,7 +142,11 @@ PackageMetadata packageMetadata(const BundleRequest& request, const std::string&
     throw InputError("--package-release " + metadata.release +
                      " is not one dpkg and rpm take: letters, digits, '.', '+' and '~'");
   }
-  metadata.maintainer = checkedMaintainer(package.maintainer);
+  // A package that installs names who answers for it; an AppImage alone
+  // needs no maintainer.
+  const bool installing = std::any_of(package.formats.begin(), package.formats.end(),
+                                      [](const PackageFormat* format) { return format->installs(); });
+  if (installing || package.maintainer) metadata.maintainer = checkedMaintainer(package.maintainer);
 
   const std::string description =
       // Not starting with the name, which lintian takes for the package's.

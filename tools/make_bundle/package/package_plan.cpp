@@ -214,7 +214,14 @@ PackagePlan planPackages(const BundleRequest& request, PackageMetadata metadata,
       throw InputError("the package's file name " + name + " is longer than " + std::to_string(kLongestFileName) +
                        " bytes: give a shorter --package-name, --app-version or --package-release");
     }
-    plan.packages.push_back({format, architecture, folder / name});
+    plan.packages.push_back({format, architecture, folder / name, std::nullopt});
+    PlannedPackage& package = plan.packages.back();
+    format->addToPlan(request, inputs, plan, package);
+    if (package.beside && package.beside->filename().native().size() > kLongestFileName) {
+      throw InputError("the file name " + package.beside->filename().string() + " is longer than " +
+                       std::to_string(kLongestFileName) +
+                       " bytes: give a shorter --package-name, --app-version or --package-release");
+    }
   }
   return plan;
 }

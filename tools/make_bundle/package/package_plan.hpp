@@ -8,6 +8,7 @@
 
 #include "model/info_plist.hpp"
 #include "model/request.hpp"
+#include "package/appimage_plan.hpp"
 #include "package/package_format.hpp"
 #include "package/package_metadata.hpp"
 
@@ -30,6 +31,9 @@ struct PlannedPackage {
   const PackageFormat* format = nullptr;
   std::string architecture;    // as the format names the machine's
   std::filesystem::path path;  // the package file to write
+  // A file the format writes beside the package, from it: the AppImage's
+  // .zsync file.
+  std::optional<std::filesystem::path> beside;
 };
 
 // A start-up archive that serves the bundle only where it was made, which the
@@ -56,6 +60,7 @@ struct PackagePlan {
   std::vector<std::filesystem::path> outside;
   // Set once the archive is made, when it would not serve the installed bundle.
   std::optional<ArchiveLeftOut> archiveLeftOut;
+  std::optional<AppImagePlan> appImage;  // set for --package appimage
 };
 
 // Where the package installs a bundle: /opt/NAME/ and the bundle's own name.
@@ -66,6 +71,7 @@ struct PackageInputs {
   std::string mimePackage;           // empty when the bundle declares no MIME types
   std::filesystem::path executable;  // the launcher in the installed bundle
   bool console = false;
+  std::string appImageEntry;  // the AppImage's desktop entry
 };
 
 // Throws InputError naming the file when dpkg or rpm would refuse its name
