@@ -1,8 +1,8 @@
 #!/bin/sh
 # An AppImage of the Swing demo on a Debian release that has nothing this
-# machine installed: a minimal root made with debootstrap, with the X11 client
-# libraries, fontconfig, fonts and the libraries Java's AWT loads, but no
-# Java and no GTK. There, on this machine's Xvfb (its socket bound into the
+# machine installed: a minimal root made with debootstrap, with the
+# libraries the AppImage leaves to every desktop (X11, fonts, GLib), but no
+# Java, no GTK and none of the libraries the AppImage carries. There, on this machine's Xvfb (its socket bound into the
 # root, its cookie in the user's XAUTHORITY), the AppImage opens a document
 # whose path has spaces: as a normal user by extraction, asked for and chosen
 # by the runtime itself where FUSE is closed to the user, and as root
@@ -42,14 +42,15 @@ release=$1
 appimage=$(readlink -f "$2")
 output=$4
 guide=$5
-# Java's AWT and its fonts need these beyond the JDK; the X11 client
-# libraries come with libx11-6. Debian 13 renamed some for 64-bit time.
-common=libx11-6,libxext6,libxrender1,libxtst6,libxi6,fontconfig,fonts-dejavu-core,libfreetype6,libharfbuzz0b
-common=$common,liblcms2-2,libjpeg62-turbo,libgif7,zlib1g
+# Of what Java's AWT needs beyond the JDK, only what the AppImage leaves to
+# every desktop: the X11 client libraries (with libx11-6), fontconfig,
+# FreeType, libpng, zlib and GLib, and fonts. HarfBuzz, Little CMS, libjpeg
+# and giflib come with the AppImage. Debian 13 renamed some for 64-bit time.
+common=libx11-6,libxext6,libxrender1,libxtst6,libxi6,fontconfig,fonts-dejavu-core,libfreetype6,zlib1g
 case $release in
-13) suite=trixie packages=$common,libpng16-16t64 ;;
-12) suite=bookworm packages=$common,libpng16-16 ;;
-11) suite=bullseye packages=$common,libpng16-16 ;;
+13) suite=trixie packages=$common,libpng16-16t64,libglib2.0-0t64 ;;
+12) suite=bookworm packages=$common,libpng16-16,libglib2.0-0 ;;
+11) suite=bullseye packages=$common,libpng16-16,libglib2.0-0 ;;
 *)
   echo "$0: the releases are 13, 12 and 11, not $release" >&2
   exit 2
@@ -75,7 +76,7 @@ add_user() {
 
 started=$(date +%s)
 made=0
-debian_root_make "$root" "debian$release-x11" "$suite" "$packages" add_user >"$work/root.log" 2>&1 || made=$?
+debian_root_make "$root" "appimage-debian$release" "$suite" "$packages" add_user >"$work/root.log" 2>&1 || made=$?
 if [ "$made" -eq 2 ]; then
   skip "$(tail -n 1 "$work/root.log")"
 elif [ "$made" -ne 0 ]; then
