@@ -33,7 +33,7 @@ struct PlannedPackage {
   std::filesystem::path path;  // the package file to write
   // A file the format writes beside the package, from it: the AppImage's
   // .zsync file.
-  std::optional<std::filesystem::path> beside;
+  std::optional<std::filesystem::path> beside{};
 };
 
 // A start-up archive that serves the bundle only where it was made, which the
