@@ -17,7 +17,8 @@ if [ "${1:-}" = "--tests" ]; then
   # tests make bundles of; rpm and lintian, which make and check its packages;
   # GNUstep's Foundation and AppKit, its X11 back end and GCC's Objective-C++
   # for the Cocoa back end's build and tests; debootstrap for the fresh
-  # machine the README's commands are tried on; squashfs-tools, whose
+  # machine the README's commands are tried on and the Debian releases the
+  # demo's AppImage is started on; squashfs-tools, whose
   # mksquashfs makes the AppImage runtime's test images, fuse3 for
   # fusermount3, with which a normal user mounts them, zsync, whose
   # zsyncmake makes the update file beside an AppImage, and patchelf, which

@@ -19,7 +19,7 @@
 #                 the bridge library's JNI and panel tests
 #   tests         the optimized build (build-tests/): the real JVM, the bundle
 #                 tool, the packages, the launcher as shipped, the AppImage
-#                 runtime
+#                 runtime and the demo's AppImage on Debian 13, 12 and 11
 #   fuzz          every fuzz target for FUZZ_SECONDS (10) from its corpus
 #   fresh         the README's commands on a fresh minimal Debian 12, as a
 #                 normal user with sudo and no locale (tests/fresh/)

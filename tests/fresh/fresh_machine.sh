@@ -18,9 +18,10 @@
 # with the step.
 set -eu
 project=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tests/fresh/debian_root.sh
+. "$project/tests/fresh/debian_root.sh"
 work=$1
 results=$2
-cache_dir=${FRESH_CACHE:-/var/cache/javabundle-fresh}
 user=ann-marie
 home=/home/$user
 # A space in the project's folder, as users' folders have.
@@ -78,68 +79,28 @@ skip_all() {
   exit 0
 }
 
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-    exec sudo -n env FRESH_CACHE="$cache_dir" sh "$0" "$work" "$results"
-  fi
-  skip_all "a fresh machine needs root or sudo without a password"
-fi
-if ! unshare --mount --pid --fork true 2>/dev/null; then
-  skip_all "no mount and process namespace can be made here"
-fi
+debian_root_privileges "$work" "$results" || skip_all "$debian_root_refusal"
 
 root="$work/root"
 mkdir -p "$work"
 trap 'rm -rf --one-file-system "$root"' EXIT
 trap 'exit 130' INT TERM
 
-# The machine's own Debian 12 sources, not any other archive it may list.
-sources=$(apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' |
-  awk '$2 ~ /^bookworm(-updates|-security)?$/' | sort -u)
-mirror=$(printf '%s\n' "$sources" | awk '$2 == "bookworm" { print $1; exit }')
-mirror=${mirror:-http://deb.debian.org/debian}
-
 # in_root TIMEOUT COMMAND: runs the shell command as the user in the root,
-# with a home, the system's PATH and no locale.
+# in the project's folder.
 in_root() {
-  timeout --kill-after=30 "$1" unshare --mount --pid --fork --kill-child sh -c '
-    set -e
-    mount --make-rprivate /
-    mount -t proc proc "$1/proc"
-    mount --rbind /dev "$1/dev"
-    mount -t sysfs sysfs "$1/sys"
-    mount -t tmpfs tmpfs "$1/run"
-    # Packages this machine already fetched are not fetched again.
-    mount --bind /var/cache/apt/archives "$1/var/cache/apt/archives"
-    exec chroot "$1" /usr/sbin/runuser -u "$2" -- env -i HOME="$3" USER="$2" LOGNAME="$2" SHELL=/bin/bash \
-      PATH=/usr/local/bin:/usr/bin:/bin sh -c "cd \"\$0\" && $5" "$4"
-  ' sh "$root" "$user" "$home" "$checkout" "$2"
+  debian_root_run "$1" "$root" "$user" "$checkout" "$2"
+}
+
+# A user with sudo, as on a desktop.
+add_user() {
+  chroot "$1" useradd --create-home --shell /bin/bash "$user"
+  printf '%s ALL=(ALL) NOPASSWD:ALL\n' "$user" >"$1/etc/sudoers.d/$user"
+  chmod 440 "$1/etc/sudoers.d/$user"
 }
 
 make_root() {
-  key=$({ cat "$0"; debootstrap --version; printf '%s\n' "$sources"; } | sha256sum | cut -c1-16)
-  pristine="$cache_dir/debian12-$key.tar"
-  rm -rf --one-file-system "$root"
-  mkdir "$root"
-  if [ -f "$pristine" ]; then
-    tar -C "$root" -xf "$pristine"
-    return
-  fi
-  debootstrap --variant=minbase --include=sudo bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 || {
-    tail -n 30 "$work/debootstrap.log"
-    return 1
-  }
-  printf '%s\n' "$sources" | sed 's/^/deb /' >"$root/etc/apt/sources.list"
-  # No services start inside the root, as in any chroot.
-  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
-  chmod 755 "$root/usr/sbin/policy-rc.d"
-  chroot "$root" useradd --create-home --shell /bin/bash "$user"
-  printf '%s ALL=(ALL) NOPASSWD:ALL\n' "$user" >"$root/etc/sudoers.d/$user"
-  chmod 440 "$root/etc/sudoers.d/$user"
-  mkdir -p "$cache_dir"
-  tar -C "$root" -cf "$pristine.new" .
-  mv "$pristine.new" "$pristine"
-  find "$cache_dir" -maxdepth 1 -name 'debian12-*.tar' ! -name "debian12-$key.tar" -delete
+  debian_root_make "$root" debian12 bookworm sudo add_user
 }
 
 # The project's files as they stand in this work tree, without any build.

@@ -14,12 +14,17 @@ harness_work_folder() {
   trap 'exit 130' INT TERM
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY. FOLDER (the
-# caller's) gets the display number and Xvfb's messages. Fails when Xvfb ends
-# or gives no display within 10 s. Usage: harness_start_xvfb FOLDER
+# Starts Xvfb on a free display number, with the options given, and exports
+# DISPLAY. FOLDER (the caller's) gets the display number and Xvfb's
+# messages. Fails when Xvfb ends or gives no display within 10 s.
+# Usage: harness_start_xvfb FOLDER [XVFB_OPTION...]
 harness_start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$1/xvfb.display" >"$1/xvfb.log" 2>&1 &
+  harness_folder=$1
+  shift
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$harness_folder/xvfb.display" \
+    >"$harness_folder/xvfb.log" 2>&1 &
   harness_xvfb_pid=$!
+  set -- "$harness_folder"
   harness_tries=0
   until [ -s "$1/xvfb.display" ]; do
     if ! kill -0 "$harness_xvfb_pid" 2>/dev/null; then
