@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "installed_package.hpp"
-#include "package/appdir_libraries.hpp"
+#include "package/appimage/appdir_libraries.hpp"
 #include "shared_bundles.hpp"
 #include "support.hpp"
 #include "tool_support.hpp"

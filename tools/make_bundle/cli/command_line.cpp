@@ -13,8 +13,8 @@
 #include "java_version_text.hpp"
 #include "model/java_version.hpp"
 #include "model/tool_error.hpp"
+#include "package/appimage/update_information.hpp"
 #include "package/package_formats.hpp"
-#include "package/update_information.hpp"
 
 namespace make_bundle {
 

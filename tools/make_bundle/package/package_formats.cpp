@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "package/appimage_package.hpp"
+#include "package/appimage/appimage_package.hpp"
 #include "package/deb_package.hpp"
 #include "package/rpm_package.hpp"
 

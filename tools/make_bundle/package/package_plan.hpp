@@ -8,7 +8,7 @@
 
 #include "model/info_plist.hpp"
 #include "model/request.hpp"
-#include "package/appimage_plan.hpp"
+#include "package/appimage/appimage_plan.hpp"
 #include "package/package_format.hpp"
 #include "package/package_metadata.hpp"
 

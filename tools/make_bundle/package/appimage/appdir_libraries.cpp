@@ -1,4 +1,4 @@
-#include "package/appdir_libraries.hpp"
+#include "package/appimage/appdir_libraries.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,10 +11,10 @@
 #include <system_error>
 #include <vector>
 
-#include "files/elf_sections.hpp"
 #include "files/program_path.hpp"
 #include "files/write_file.hpp"
 #include "model/tool_error.hpp"
+#include "package/appimage/elf_sections.hpp"
 #include "package/package_tree.hpp"
 
 namespace make_bundle {

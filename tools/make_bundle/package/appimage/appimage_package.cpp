@@ -1,4 +1,4 @@
-#include "package/appimage_package.hpp"
+#include "package/appimage/appimage_package.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,10 +14,10 @@
 #include "files/program_path.hpp"
 #include "model/request.hpp"
 #include "model/tool_error.hpp"
-#include "package/appdir_libraries.hpp"
+#include "package/appimage/appdir_libraries.hpp"
+#include "package/appimage/update_information.hpp"
 #include "package/package_plan.hpp"
 #include "package/package_tree.hpp"
-#include "package/update_information.hpp"
 
 namespace make_bundle {
 

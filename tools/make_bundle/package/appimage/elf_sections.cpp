@@ -1,4 +1,4 @@
-#include "files/elf_sections.hpp"
+#include "package/appimage/elf_sections.hpp"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "package/update_information.hpp"
+#include "package/appimage/update_information.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "files/elf_sections.hpp"
 #include "model/tool_error.hpp"
+#include "package/appimage/elf_sections.hpp"
 
 namespace make_bundle {
 
