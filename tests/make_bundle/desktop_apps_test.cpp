@@ -110,9 +110,10 @@ const std::vector<Application>& applications() {
        .writeDocument = [](const fs::path& file) { writeText(file, "Notes, opened from the command line.\n"); },
        .title = "^jEdit - notes\\.txt",
        .close = {{"^jEdit - notes\\.txt", "ctrl+q"}},
-       // jEdit lays out an HTML pane from outside the event queue at its
-       // start; under load Swing's view is then caught half made.
-       .ownFaults = {"because \"this.layoutPool\" is null"}},
+       // jEdit fills an HTML pane from outside the event queue at its start;
+       // under load the queue lays out Swing's views half made, and a
+       // NullPointerException of one view or another ends that layout.
+       .ownFaults = {"at java.desktop/javax.swing.JEditorPane.getPreferredSize("}},
       // One jar whose manifest puts Debian's JavaHelp and chooser jars on
       // the class path.
       {.name = "Logisim",
