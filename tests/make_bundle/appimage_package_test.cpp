@@ -331,9 +331,21 @@ class SwingAppImageStart : public SwingAppImage, public testing::WithParamInterf
     if (!fuse) {
       options.asUser = kNobody;
       options.arguments.push_back("--appimage-extract-and-run");
+      perfDataFolderMade_ = !fs::exists(kNobodysPerfData);
     }
     return std::nullopt;
   }
+
+  // nobody's JVM keeps its performance data in /tmp whatever TMPDIR says,
+  // and leaves the folder behind when it ends: the run's folder goes once
+  // it is empty, when the run made it.
+  void TearDown() override {
+    std::error_code ignored;
+    if (perfDataFolderMade_) fs::remove(kNobodysPerfData, ignored);
+  }
+
+  static constexpr const char* kNobodysPerfData = "/tmp/hsperfdata_nobody";
+  bool perfDataFolderMade_ = false;
 
   // Nothing mounted below the session, nothing left in its runtime and
   // temporary folders.
