@@ -113,18 +113,7 @@ std::vector<std::string> arguments(const std::vector<std::string>& fields) {
   return found;
 }
 
-// The mount points below the folder that /proc/self/mountinfo lists.
-std::vector<std::string> mountsBelow(const fs::path& folder) {
-  std::vector<std::string> found;
-  std::ifstream in("/proc/self/mountinfo");
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mountPoint;
-    fields >> id >> parent >> device >> root >> mountPoint;
-    if (mountPoint.starts_with(folder.string() + "/")) found.push_back(mountPoint);
-  }
-  return found;
-}
+using test_support::mountsBelow;
 
 // What the runtime says where /dev/fuse opens but libfuse cannot mount, as
 // in a container without the right to.

@@ -41,18 +41,7 @@ const std::string kSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
     "<rect width=\"64\" height=\"64\" fill=\"#2070e0\"/></svg>\n";
 
-// The mount points below the folder.
-std::vector<std::string> mountsBelow(const fs::path& folder) {
-  std::vector<std::string> found;
-  std::ifstream in("/proc/self/mountinfo");
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, mountPoint;
-    fields >> id >> parent >> device >> root >> mountPoint;
-    if (mountPoint.starts_with(folder.string() + "/")) found.push_back(mountPoint);
-  }
-  return found;
-}
+using test_support::mountsBelow;
 
 std::optional<std::string> fuseProblem() {
   const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);

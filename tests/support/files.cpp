@@ -31,4 +31,16 @@ std::vector<std::string> entries(const fs::path& folder) {
   return names;
 }
 
+std::vector<std::string> mountsBelow(const fs::path& folder) {
+  std::vector<std::string> found;
+  std::ifstream in("/proc/self/mountinfo");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint;
+    fields >> id >> parent >> device >> root >> mountPoint;
+    if (mountPoint.starts_with(folder.string() + "/")) found.push_back(mountPoint);
+  }
+  return found;
+}
+
 }  // namespace test_support

@@ -16,4 +16,8 @@ void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 // nothing when it is missing.
 std::vector<std::string> entries(const std::filesystem::path& folder);
 
+// The mount points below the folder that this process's /proc/self/mountinfo
+// lists.
+std::vector<std::string> mountsBelow(const std::filesystem::path& folder);
+
 }  // namespace test_support
