@@ -1,11 +1,9 @@
 package hostbridgetest;
 
 import com.moravane.jni.OSAccess;
-import java.awt.GraphicsEnvironment;
 import javax.swing.JFrame;
 import javax.swing.SwingUtilities;
 import testsupport.Check;
-import testsupport.Desktop;
 
 /**
  * On a display managed by openbox, with GTK 3 not to be loaded: the library still loads, the
@@ -44,22 +42,10 @@ public final class NoGtkTest {
     }
 
     private static void fullScreen(Check check, OSAccess access) throws Exception {
-        JFrame[] frame = new JFrame[1];
-        SwingUtilities.invokeAndWait(() -> {
-            frame[0] = new JFrame("Without GTK");
-            frame[0].setSize(320, 200);
-            frame[0].setVisible(true);
-        });
-        Desktop.focus("^Without GTK$");
+        JFrame frame = FullScreenTrial.show("Without GTK");
         check.equal(false, access.getIsFullScreen(), "a normal frame is not full screen");
-        SwingUtilities.invokeAndWait(() -> GraphicsEnvironment.getLocalGraphicsEnvironment()
-                .getDefaultScreenDevice().setFullScreenWindow(frame[0]));
-        boolean full = false;
-        for (int waited = 0; waited < 30 && !full; waited++) {
-            Desktop.pause(100);
-            full = access.getIsFullScreen();
-        }
-        check.that(full, "a frame made full screen is full screen");
-        SwingUtilities.invokeAndWait(frame[0]::dispose);
+        check.that(FullScreenTrial.makeFullScreen(access, frame),
+                "a frame made full screen is full screen");
+        SwingUtilities.invokeAndWait(frame::dispose);
     }
 }

@@ -1,7 +1,6 @@
 package hostbridgetest;
 
 import com.moravane.jni.OSAccess;
-import java.awt.GraphicsEnvironment;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -82,26 +81,14 @@ public final class WindowServicesTest {
     private static void fullScreen(Check check, OSAccess access) throws Exception {
         boolean managed = Desktop.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
                 .contains("window id");
-        JFrame[] frame = new JFrame[1];
-        SwingUtilities.invokeAndWait(() -> {
-            frame[0] = new JFrame("Window services");
-            frame[0].setSize(320, 200);
-            frame[0].setVisible(true);
-        });
-        Desktop.focus("^Window services$");
+        JFrame frame = FullScreenTrial.show("Window services");
         check.equal(false, access.getIsFullScreen(), "a normal frame is not full screen");
 
-        SwingUtilities.invokeAndWait(() -> GraphicsEnvironment.getLocalGraphicsEnvironment()
-                .getDefaultScreenDevice().setFullScreenWindow(frame[0]));
-        boolean full = false;
-        for (int waited = 0; waited < 30 && !full; waited++) {
-            Desktop.pause(100);
-            full = access.getIsFullScreen();
-        }
+        boolean full = FullScreenTrial.makeFullScreen(access, frame);
         Desktop.screenshot(managed ? "full-screen-openbox.png" : "full-screen-no-wm.png");
         check.equal(managed, full, managed
                 ? "a frame made full screen under openbox is full screen"
                 : "without a window manager no frame is full screen");
-        SwingUtilities.invokeAndWait(frame[0]::dispose);
+        SwingUtilities.invokeAndWait(frame::dispose);
     }
 }
