@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 
@@ -49,7 +48,7 @@ TEST_F(HostileJavaApp, TenThousandClassPathEntriesReachTheProgram) {
 TEST_F(HostileJavaApp, LowAddressSpaceIsTheJvmsToReport) {
   bundle.writeInfo();
   RunOptions options;
-  options.limits = {{RLIMIT_AS, 512UL << 20U}};
+  options.limits = {.addressSpace = 512UL << 20U};
   const auto result = launch({}, options);
   EXPECT_EQ(result.status, 1);
   // The JVM prints this reason to standard output.

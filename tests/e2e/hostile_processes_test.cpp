@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -131,7 +130,7 @@ class FewDescriptors : public HostileCase, public testing::WithParamInterface<un
 TEST_P(FewDescriptors, ForTheSearchSaySo) {
   searchInstalledJava("#!/bin/sh\necho /opt/jdk-11/\n");
   RunOptions options;
-  options.limits = {{RLIMIT_NOFILE, GetParam()}};
+  options.limits = {.openFiles = GetParam()};
   const auto result = launch({}, options);
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(result.err.starts_with("The search for a Java runtime failed: ")) << result.err;

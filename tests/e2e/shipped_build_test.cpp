@@ -2,7 +2,6 @@
 // exports and libraries of its own and needs terabytes of address space, so
 // these run on the optimized build alone.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "hostile_case_fixture.hpp"
 #include "support/flavour.hpp"
@@ -35,7 +34,7 @@ TEST(LauncherBinary, ExportsOnlyMainAndLinksNoDesktopLibraries) {
 TEST_F(HostileCase, LowAddressSpaceStillReachesTheRuntime) {
   bundle.writeInfo();
   RunOptions options;
-  options.limits = {{RLIMIT_AS, 64UL << 20U}};
+  options.limits = {.addressSpace = 64UL << 20U};
   const auto result = launchRecorded({}, options);
   ASSERT_EQ(result.status, 0) << result.err;
   const auto argv = launchVector();

@@ -124,7 +124,7 @@ TEST_P(RunProgramGroup, TheGroupEndsWithTheProgram) {
   const auto pidFile = folder.path() / "pid";
   static_cast<void>(platform::runProgram(
       "/bin/sh", {"-c", "sleep 30 & echo $! > " + pidFile.string() + "; wait"},
-      {.output = folder.path() / "output", .time = 300ms, .grace = 300ms, .ownProcessGroup = ownGroup}));
+      {.output = folder.path() / "output", .ownProcessGroup = ownGroup, .time = 300ms, .grace = 300ms}));
   const pid_t left = writtenPid(pidFile);
   ASSERT_GT(left, 0);
   EXPECT_EQ(endsSoon(left), ownGroup);
@@ -150,7 +150,7 @@ TEST_P(RunProgramCaller, TheProgramEndsWithACallerKilledOutright) {
   if (caller == 0) {
     static_cast<void>(platform::runProgram(
         "/bin/sh", {"-c", "echo $$ > " + pidFile.string() + "; exec sleep 30"},
-        {.output = folder.path() / "output", .time = 30s, .grace = 1s, .endsWithCaller = endsWithCaller}));
+        {.output = folder.path() / "output", .endsWithCaller = endsWithCaller, .time = 30s, .grace = 1s}));
     ::_exit(0);
   }
   const pid_t program = writtenPid(pidFile);

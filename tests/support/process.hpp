@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "platform/process.hpp"
 
 namespace test_support {
 
@@ -32,20 +34,24 @@ struct RunOptions {
   std::vector<int> ignoredSignals;                    // and these ignored, as under nohup
   std::vector<int> closedStreams;                     // of 0, 1 and 2: closed before the program starts
   std::vector<int> passedDescriptors;                 // the caller's descriptors the program keeps, by the same numbers
-  std::vector<std::pair<int, unsigned long>> limits;  // setrlimit resource and value, soft and hard
+  platform::ResourceLimits limits;                    // soft and hard alike
   bool ownProcessGroup = false;                       // leads a process group, as a terminal's job does
   bool endsWithCaller = false;  // gets SIGTERM when the calling thread ends, killed by a test runner's limit or not
   // Called with the program's process ID once it has started.
   std::function<void(int)> started;
 };
 
-// Runs a program (an absolute path) until it ends, its output apart; kills
-// it after the timeout. Every signal has its default action and none is
-// blocked, whatever the test runner had set, but for those options name.
+// Runs a program (an absolute path) until it ends, its output apart, read
+// until whatever holds the streams has closed them; kills it after the
+// timeout. Every signal has its default action and none is blocked, whatever
+// the test runner had set, but for those options name. Standard input is
+// /dev/null. A program that cannot start ends with status 127, the reason
+// in err.
 RunResult run(const std::filesystem::path& program, const RunOptions& options = {});
 
 // A program started in the background, as run() starts it, with its
-// standard output and error both in the file log. Killed when it goes.
+// standard output and error both in the file log. Killed when it goes; one
+// that cannot start is a std::runtime_error.
 class Process {
  public:
   Process(const std::filesystem::path& program, const RunOptions& options, const std::filesystem::path& log);
@@ -61,11 +67,11 @@ class Process {
   int wait(std::chrono::milliseconds limit = std::chrono::minutes(1));
 
   [[nodiscard]] std::string output() const;
-  [[nodiscard]] pid_t id() const { return pid_; }
+  [[nodiscard]] pid_t id() const { return program_->id(); }
 
  private:
   std::filesystem::path log_;
-  pid_t pid_ = -1;
+  std::unique_ptr<platform::StartedProgram> program_;
 };
 
 // The program of that name in a folder of PATH.

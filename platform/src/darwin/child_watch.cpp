@@ -7,7 +7,9 @@
 #include <sys/event.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -28,8 +30,7 @@ constexpr std::uintptr_t kExitEvent = 2;
 
 }  // namespace
 
-// Darwin has no pipe2: the ends are marked before anything of ours spawns,
-// and posix_spawn's file actions name what the child keeps.
+// Darwin has no pipe2: the ends are marked as soon as they are made.
 int openPipe(std::array<int, 2>& ends) {
   if (::pipe(ends.data()) != 0) return errno;
   for (const int end : ends) {
@@ -53,14 +54,22 @@ ChildWatch::ChildWatch(pid_t pid, const std::array<int, 2>& streams) : state_(st
   state_->queue = FileDescriptor(::kqueue());
   if (state_->queue.get() < 0) failSystemCall("kqueue", errno);
   state_->streams = streams;
-  std::array<struct kevent, 3> changes{};
-  EV_SET(&changes[0], streams[0], EVFILT_READ, EV_ADD, 0, 0, reinterpret_cast<void*>(std::uintptr_t{0}));
-  EV_SET(&changes[1], streams[1], EVFILT_READ, EV_ADD, 0, 0, reinterpret_cast<void*>(std::uintptr_t{1}));
-  EV_SET(&changes[2], pid, EVFILT_PROC, EV_ADD | EV_ONESHOT, NOTE_EXIT, 0, reinterpret_cast<void*>(kExitEvent));
-  if (::kevent(state_->queue.get(), changes.data(), 2, nullptr, 0, nullptr) != 0) failSystemCall("kevent", errno);
+  // A stream of -1 is not watched: the child writes to a file, or to ours.
+  std::array<struct kevent, 2> changes{};
+  int watched = 0;
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    if (streams[i] < 0) continue;
+    EV_SET(&changes[static_cast<std::size_t>(watched++)], streams[i], EVFILT_READ, EV_ADD, 0, 0,
+           reinterpret_cast<void*>(static_cast<std::uintptr_t>(i)));
+  }
+  if (watched > 0 && ::kevent(state_->queue.get(), changes.data(), watched, nullptr, 0, nullptr) != 0) {
+    failSystemCall("kevent", errno);
+  }
+  struct kevent exitChange {};
+  EV_SET(&exitChange, pid, EVFILT_PROC, EV_ADD | EV_ONESHOT, NOTE_EXIT, 0, reinterpret_cast<void*>(kExitEvent));
   // A child that has already exited (a zombie not yet reaped) may be refused:
   // its exit is then as good as seen.
-  if (::kevent(state_->queue.get(), &changes[2], 1, nullptr, 0, nullptr) != 0) {
+  if (::kevent(state_->queue.get(), &exitChange, 1, nullptr, 0, nullptr) != 0) {
     if (errno != ESRCH) failSystemCall("kevent", errno);
     state_->exitSeen = true;
   }
@@ -75,9 +84,12 @@ ChildWatch::Ready ChildWatch::wait(std::chrono::milliseconds timeout) {
     ready.exited = true;
     return ready;
   }
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+  // As long as poll waits on Linux at most: a wait for ever is a loop of
+  // these.
+  const auto bounded = std::clamp(timeout, std::chrono::milliseconds(0), std::chrono::milliseconds(INT_MAX));
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bounded);
   const timespec limit{static_cast<time_t>(seconds.count()),
-                       static_cast<long>(std::chrono::nanoseconds(timeout - seconds).count())};
+                       static_cast<long>(std::chrono::nanoseconds(bounded - seconds).count())};
   std::array<struct kevent, 3> events{};
   const int count = ::kevent(state_->queue.get(), nullptr, 0, events.data(), static_cast<int>(events.size()), &limit);
   if (count < 0) {
@@ -97,9 +109,11 @@ ChildWatch::Ready ChildWatch::wait(std::chrono::milliseconds timeout) {
 
 // Closing the descriptor would drop its event too, but the caller owns it.
 void ChildWatch::forgetStream(std::size_t index) {
+  if (state_->streams.at(index) < 0) return;
   struct kevent change {};
   EV_SET(&change, state_->streams.at(index), EVFILT_READ, EV_DELETE, 0, 0, nullptr);
   ::kevent(state_->queue.get(), &change, 1, nullptr, 0, nullptr);
+  state_->streams.at(index) = -1;
 }
 
 }  // namespace platform::detail

@@ -190,6 +190,19 @@ RunResult runProgram(const std::string& /*program*/, const std::vector<std::stri
                      const RunSettings& /*settings*/) {
   unsupported("running a program");
 }
+// No program starts, so no StartedProgram is ever asked anything.
+struct StartedProgram::State {};
+StartedProgram::StartedProgram(StartedProgram&& other) noexcept = default;
+StartedProgram& StartedProgram::operator=(StartedProgram&& other) noexcept = default;
+StartedProgram::~StartedProgram() = default;
+int StartedProgram::id() const { unsupported("a started program"); }
+void StartedProgram::signal(int /*signal*/) const { unsupported("a started program"); }
+std::optional<int> StartedProgram::wait(std::chrono::milliseconds /*limit*/) { unsupported("a started program"); }
+StartedProgram startProgram(const std::string& /*program*/, const std::vector<std::string>& /*arguments*/,
+                            const RunSettings& /*settings*/) {
+  unsupported("running a program");
+}
+std::optional<std::string> programOnPath(const std::string& /*name*/) { unsupported("the search of PATH"); }
 
 // process_windows.hpp: no display, no windows.
 std::vector<ProcessWindow> processWindows(int /*pid*/) { return {}; }

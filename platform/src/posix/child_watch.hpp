@@ -13,9 +13,9 @@ namespace platform::detail {
 // them; 0, or the error number the system gives.
 int openPipe(std::array<int, 2>& ends);
 
-// Waits on a child's two output pipes and its exit together, the system's
-// own way. Throws platform::Exception (kProcessSystemFailure) when the system
-// refuses to watch.
+// Waits on a child's output pipes (-1 each that is not a pipe of ours) and
+// its exit together, the system's own way. Throws platform::Exception
+// (kProcessSystemFailure) when the system refuses to watch.
 class ChildWatch {
  public:
   ChildWatch(pid_t pid, const std::array<int, 2>& streams);

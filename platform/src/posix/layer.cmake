@@ -1,7 +1,8 @@
 # POSIX, the same on Linux and macOS: the environment, files and folders (a
 # copy's mode and its opening, whose bytes the system moves: file_copy.hpp;
-# locks), spawning and waiting, the process runners (whose watch on the child
-# and parent-death signal are the system's: child_watch.hpp, child_start.hpp),
+# locks), the one process runner (child_start.cpp forks and execs,
+# run_program.cpp waits; the watch on the child and the parent-death signal
+# are the system's: child_watch.hpp, child_start.hpp) and the search of PATH,
 # the real user, dlopen and the loader path's filter.
 target_sources(platform_java_release PRIVATE ${CMAKE_CURRENT_LIST_DIR}/small_file.cpp)
 target_sources(platform PRIVATE
@@ -16,8 +17,8 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/privileges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/program_search.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_program.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/spawn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/temporary_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/user_account.cpp
 )

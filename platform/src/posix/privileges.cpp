@@ -1,30 +1,27 @@
 #include "platform/privileges.hpp"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "spawn.hpp"
+#include "platform/exception.hpp"
+#include "platform/process.hpp"
 
 // What the POSIX flavours' privileged relaunch shares: the real user and
 // running the administrator tool that the flavour names.
 namespace platform {
-namespace {
-
-bool exitedWithSuccess(pid_t pid) {
-  int status = 0;
-  return detail::waitForChild(pid, status) == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-}  // namespace
 
 unsigned realUserId() { return ::getuid(); }
 
+// The tool asks for approval on our terminal or display, and the relaunched
+// program writes to our streams: the tool gets them all.
 bool runAdministratorCommand(const std::vector<std::string>& command) {
-  pid_t pid = 0;
-  if (command.empty() || detail::spawnProgram(pid, command.front(), detail::ProgramLookup::search, command) != 0) {
+  if (command.empty()) return false;
+  const auto program = programOnPath(command.front());
+  if (!program) return false;
+  try {
+    return runProgram(*program, {command.begin() + 1, command.end()}, {.streams = Streams::ours}).exitStatus == 0;
+  } catch (const Exception&) {
     return false;
   }
-  return exitedWithSuccess(pid);
 }
 
 }  // namespace platform

@@ -1,13 +1,9 @@
 #include "files/program_path.hpp"
 
 #include <chrono>
-#include <cstdlib>
-#include <string_view>
-#include <system_error>
 
 #include "model/tool_error.hpp"
 #include "platform/exception.hpp"
-#include "platform/file_status.hpp"
 #include "platform/process.hpp"
 
 namespace make_bundle {
@@ -15,17 +11,7 @@ namespace make_bundle {
 namespace fs = std::filesystem;
 
 std::optional<fs::path> findOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
-  std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (!folders.empty()) {
-    const auto end = std::min(folders.find(':'), folders.size());
-    const fs::path folder(folders.substr(0, end));
-    folders.remove_prefix(std::min(end + 1, folders.size()));
-    if (folder.is_relative()) continue;
-    const fs::path candidate = folder / program;
-    std::error_code error;
-    if (platform::mayExecute(candidate) && fs::is_regular_file(candidate, error)) return candidate;
-  }
+  if (auto found = platform::programOnPath(program)) return fs::path(*found);
   return std::nullopt;
 }
 
