@@ -1,14 +1,18 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
@@ -164,5 +168,142 @@ TEST_P(RunProgramCaller, TheProgramEndsWithACallerKilledOutright) {
 INSTANTIATE_TEST_SUITE_P(Cases, RunProgramCaller, testing::Bool(), [](const testing::TestParamInfo<bool>& tested) {
   return tested.param ? "EndsWithCaller" : "Stays";
 });
+
+// What the program starts with, its output captured: each case changes the
+// settings in a fresh folder and says what the command prints there.
+struct StartCase {
+  const char* name;
+  std::vector<std::string> command;  // the program first
+  std::function<void(platform::RunSettings&, const std::filesystem::path& folder)> set;
+  std::function<std::string(const std::filesystem::path& folder)> printed;
+  bool readsProc = false;  // Linux's /proc tells what the program was given
+};
+
+class RunProgramStart : public testing::TestWithParam<StartCase> {};
+
+TEST_P(RunProgramStart, TheProgramStartsAsItsSettingsSay) {
+  const StartCase& c = GetParam();
+  if (c.readsProc && ::access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no /proc to read";
+  const test_support::TemporaryFolder folder("run_program_test");
+  platform::RunSettings settings{.streams = platform::Streams::captured};
+  c.set(settings, folder.path());
+  const platform::RunResult result =
+      platform::runProgram(c.command.front(), {c.command.begin() + 1, c.command.end()}, settings);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.standardOutput, c.printed(folder.path()));
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunProgramStart,
+    testing::Values(StartCase{"InputFromAFile",
+                              {"/bin/sh", "-c", "cat"},
+                              [](platform::RunSettings& settings, const std::filesystem::path& folder) {
+                                test_support::writeBytes(folder / "input", "from the file\n");
+                                settings.input = folder / "input";
+                              },
+                              [](const std::filesystem::path&) { return std::string("from the file\n"); }},
+                    StartCase{"InAWorkingFolder",
+                              {"/bin/sh", "-c", "pwd -P"},
+                              [](platform::RunSettings& settings, const std::filesystem::path& folder) {
+                                std::filesystem::create_directories(folder / "work");
+                                settings.workingFolder = folder / "work";
+                              },
+                              [](const std::filesystem::path& folder) {
+                                return std::filesystem::canonical(folder / "work").string() + "\n";
+                              }},
+                    StartCase{"WithResourceLimits",
+                              {"/bin/sh", "-c", "ulimit -Sn; ulimit -Hn; ulimit -Sv; ulimit -Hv"},
+                              [](platform::RunSettings& settings, const std::filesystem::path&) {
+                                settings.limits = {.addressSpace = std::uint64_t{1} << 30U, .openFiles = 64};
+                              },
+                              [](const std::filesystem::path&) { return std::string("64\n64\n1048576\n1048576\n"); }},
+                    // SIGUSR1 (10) and SIGALRM (14) blocked, SIGHUP (1) and SIGPIPE (13)
+                    // ignored. Not a shell, which unblocks every signal as it starts.
+                    StartCase{"WithSignalsBlockedAndIgnored",
+                              {"/bin/grep", "-E", "^Sig(Blk|Ign)", "/proc/self/status"},
+                              [](platform::RunSettings& settings, const std::filesystem::path&) {
+                                settings.blockedSignals = {SIGUSR1, SIGALRM};
+                                settings.ignoredSignals = std::vector<int>{SIGHUP, SIGPIPE};
+                              },
+                              [](const std::filesystem::path&) {
+                                return std::string("SigBlk:\t0000000000002200\nSigIgn:\t0000000000001001\n");
+                              },
+                              true}),
+    [](const testing::TestParamInfo<StartCase>& tested) { return tested.param.name; });
+
+// Run from a forked caller that first becomes what the case needs: what the
+// program printed, or the reason it could not start.
+std::string runFromFork(const std::function<void()>& becomeCaller, const platform::RunSettings& settings,
+                        const std::string& script) {
+  std::array<int, 2> answer{};
+  if (::pipe(answer.data()) != 0) return "no pipe";
+  const pid_t caller = ::fork();
+  if (caller == 0) {
+    ::close(answer[0]);
+    becomeCaller();
+    std::string told;
+    try {
+      told = platform::runProgram("/bin/sh", {"-c", script}, settings).standardOutput;
+    } catch (const platform::Exception& e) {
+      told = "refused: " + e.reason();
+    }
+    static_cast<void>(::write(answer[1], told.data(), told.size()));
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  std::string told;
+  std::array<char, 256> buffer{};
+  for (ssize_t count = 0; (count = ::read(answer[0], buffer.data(), buffer.size())) > 0;) {
+    told.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  ::close(answer[0]);
+  ::waitpid(caller, nullptr, 0);
+  return told;
+}
+
+constexpr unsigned kNobody = 65534;
+
+// A root caller's program runs as the account alone, without the caller's
+// supplementary groups; any other caller is refused, saying why.
+TEST(RunProgram, RunsAsAnotherAccountOnlyForRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "taking another account needs root";
+  const std::array<gid_t, 2> supplementary{4, 27};
+  const std::string asNobody = runFromFork(
+      [&] { ::setgroups(supplementary.size(), supplementary.data()); },
+      {.streams = platform::Streams::captured, .account = platform::Account{.user = kNobody, .group = kNobody}},
+      "id -u; id -g; id -G");
+  EXPECT_EQ(asNobody, "65534\n65534\n65534\n");
+  const std::string asRootFromNobody = runFromFork(
+      [] {
+        ::setgroups(0, nullptr);
+        static_cast<void>(::setgid(kNobody));
+        static_cast<void>(::setuid(kNobody));
+      },
+      {.streams = platform::Streams::captured, .account = platform::Account{.user = 0, .group = 0}}, "id -u");
+  EXPECT_EQ(asRootFromNobody, "refused: cannot run it as user 0 and group 0: Operation not permitted");
+}
+
+// A program its caller waits for itself: it runs until signalled, and one
+// left running ends when its StartedProgram goes.
+TEST(StartedProgram, RunsUntilSignalledAndEndsWhenItGoes) {
+  const test_support::TemporaryFolder folder("run_program_test");
+  const platform::RunSettings settings{.output = folder.path() / "output"};
+  {
+    platform::StartedProgram program =
+        platform::startProgram("/bin/sh", {"-c", "trap 'exit 9' USR1; while :; do sleep 0.02; done"}, settings);
+    EXPECT_EQ(program.wait(200ms), std::nullopt);
+    EXPECT_TRUE(isRunning(program.id()));
+    program.signal(SIGUSR1);
+    EXPECT_EQ(program.wait(10s), 9);
+  }
+  pid_t left = 0;
+  {
+    const platform::StartedProgram program = platform::startProgram("/bin/sleep", {"30"}, settings);
+    left = program.id();
+    ASSERT_TRUE(isRunning(left));
+  }
+  EXPECT_FALSE(isRunning(left));
+}
 
 }  // namespace

@@ -27,15 +27,15 @@ struct RunOptions {
   // The caller's whole environment, changed by env, in place of the small
   // one (PATH, HOME, TMPDIR and the sanitizers' settings, LANG=C.UTF-8).
   bool wholeEnvironment = false;
-  std::filesystem::path workingDirectory;             // empty: unchanged
-  int timeoutSeconds = 60;                            // run() only
-  std::optional<unsigned> asUser;                     // run with this real and effective user ID
-  std::vector<int> blockedSignals;                    // the program starts with these blocked
-  std::vector<int> ignoredSignals;                    // and these ignored, as under nohup
-  std::vector<int> closedStreams;                     // of 0, 1 and 2: closed before the program starts
-  std::vector<int> passedDescriptors;                 // the caller's descriptors the program keeps, by the same numbers
-  platform::ResourceLimits limits;                    // soft and hard alike
-  bool ownProcessGroup = false;                       // leads a process group, as a terminal's job does
+  std::filesystem::path workingDirectory;  // empty: unchanged
+  int timeoutSeconds = 60;                 // run() only
+  std::optional<unsigned> asUser;          // run as this user and the group of its number alone
+  std::vector<int> blockedSignals;         // the program starts with these blocked
+  std::vector<int> ignoredSignals;         // and these ignored, as under nohup
+  std::vector<int> closedStreams;          // of 0, 1 and 2: closed before the program starts
+  std::vector<int> passedDescriptors;      // the caller's descriptors the program keeps, by the same numbers
+  platform::ResourceLimits limits;         // soft and hard alike
+  bool ownProcessGroup = false;            // leads a process group, as a terminal's job does
   bool endsWithCaller = false;  // gets SIGTERM when the calling thread ends, killed by a test runner's limit or not
   // Called with the program's process ID once it has started.
   std::function<void(int)> started;

@@ -1,7 +1,7 @@
 # Apple's own system under the Cocoa layer: the frameworks, Mach-O and dyld,
 # the user's language list, Java's preferences in a property list, child
-# processes watched through a kqueue, and files copied by fcopyfile and
-# moved by renamex_np.
+# processes and deferred signals heard through a kqueue, and files copied by
+# fcopyfile and moved by renamex_np.
 target_compile_options(cocoa_foundation INTERFACE $<$<COMPILE_LANGUAGE:OBJCXX>:-fno-objc-arc>)
 # AppKit is linked with Foundation: the window server is every session's,
 # and loading AppKit later would save the launcher nothing.
@@ -12,6 +12,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/copy_bytes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_moves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parent_death.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/signal_wait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_differences.mm
 )
 target_sources(platform_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/thread_end_pool.mm)

@@ -3,10 +3,12 @@
 # locks), the one process runner (child_start.cpp forks and execs,
 # run_program.cpp waits; the watch on the child and the parent-death signal
 # are the system's: child_watch.hpp, child_start.hpp) and the search of PATH,
-# the real user, dlopen and the loader path's filter.
+# the signals held back while work runs apart (whose wait is the system's:
+# signal_wait.hpp), the real user, dlopen and the loader path's filter.
 target_sources(platform_java_release PRIVATE ${CMAKE_CURRENT_LIST_DIR}/small_file.cpp)
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/child_start.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/deferred_signals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dynamic_library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_copy.cpp

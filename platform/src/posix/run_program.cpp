@@ -290,8 +290,8 @@ std::unique_ptr<StartedProgram::State> start(const std::string& program, const s
     pipes[i].writeEnd.reset();
     state->captured[i] = std::move(pipes[i].readEnd);
   }
-  state->watch = std::make_unique<detail::ChildWatch>(
-      pid, std::array<int, 2>{state->captured[0].get(), state->captured[1].get()});
+  state->watch =
+      std::make_unique<detail::ChildWatch>(pid, std::array<int, 2>{state->captured[0].get(), state->captured[1].get()});
   if (settings.started) settings.started(pid);
   return state;
 }

@@ -1,9 +1,9 @@
+// Signals held back by the mask: a system's own wait (signal_wait.hpp) says
+// when one is pending, and sigwait takes it.
+
 #include "platform/deferred_signals.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
-#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +15,9 @@
 #include <utility>
 
 #include "child_start.hpp"
+#include "child_watch.hpp"
 #include "platform/detail/file_descriptor.hpp"
+#include "signal_wait.hpp"
 
 namespace platform {
 
@@ -78,11 +80,19 @@ void stop(pid_t child) {
   }
 }
 
-// A signal held back and not yet taken, if any.
-int takenSignal(int signals) {
-  signalfd_siginfo info{};
-  if (::read(signals, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
-  return static_cast<int>(info.ssi_signo);
+// A signal of those held back that is pending, taken, if any.
+int takenSignal(const sigset_t& signals) {
+  sigset_t pending;
+  if (::sigpending(&pending) != 0) return 0;
+  for (const int signal : kEndingSignals) {
+    if (sigismember(&signals, signal) != 1 || sigismember(&pending, signal) != 1) continue;
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    int taken = 0;
+    if (::sigwait(&only, &taken) == 0) return taken;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -100,12 +110,12 @@ DeferredSignals::DeferredSignals() {
 DeferredSignals::~DeferredSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 DeferredSignals::Outcome DeferredSignals::run(const std::function<void()>& work) const {
-  const FileDescriptor signals(::signalfd(-1, &signals_, SFD_CLOEXEC | SFD_NONBLOCK));
-  if (signals.get() < 0) return {.failedCall = "signalfd"};
   std::array<int, 2> ends{};
-  if (::pipe2(ends.data(), O_CLOEXEC) != 0) return {.failedCall = "pipe2"};
+  if (detail::openPipe(ends) != 0) return {.failedCall = "pipe"};
   FileDescriptor messages(ends[0]);
   FileDescriptor childEnd(ends[1]);
+  detail::SignalWait wait(signals_, messages.get());
+  if (wait.failedCall() != nullptr) return {.failedCall = wait.failedCall()};
 
   static_cast<void>(std::fflush(nullptr));
   const pid_t parent = ::getpid();
@@ -116,17 +126,18 @@ DeferredSignals::Outcome DeferredSignals::run(const std::function<void()>& work)
   childEnd.reset();
 
   std::string message;
-  std::array<pollfd, 2> polled{pollfd{signals.get(), POLLIN, 0}, pollfd{messages.get(), POLLIN, 0}};
   for (bool open = true; open;) {
-    if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR) {
-      stop(child);
-      return {.failedCall = "poll"};
-    }
-    if (const int signal = takenSignal(signals.get()); signal != 0) {
+    // One held back before the run counts too.
+    if (const int signal = takenSignal(signals_); signal != 0) {
       stop(child);
       return {.signal = signal};
     }
-    if (polled[1].revents == 0) continue;
+    const detail::SignalWait::Woken woken = wait.wait();
+    if (woken.failed) {
+      stop(child);
+      return {.failedCall = wait.failedCall()};
+    }
+    if (!woken.readable) continue;
     std::array<char, 4096> buffer{};
     const ssize_t count = ::read(messages.get(), buffer.data(), buffer.size());
     if (count > 0) message.append(buffer.data(), static_cast<std::size_t>(count));
@@ -137,14 +148,13 @@ DeferredSignals::Outcome DeferredSignals::run(const std::function<void()>& work)
   }
   // A signal that came as the child finished still counts: the caller has
   // kept nothing of the work yet.
-  return {.signal = takenSignal(signals.get()),
+  return {.signal = takenSignal(signals_),
           .done = WIFEXITED(status) && WEXITSTATUS(status) == 0,
           .message = std::move(message)};
 }
 
 void DeferredSignals::forgetPending() const {
-  const timespec now{};
-  while (::sigtimedwait(&signals_, nullptr, &now) > 0) {
+  while (takenSignal(signals_) != 0) {
   }
 }
 
