@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,10 +77,10 @@ struct RunSettings {
   std::map<std::string, std::optional<std::string>> environment{};
   Streams streams = Streams::file;
   // Standard input reads it; empty: /dev/null.
-  std::filesystem::path input{};
+  std::string input{};
   // Takes standard output and error, created or emptied, readable by its
   // owner alone.
-  std::filesystem::path output{};
+  std::string output{};
   // Of 0, 1 and 2: closed as the program starts, as a caller that had closed
   // them would leave them.
   std::vector<int> closedStreams{};
@@ -89,7 +88,7 @@ struct RunSettings {
   // of the others that close on exec.
   std::vector<int> keptDescriptors{};
   // The folder it starts in, entered before it takes account; empty: ours.
-  std::filesystem::path workingFolder{};
+  std::string workingFolder{};
   std::optional<Account> account{};
   ResourceLimits limits{};
   // The signals it starts with blocked; no other is.

@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "platform/file_status.hpp"
 #include "platform/process.hpp"
@@ -15,12 +13,14 @@ std::optional<std::string> programOnPath(const std::string& name) {
   std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
   while (!folders.empty()) {
     const auto end = std::min(folders.find(':'), folders.size());
-    const std::filesystem::path folder(folders.substr(0, end));
+    const std::string_view folder = folders.substr(0, end);
     folders.remove_prefix(std::min(end + 1, folders.size()));
-    if (folder.is_relative()) continue;
-    const std::filesystem::path candidate = folder / name;
-    std::error_code error;
-    if (mayExecute(candidate) && std::filesystem::is_regular_file(candidate, error)) return candidate.string();
+    if (!folder.starts_with('/')) continue;
+    std::string candidate(folder);
+    if (!candidate.ends_with('/')) candidate += '/';
+    candidate += name;
+    const auto status = fileStatus(candidate);
+    if (status && status->kind == FileStatus::Kind::regular && mayExecute(candidate)) return candidate;
   }
   return std::nullopt;
 }

@@ -55,11 +55,11 @@ FileDescriptor aboveStandardStreams(FileDescriptor fd) {
   return moved;
 }
 
-FileDescriptor openForChild(const std::filesystem::path& path, int flags, mode_t mode = 0) {
+FileDescriptor openForChild(const std::string& path, int flags, mode_t mode = 0) {
   FileDescriptor opened = aboveStandardStreams(FileDescriptor(::open(path.c_str(), flags | O_CLOEXEC, mode)));
   if (opened.get() < 0) {
-    if (isOurShortage(errno)) failSystemCall("open " + path.string(), errno);
-    cannotStart(path.string() + ": " + std::strerror(errno));
+    if (isOurShortage(errno)) failSystemCall("open " + path, errno);
+    cannotStart(path + ": " + std::strerror(errno));
   }
   return opened;
 }
@@ -97,7 +97,7 @@ std::chrono::milliseconds timeUntil(Clock::time_point until) {
     case detail::ChildStep::streams:
       cannotStart("cannot give it its descriptors: " + reason);
     case detail::ChildStep::workingFolder:
-      cannotStart("cannot enter " + settings.workingFolder.string() + ": " + reason);
+      cannotStart("cannot enter " + settings.workingFolder + ": " + reason);
     case detail::ChildStep::limits:
       cannotStart("cannot set its resource limits: " + reason);
     case detail::ChildStep::account:
@@ -239,7 +239,7 @@ std::unique_ptr<StartedProgram::State> start(const std::string& program, const s
   FileDescriptor output;
   std::array<Pipe, 2> pipes{};
   if (settings.streams != Streams::ours) {
-    input = openForChild(settings.input.empty() ? std::filesystem::path("/dev/null") : settings.input, O_RDONLY);
+    input = openForChild(settings.input.empty() ? "/dev/null" : settings.input, O_RDONLY);
   }
   if (settings.streams == Streams::file) {
     output = openForChild(settings.output, O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
@@ -255,7 +255,6 @@ std::unique_ptr<StartedProgram::State> start(const std::string& program, const s
   const auto environment =
       settings.environment.empty() ? std::vector<std::string>{} : childEnvironment(settings.environment);
   const auto limits = resourceLimits(settings.limits);
-  const std::string workingFolder = settings.workingFolder.string();
   const auto ignored = settings.ignoredSignals ? std::optional(signalSet(*settings.ignoredSignals)) : std::nullopt;
   detail::ChildSetup setup{.input = input.get(),
                            .output = outputEnd,
@@ -263,7 +262,7 @@ std::unique_ptr<StartedProgram::State> start(const std::string& program, const s
                            .closedStreams = &settings.closedStreams,
                            .keptDescriptors = &settings.keptDescriptors,
                            .environment = settings.environment.empty() ? nullptr : &environment,
-                           .workingFolder = workingFolder.empty() ? nullptr : workingFolder.c_str(),
+                           .workingFolder = settings.workingFolder.empty() ? nullptr : settings.workingFolder.c_str(),
                            .limits = &limits,
                            .blocked = signalSet(settings.blockedSignals),
                            .ignored = ignored ? &*ignored : nullptr,
