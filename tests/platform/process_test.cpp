@@ -65,9 +65,9 @@ TEST(RunProcess, ArgumentsReachTheProgramVerbatim) {
   EXPECT_EQ(result.standardError, "");
 }
 
-// The child must read a pipe of its own: were it given ours, cat would print
-// what we hold there and then wait for an end of file that never comes.
-TEST(RunProcess, StandardInputIsAFreshPipeAtEndOfFile) {
+// The child must not read our standard input: were it given ours, cat would
+// print what we hold there and then wait for an end of file that never comes.
+TEST(RunProcess, StandardInputIsNotOursAndAtItsEnd) {
   std::array<int, 2> ours{};
   ASSERT_EQ(::pipe(ours.data()), 0);
   ASSERT_EQ(::write(ours[1], "parent input", 12), 12);

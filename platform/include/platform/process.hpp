@@ -139,7 +139,8 @@ struct RunResult {
 
 // Runs a program (no PATH search) and waits for it. Throws
 // platform::Exception named kProcessStartFailure when the program cannot be
-// started, kProcessSystemFailure when it is lost.
+// started, kProcessSystemFailure when a resource or a system call of ours
+// fails, and the program is lost.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const RunSettings& settings);
 
@@ -169,8 +170,6 @@ class StartedProgram {
 
   friend StartedProgram startProgram(const std::string& program, const std::vector<std::string>& arguments,
                                      const RunSettings& settings);
-  friend RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                              const RunSettings& settings);
 };
 
 // Starts a program (no PATH search) as runProgram would, for a caller that
