@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 
 namespace platform::detail {
 

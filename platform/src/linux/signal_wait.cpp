@@ -9,7 +9,7 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 
 namespace platform::detail {
 

@@ -16,7 +16,7 @@
 
 #include "child_start.hpp"
 #include "child_watch.hpp"
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 #include "signal_wait.hpp"
 
 namespace platform {

@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
+#include "platform/environment.hpp"
 #include "platform/file_status.hpp"
 #include "platform/process.hpp"
 
@@ -9,8 +9,8 @@ namespace platform {
 
 std::optional<std::string> programOnPath(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  const std::string path = environmentVariable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+  std::string_view folders = path;
   while (!folders.empty()) {
     const auto end = std::min(folders.find(':'), folders.size());
     const std::string_view folder = folders.substr(0, end);

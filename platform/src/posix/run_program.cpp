@@ -12,7 +12,7 @@
 
 #include "child_start.hpp"
 #include "child_watch.hpp"
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 #include "platform/environment.hpp"
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
