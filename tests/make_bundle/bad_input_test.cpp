@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "make_bundle_fixture.hpp"
@@ -11,21 +10,14 @@
 namespace e2e {
 namespace {
 
-struct BadInputCase {
-  const char* name;
-  std::vector<std::string> arguments;  // {out}, {jar} and {modjar} stand for paths
-  int status;
-  const char* message;  // the one line on standard error after "make-bundle: "
-};
-
-void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
-
 constexpr const char* kJvmVersionForm =
     "--jvm-version takes a Java version of ASCII digits and dots, such as 17, 17+, 1.8 or 17..21, without blanks, "
     "prefixes or leading zeros";
 
-class BadInput : public MakeBundle, public testing::WithParamInterface<BadInputCase> {};
+class BadInput : public MakeBundle, public testing::WithParamInterface<RefusedCase> {};
 
+// The output folder holds the rows' bad files, and a bundle and a desktop
+// entry of an earlier run: nothing in it changes.
 TEST_P(BadInput, FailsWithOneClearMessageAndLeavesNothing) {
   fs::create_directories(out() / "Existing.app/Contents");
   fs::create_directories(out() / "no-runtime/lib");
@@ -39,182 +31,162 @@ TEST_P(BadInput, FailsWithOneClearMessageAndLeavesNothing) {
   writeBytes(out() / "damaged.png", damaged);
   writeBytes(out() / "page.svg", "<?xml version=\"1.0\"?>\n<html><body/></html>\n");
   writeBytes(out() / "Existing.desktop", "[Desktop Entry]\n");
-  const auto before = entries(out());
-  std::vector<std::string> arguments;
-  std::string message = GetParam().message;
-  for (std::string argument : GetParam().arguments) {
-    for (const auto& [name, value] :
-         {std::pair<std::string, std::string>{"{out}", out().string()},
-          std::pair<std::string, std::string>{"{jar}", javaFixture("probe.jar").string()},
-          std::pair<std::string, std::string>{"{modjar}", javaFixture("probe-module.jar").string()}}) {
-      for (auto at = argument.find(name); at != std::string::npos; at = argument.find(name)) {
-        argument.replace(at, name.size(), value);
-      }
-      for (auto at = message.find(name); at != std::string::npos; at = message.find(name)) {
-        message.replace(at, name.size(), value);
-      }
-    }
-    arguments.push_back(argument);
-  }
-  const auto result = make(arguments);
-  EXPECT_EQ(result.status, GetParam().status);
-  const std::string hint = GetParam().status == 2 ? "Try 'make-bundle --help' for more information.\n" : "";
-  EXPECT_EQ(result.err, "make-bundle: " + message + "\n" + hint);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(entries(out()), before);
-  EXPECT_TRUE(fs::is_empty(out() / "Existing.app/Contents"));
-  EXPECT_EQ(readFile(out() / "Existing.desktop"), "[Desktop Entry]\n");
+  expectRefused(GetParam(), {.make = [this](const auto& arguments, const auto& env) { return make(arguments, env); },
+                             .names = {{"{out}", out().string()},
+                                       {"{jar}", javaFixture("probe.jar").string()},
+                                       {"{modjar}", javaFixture("probe-module.jar").string()}},
+                             .unchanged = {out()}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadInput,
     testing::Values(
-        BadInputCase{"MainClassInNoJar",
-                     {"--main-class", "app.Missing", "-o", "{out}/Probe.app", "{jar}"},
-                     1,
-                     "the main class app.Missing is in none of the jars"},
-        BadInputCase{"JarNotAZip",
-                     {"--main-class", "probe.Probe", "-o", "{out}/Probe.app", "{jar}", "{out}/notes.jar"},
-                     1,
-                     "{out}/notes.jar is not a jar: it is not a zip archive"},
-        BadInputCase{
+        RefusedCase{"MainClassInNoJar",
+                    {"--main-class", "app.Missing", "-o", "{out}/Probe.app", "{jar}"},
+                    1,
+                    "the main class app.Missing is in none of the jars"},
+        RefusedCase{"JarNotAZip",
+                    {"--main-class", "probe.Probe", "-o", "{out}/Probe.app", "{jar}", "{out}/notes.jar"},
+                    1,
+                    "{out}/notes.jar is not a jar: it is not a zip archive"},
+        RefusedCase{
             "RuntimeWithoutLibjli",
             {"--main-class", "probe.Probe", "--runtime-copy", "{out}/no-runtime", "-o", "{out}/Probe.app", "{jar}"},
             1,
             "{out}/no-runtime is not a Java runtime: it has no lib/libjli.so"},
-        BadInputCase{"ExistingDestinationWithoutForce",
-                     {"--main-class", "probe.Probe", "-o", "{out}/Existing.app", "{jar}"},
-                     1,
-                     "{out}/Existing.app exists; --force replaces it"},
-        BadInputCase{"MainJarNamesNoMainClass",
-                     {"--main-jar", "{modjar}", "-o", "{out}/Probe.app"},
-                     1,
-                     "{modjar} names no Main-Class in its manifest"},
-        BadInputCase{"IconNotAnImage",
-                     {"--main-class", "probe.Probe", "--icon", "{out}/notes.jar", "-o", "{out}/Probe.app", "{jar}"},
-                     1,
-                     "{out}/notes.jar is not an icon: it is not a PNG, SVG or XPM image"},
-        BadInputCase{"IconPngCutShort",
-                     {"--main-class", "probe.Probe", "--icon", "{out}/cut.png", "-o", "{out}/Probe.app", "{jar}"},
-                     1,
-                     "{out}/cut.png is not an icon: its PNG header is cut short or damaged"},
-        BadInputCase{"IconPngWithJunkAfterItsHeader",
-                     {"--main-class", "probe.Probe", "--icon", "{out}/junk.png", "-o", "{out}/Probe.app", "{jar}"},
-                     1,
-                     "{out}/junk.png is not an icon: its PNG image data is cut short or damaged"},
-        BadInputCase{"IconPngWithDamagedImageData",
-                     {"--main-class", "probe.Probe", "--icon", "{out}/damaged.png", "-o", "{out}/Probe.app", "{jar}"},
-                     1,
-                     "{out}/damaged.png is not an icon: its PNG image data is cut short or damaged"},
-        BadInputCase{"IconXmlButNotSvg",
-                     {"--main-class", "probe.Probe", "--icon", "{out}/page.svg", "-o", "{out}/Probe.app", "{jar}"},
-                     1,
-                     "{out}/page.svg is not an icon: it is XML but not an SVG image"},
-        BadInputCase{"ExistingDesktopEntryWithoutForce",
-                     {"--main-class", "probe.Probe", "--desktop-entry", "{out}/Existing.desktop", "-o",
-                      "{out}/Probe.app", "{jar}"},
-                     1,
-                     "{out}/Existing.desktop exists; --force replaces it"},
-        BadInputCase{"UnknownOption", {"--colour"}, 2, "unknown option --colour"},
-        BadInputCase{"DocumentTypeWithoutExtensionsOrMimeTypes",
-                     {"--main-class", "probe.Probe", "--document-type", "Text:", "-o", "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--document-type takes NAME:EXTS[:MIMES[:ROLE]]"},
-        BadInputCase{
+        RefusedCase{"ExistingDestinationWithoutForce",
+                    {"--main-class", "probe.Probe", "-o", "{out}/Existing.app", "{jar}"},
+                    1,
+                    "{out}/Existing.app exists; --force replaces it"},
+        RefusedCase{"MainJarNamesNoMainClass",
+                    {"--main-jar", "{modjar}", "-o", "{out}/Probe.app"},
+                    1,
+                    "{modjar} names no Main-Class in its manifest"},
+        RefusedCase{"IconNotAnImage",
+                    {"--main-class", "probe.Probe", "--icon", "{out}/notes.jar", "-o", "{out}/Probe.app", "{jar}"},
+                    1,
+                    "{out}/notes.jar is not an icon: it is not a PNG, SVG or XPM image"},
+        RefusedCase{"IconPngCutShort",
+                    {"--main-class", "probe.Probe", "--icon", "{out}/cut.png", "-o", "{out}/Probe.app", "{jar}"},
+                    1,
+                    "{out}/cut.png is not an icon: its PNG header is cut short or damaged"},
+        RefusedCase{"IconPngWithJunkAfterItsHeader",
+                    {"--main-class", "probe.Probe", "--icon", "{out}/junk.png", "-o", "{out}/Probe.app", "{jar}"},
+                    1,
+                    "{out}/junk.png is not an icon: its PNG image data is cut short or damaged"},
+        RefusedCase{"IconPngWithDamagedImageData",
+                    {"--main-class", "probe.Probe", "--icon", "{out}/damaged.png", "-o", "{out}/Probe.app", "{jar}"},
+                    1,
+                    "{out}/damaged.png is not an icon: its PNG image data is cut short or damaged"},
+        RefusedCase{"IconXmlButNotSvg",
+                    {"--main-class", "probe.Probe", "--icon", "{out}/page.svg", "-o", "{out}/Probe.app", "{jar}"},
+                    1,
+                    "{out}/page.svg is not an icon: it is XML but not an SVG image"},
+        RefusedCase{"ExistingDesktopEntryWithoutForce",
+                    {"--main-class", "probe.Probe", "--desktop-entry", "{out}/Existing.desktop", "-o",
+                     "{out}/Probe.app", "{jar}"},
+                    1,
+                    "{out}/Existing.desktop exists; --force replaces it"},
+        RefusedCase{"UnknownOption", {"--colour"}, 2, "unknown option --colour"},
+        RefusedCase{"DocumentTypeWithoutExtensionsOrMimeTypes",
+                    {"--main-class", "probe.Probe", "--document-type", "Text:", "-o", "{out}/Probe.app", "{jar}"},
+                    2,
+                    "--document-type takes NAME:EXTS[:MIMES[:ROLE]]"},
+        RefusedCase{
             "DocumentTypeWithAnUnknownMediaType",
             {"--main-class", "probe.Probe", "--document-type", "Text:txt:txt/plain", "-o", "{out}/Probe.app", "{jar}"},
             2,
             "--document-type: txt/plain is not a MIME type"},
-        BadInputCase{
+        RefusedCase{
             "DesktopEntryNotNamedDotDesktop",
             {"--main-class", "probe.Probe", "--desktop-entry", "{out}/probe.txt", "-o", "{out}/Probe.app", "{jar}"},
             2,
             "--desktop-entry takes a file name ending in .desktop"},
-        BadInputCase{"TerminalWithoutDesktopEntry",
-                     {"--main-class", "probe.Probe", "--terminal", "-o", "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--terminal and --no-terminal need --desktop-entry, --install or --package"},
-        BadInputCase{"WindowClassWithoutDesktopEntry",
-                     {"--main-class", "probe.Probe", "--window-class", "Probe", "-o", "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--category, --comment and --window-class need --desktop-entry, --install or --package"},
-        BadInputCase{"WindowClassWithAControlCharacter",
-                     {"--main-class", "probe.Probe", "--desktop-entry", "{out}/probe.desktop", "--window-class",
-                      "Probe\nExec=/bin/sh", "-o", "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--window-class takes UTF-8 text without control characters"},
-        BadInputCase{"InstallWithoutIdentifier",
-                     {"--main-class", "probe.Probe", "--install", "-o", "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App"},
-        BadInputCase{
+        RefusedCase{"TerminalWithoutDesktopEntry",
+                    {"--main-class", "probe.Probe", "--terminal", "-o", "{out}/Probe.app", "{jar}"},
+                    2,
+                    "--terminal and --no-terminal need --desktop-entry, --install or --package"},
+        RefusedCase{"WindowClassWithoutDesktopEntry",
+                    {"--main-class", "probe.Probe", "--window-class", "Probe", "-o", "{out}/Probe.app", "{jar}"},
+                    2,
+                    "--category, --comment and --window-class need --desktop-entry, --install or --package"},
+        RefusedCase{"WindowClassWithAControlCharacter",
+                    {"--main-class", "probe.Probe", "--desktop-entry", "{out}/probe.desktop", "--window-class",
+                     "Probe\nExec=/bin/sh", "-o", "{out}/Probe.app", "{jar}"},
+                    2,
+                    "--window-class takes UTF-8 text without control characters"},
+        RefusedCase{"InstallWithoutIdentifier",
+                    {"--main-class", "probe.Probe", "--install", "-o", "{out}/Probe.app", "{jar}"},
+                    2,
+                    "--install needs an --identifier of letters, digits, '.', '-' and '_', such as com.example.App"},
+        RefusedCase{
             "NoEntryPoint", {"-o", "{out}/Probe.app", "{jar}"}, 2, "give one of --main-class, --main-jar and --module"},
-        BadInputCase{
+        RefusedCase{
             "TwoRuntimes",
             {"--main-class", "probe.Probe", "--jlink", "--runtime-copy", "{out}", "-o", "{out}/Probe.app", "{jar}"},
             2,
             "--runtime-copy and --jlink exclude each other"},
-        BadInputCase{"NotAnAppName",
-                     {"--main-class", "probe.Probe", "-o", "{out}/Probe", "{jar}"},
-                     2,
-                     "the bundle's name must end in .app"},
-        BadInputCase{
+        RefusedCase{"NotAnAppName",
+                    {"--main-class", "probe.Probe", "-o", "{out}/Probe", "{jar}"},
+                    2,
+                    "the bundle's name must end in .app"},
+        RefusedCase{
             "TrainingTimeNotWholeSeconds",
             {"--main-class", "probe.Probe", "--archive", "--archive-time", "1.5", "-o", "{out}/Probe.app", "{jar}"},
             2,
             "--archive-time takes whole seconds from 1 to 86400"},
-        BadInputCase{"MaximumVersionNotAMajorVersion",
-                     {"--main-class", "probe.Probe", "--jvm-max-version", "21+", "-o", "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--jvm-max-version takes a major Java version, such as 21"},
-        BadInputCase{"MaximumVersionBelowJvmVersion",
-                     {"--main-class", "probe.Probe", "--jvm-max-version", "17", "--jvm-version", "1.21+", "-o",
-                      "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--jvm-max-version must be at least 21, the major version of --jvm-version"},
-        BadInputCase{"MaximumVersionBelowTheLaunchersMinimum",
-                     {"--main-class", "probe.Probe", "--jvm-max-version", "6", "-o", "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--jvm-max-version must be at least 7"},
+        RefusedCase{"MaximumVersionNotAMajorVersion",
+                    {"--main-class", "probe.Probe", "--jvm-max-version", "21+", "-o", "{out}/Probe.app", "{jar}"},
+                    2,
+                    "--jvm-max-version takes a major Java version, such as 21"},
+        RefusedCase{"MaximumVersionBelowJvmVersion",
+                    {"--main-class", "probe.Probe", "--jvm-max-version", "17", "--jvm-version", "1.21+", "-o",
+                     "{out}/Probe.app", "{jar}"},
+                    2,
+                    "--jvm-max-version must be at least 21, the major version of --jvm-version"},
+        RefusedCase{"MaximumVersionBelowTheLaunchersMinimum",
+                    {"--main-class", "probe.Probe", "--jvm-max-version", "6", "-o", "{out}/Probe.app", "{jar}"},
+                    2,
+                    "--jvm-max-version must be at least 7"},
         // Version texts the launcher would read otherwise than the tool, or
         // not at all: each would have made a bundle that never starts, or
         // starts on any Java.
-        BadInputCase{"JvmVersionWithBlankAboveTheMaximum",
-                     {"--main-class", "probe.Probe", "--jvm-version", " 21", "--jvm-max-version", "17", "-o",
-                      "{out}/Probe.app", "{jar}"},
-                     2,
-                     kJvmVersionForm},
-        BadInputCase{"JvmVersionWithPrefix",
-                     {"--main-class", "probe.Probe", "--jvm-version", "java21", "-o", "{out}/Probe.app", "{jar}"},
-                     2,
-                     kJvmVersionForm},
-        BadInputCase{
+        RefusedCase{"JvmVersionWithBlankAboveTheMaximum",
+                    {"--main-class", "probe.Probe", "--jvm-version", " 21", "--jvm-max-version", "17", "-o",
+                     "{out}/Probe.app", "{jar}"},
+                    2,
+                    kJvmVersionForm},
+        RefusedCase{"JvmVersionWithPrefix",
+                    {"--main-class", "probe.Probe", "--jvm-version", "java21", "-o", "{out}/Probe.app", "{jar}"},
+                    2,
+                    kJvmVersionForm},
+        RefusedCase{
             "JvmVersionInArabicIndicDigits",
             {"--main-class", "probe.Probe", "--jvm-version", "\xd9\xa2\xd9\xa1", "-o", "{out}/Probe.app", "{jar}"},
             2,
             kJvmVersionForm},
-        BadInputCase{
+        RefusedCase{
             "JvmVersionOfTwentyNines",
             {"--main-class", "probe.Probe", "--jvm-version", "99999999999999999999", "-o", "{out}/Probe.app", "{jar}"},
             2,
             "--jvm-version names a Java version above 999, the newest it takes"},
-        BadInputCase{"JvmVersionRangeEndingBelowItsStart",
-                     {"--main-class", "probe.Probe", "--jvm-version", "21..17", "-o", "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--jvm-version ends its range below its start"},
-        BadInputCase{"JvmVersionBelowTheLaunchersMinimum",
-                     {"--main-class", "probe.Probe", "--jvm-version", "1.6", "-o", "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--jvm-version names Java 6; the oldest Java the launcher starts is 7"},
-        BadInputCase{"MaximumVersionBeyondTheNewest",
-                     {"--main-class", "probe.Probe", "--jvm-max-version", "1000", "-o", "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--jvm-max-version takes a major Java version up to 999"},
-        BadInputCase{"ArchiveWithSharingTurnedOff",
-                     {"--main-class", "probe.Probe", "--archive", "--jvm-option", "-Xshare:off", "-o",
-                      "{out}/Probe.app", "{jar}"},
-                     2,
-                     "--archive makes its own class-data options: leave out -Xshare:off"}),
+        RefusedCase{"JvmVersionRangeEndingBelowItsStart",
+                    {"--main-class", "probe.Probe", "--jvm-version", "21..17", "-o", "{out}/Probe.app", "{jar}"},
+                    2,
+                    "--jvm-version ends its range below its start"},
+        RefusedCase{"JvmVersionBelowTheLaunchersMinimum",
+                    {"--main-class", "probe.Probe", "--jvm-version", "1.6", "-o", "{out}/Probe.app", "{jar}"},
+                    2,
+                    "--jvm-version names Java 6; the oldest Java the launcher starts is 7"},
+        RefusedCase{"MaximumVersionBeyondTheNewest",
+                    {"--main-class", "probe.Probe", "--jvm-max-version", "1000", "-o", "{out}/Probe.app", "{jar}"},
+                    2,
+                    "--jvm-max-version takes a major Java version up to 999"},
+        RefusedCase{"ArchiveWithSharingTurnedOff",
+                    {"--main-class", "probe.Probe", "--archive", "--jvm-option", "-Xshare:off", "-o", "{out}/Probe.app",
+                     "{jar}"},
+                    2,
+                    "--archive makes its own class-data options: leave out -Xshare:off"}),
     [](const auto& p) { return p.param.name; });
 
 struct FileSystemCase {
@@ -253,12 +225,9 @@ TEST_P(UnwritableFileSystem, FailsWithItsReasonAndLeavesTheOldBundleAlone) {
                        javaFixture("probe.jar").string(),
                        GetParam().mount};
   const auto result = run(unshare, options);
-  std::string message = GetParam().message;
-  for (const auto& [name, value] :
-       {std::pair<std::string, std::string>{"{dir}", tmp().string()},
-        std::pair<std::string, std::string>{"{launcher}", (fs::path(MAKE_BUNDLE_PARTS) / "launcher").string()}}) {
-    if (const auto at = message.find(name); at != std::string::npos) message.replace(at, name.size(), value);
-  }
+  const std::string message = test_support::substituted(
+      GetParam().message,
+      {{"{dir}", tmp().string()}, {"{launcher}", (fs::path(MAKE_BUNDLE_PARTS) / "launcher").string()}});
   EXPECT_EQ(result.err, "make-bundle: " + message + "\n");
   EXPECT_EQ(result.out, "status 1\nProbe.app\nold\n");
 }
