@@ -1,7 +1,9 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "runtime_error.hpp"
 #include "squashfs_image.hpp"
@@ -15,9 +17,9 @@ class MountError : public RuntimeError {
   using RuntimeError::RuntimeError;
 };
 
-// The image mounted read-only at a folder, served by a thread of the
+// The image mounted read-only at a folder, served by threads of the
 // runtime's own until the mount goes: libfuse's low-level session over
-// libsquashfuse's operations.
+// libsquashfuse's operations, files' data read by each thread on its own.
 class FuseMount {
  public:
   // Throws MountError when libfuse cannot mount it.
@@ -29,11 +31,14 @@ class FuseMount {
   FuseMount& operator=(const FuseMount&) = delete;
 
  private:
-  void serve();
+  void serve(sqfs* reader);
+  void stop() noexcept;
 
   fuse_session* session_ = nullptr;
   system::Descriptor wakeup_;
-  std::thread server_;
+  // libsquashfuse's state for everything but files' data.
+  std::mutex shared_;
+  std::vector<std::thread> servers_;
 };
 
 }  // namespace appimage

@@ -40,6 +40,33 @@ std::string_view superBlockProblem(int fd, std::uint64_t offset, std::uint64_t f
   return {};
 }
 
+// libsquashfuse keeps one decompressed data block and three fragment
+// blocks. The kernel asks for a mapped library's or archive's pages in pieces
+// smaller than a block and interleaved across files, so each piece would
+// decompress its whole block again; a Java start reads its runtime that way.
+// About 4 MiB of blocks are kept instead.
+bool enlargeBlockCaches(sqfs& fs) {
+  constexpr std::size_t kCachedBytes = std::size_t{4} << 20U;
+  const std::size_t blocks = std::max<std::size_t>(kCachedBytes / std::max<std::uint32_t>(fs.sb.block_size, 1), 8);
+  sqfs_cache data{};
+  sqfs_cache fragments{};
+  if (sqfs_block_cache_init(&data, blocks) != SQFS_OK) return false;
+  if (sqfs_block_cache_init(&fragments, blocks) != SQFS_OK) {
+    sqfs_cache_destroy(&data);
+    return false;
+  }
+  sqfs_cache_destroy(&fs.data_cache);
+  fs.data_cache = data;
+  sqfs_cache_destroy(&fs.frag_cache);
+  fs.frag_cache = fragments;
+  return true;
+}
+
+void destroyReader(sqfs* fs) {
+  sqfs_destroy(fs);
+  std::free(fs);
+}
+
 std::string initProblem(sqfs_err error, sqfs& fs) {
   switch (error) {
     case SQFS_BADVERSION: {
@@ -82,6 +109,11 @@ SquashfsImage::SquashfsImage(int fd, std::uint64_t offset, std::uint64_t fileSiz
     std::free(state);
     throw RuntimeError(problem);
   }
+  if (!enlargeBlockCaches(state->fs)) {
+    sqfs_destroy(&state->fs);
+    std::free(state);
+    throw RuntimeError("out of memory");
+  }
   if (sqfs_ll_init(state) != SQFS_OK) {
     sqfs_destroy(&state->fs);
     std::free(state);
@@ -91,6 +123,19 @@ SquashfsImage::SquashfsImage(int fd, std::uint64_t offset, std::uint64_t fileSiz
 }
 
 SquashfsImage::~SquashfsImage() = default;
+
+SquashfsImage::Reader SquashfsImage::newReader() const {
+  const sqfs& image = state_->fs;
+  auto* fs = static_cast<sqfs*>(std::calloc(1, sizeof(sqfs)));
+  if (fs == nullptr) throw RuntimeError("out of memory");
+  if (sqfs_init(fs, image.fd, image.offset) != SQFS_OK) {
+    std::free(fs);
+    throw RuntimeError("the SquashFS image cannot be read again");
+  }
+  Reader reader(fs, destroyReader);
+  if (!enlargeBlockCaches(*fs)) throw RuntimeError("out of memory");
+  return reader;
+}
 
 std::optional<ImageEntry> SquashfsImage::find(const ImagePath& path) {
   sqfs* fs = &state_->fs;

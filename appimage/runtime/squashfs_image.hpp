@@ -39,6 +39,12 @@ class SquashfsImage {
 
   [[nodiscard]] sqfs_ll* lowLevel() const { return state_.get(); }
 
+  // A reader of the same image with block caches of its own, for a thread
+  // that reads files' data while another uses lowLevel(): libsquashfuse's
+  // state is not shared between threads.
+  using Reader = std::unique_ptr<sqfs, void (*)(sqfs*)>;
+  [[nodiscard]] Reader newReader() const;
+
   // The entry at the path, following no link; nothing when there is none.
   std::optional<ImageEntry> find(const ImagePath& path);
   std::string linkTarget(ImageEntry& link);

@@ -313,6 +313,11 @@ void wake(int wakeup) {
   }
 }
 
+void setNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) fail("fcntl", errno);
+}
+
 bool waitReadable(int fd, int wakeup) {
   pollfd watched[] = {{fd, POLLIN, 0}, {wakeup, POLLIN, 0}};
   for (;;) {

@@ -95,6 +95,9 @@ void setMode(int fd, mode_t mode);
 // A descriptor that wake makes readable, to stop a thread waiting below.
 Descriptor makeWakeup();
 void wake(int wakeup);
+// Reads from fd answer EAGAIN instead of waiting, for a descriptor that
+// several threads read once it polls readable.
+void setNonBlocking(int fd);
 // Waits until fd has something to read: true; or until wakeup is woken,
 // or fd is closed at the other end: false.
 bool waitReadable(int fd, int wakeup);

@@ -18,10 +18,12 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/files.hpp"
@@ -247,6 +249,63 @@ INSTANTIATE_TEST_SUITE_P(Modes, AppImageRun,
                                          RunCase{"extract_variable", Mode::extractVariable},
                                          RunCase{"without_fuse_device", Mode::withoutFuseDevice}),
                          [](const auto& row) { return row.param.name; });
+
+// An AppRun that copies every file of usr/share/data to $RECORD's folder
+// twice, all copies at once, the second round in the opposite order, so
+// that the server's threads read interleaved blocks of many files.
+const std::string kCopyingAppRun =
+    "#!/bin/sh\n"
+    "out=$(dirname \"$RECORD\")\n"
+    "cd \"$APPDIR/usr/share/data\" || exit 1\n"
+    "for name in *; do cat \"$name\" > \"$out/a.$name\" & done\n"
+    "for name in $(ls -r); do cat \"$name\" > \"$out/b.$name\" & done\n"
+    "wait\n";
+
+// Files of every size the image stores differently: inside a fragment, a
+// block and a fragment, many blocks; some that compress, some that do not.
+std::vector<std::pair<std::string, std::string>> dataFiles() {
+  std::mt19937 random(31);
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::size_t size : {1UL, 3000UL, 4096UL, 70000UL, 131072UL, 200001UL, 1048576UL, 3000017UL}) {
+    std::string noise(size, '\0');
+    for (auto& byte : noise) byte = static_cast<char>(random());
+    std::string text;
+    while (text.size() < size) text += "line " + std::to_string(text.size()) + " of a text that compresses\n";
+    text.resize(size);
+    files.emplace_back("noise-" + std::to_string(size), noise);
+    files.emplace_back("text-" + std::to_string(size), text);
+  }
+  return files;
+}
+
+// Many readers at once get every byte of every file, in images of small and
+// large blocks, and the mount goes when the application ends.
+TEST_F(AppImageTest, ServesEveryByteToManyReadersAtOnce) {
+  if (const auto problem = fuseProblem()) GTEST_SKIP() << *problem;
+  const auto files = dataFiles();
+  for (const std::string blockSize : {"4K", "128K", "1M"}) {
+    SCOPED_TRACE("block size " + blockSize);
+    const fs::path appDir = temp.path() / ("AppDir-" + blockSize);
+    makeAppDir(appDir, kCopyingAppRun);
+    for (const auto& [name, bytes] : files) test_support::writeBytes(appDir / "usr/share/data" / name, bytes);
+    const auto file =
+        appImage(temp.path() / "Test.AppImage", squashfsImage(appDir, temp.path() / "image.sqfs", {"-b", blockSize}));
+    fs::remove_all(output());
+    fs::create_directories(output());
+
+    const auto result = test_support::run(file, options());
+    if (result.err.find(kMountRefused) != std::string::npos) GTEST_SKIP() << result.err;
+
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const auto& [name, bytes] : files) {
+      for (const std::string round : {"a.", "b."}) {
+        EXPECT_TRUE(test_support::readFile(output() / (round + name)) == bytes) << round << name << " differs";
+      }
+    }
+    EXPECT_EQ(mountsBelow(temp.path()), std::vector<std::string>{});
+    EXPECT_EQ(test_support::entries(temporary()), std::vector<std::string>{});
+  }
+}
 
 // Whether the process is running (not ended, nor ended and not yet reaped).
 bool running(const std::string& pid) {
