@@ -40,6 +40,12 @@ struct FileDialogRequest {
   std::atomic<bool> done{false};
 };
 
+// Whether the panels' toolkit has started in this process. Until it has, no
+// receiver's processNextEvent is called: it may start AWT, whose first
+// connection to the X server would race with GTK's, and both would wait for
+// ever.
+std::atomic<bool> toolkitStarted{false};
+
 OSAccess* delegate() noexcept { return std::atomic_ref(gOSAccess).load(std::memory_order_acquire); }
 
 void runDialogTask(FileDialogRequest& request) noexcept {
@@ -74,6 +80,7 @@ void runDialogTask(FileDialogRequest& request) noexcept {
     // The waiting thread goes on as soon as the user has answered; taking
     // the panel down is left to this thread, and the filter is not asked
     // again after the answer.
+    options.started = [] { toolkitStarted.store(true, std::memory_order_release); };
     options.answered = [&request](const std::optional<std::string>& path) {
       if (path) request.resultPath = platform::OwnedString::withFileSystemRepresentation(*path);
       request.done.store(true, std::memory_order_release);
@@ -85,8 +92,8 @@ void runDialogTask(FileDialogRequest& request) noexcept {
   if (!request.done.load(std::memory_order_relaxed)) request.done.store(true, std::memory_order_release);
 }
 
-// The receiver's processNextEvent, called while the caller waits. Once it has
-// thrown, it is not called again: no JNI call may follow a pending exception,
+// The receiver's processNextEvent, called while the caller waits once the
+// panels' toolkit has started. Once it has thrown, it is not called again: no JNI call may follow a pending exception,
 // which reaches Java when doFileDialog returns.
 class EventPump final {
  public:
@@ -97,7 +104,7 @@ class EventPump final {
 
   void waitOnePass() {
     std::this_thread::sleep_for(kPollInterval);
-    if (method_ == nullptr || thrown_) return;
+    if (!toolkitStarted.load(std::memory_order_acquire) || method_ == nullptr || thrown_) return;
     env_->CallVoidMethod(receiver_, method_);
     thrown_ = env_->ExceptionCheck() != JNI_FALSE;
   }

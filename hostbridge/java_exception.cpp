@@ -1,9 +1,8 @@
 #include "java_exception.hpp"
 
-#include <cstdlib>
-
 #include "main_thread.hpp"
 #include "platform/call_stack.hpp"
+#include "platform/environment.hpp"
 #include "platform/exception.hpp"
 #include "platform/format.hpp"
 #include "platform/system_log.hpp"
@@ -12,7 +11,7 @@ namespace hostbridge {
 namespace {
 
 // Set to any value, the empty string included; read at every check.
-bool isSet(const char* variable) { return std::getenv(variable) != nullptr; }
+bool isSet(const char* variable) { return platform::environmentVariable(variable).has_value(); }
 
 }  // namespace
 

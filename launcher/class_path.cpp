@@ -113,7 +113,8 @@ void chooseLaunchMode(LaunchState& state, OptionLists options) {
 
 std::optional<platform::TemporaryFile> tmpFile() {
   const auto pathTemplate = platform::appendPathComponent(platform::temporaryDirectory(), "jnlpFile.XXXXXX.jnlp");
-  auto file = platform::TemporaryFile::create(pathTemplate, 5);
+  int error = 0;
+  auto file = platform::TemporaryFile::create(pathTemplate, 5, error);
   if (!file) Log("Error while creating tmp file");
   return file;
 }

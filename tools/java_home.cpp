@@ -76,9 +76,7 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
   }
 
-  const auto folders =
-      jvm_catalog::scanFolders(std::getenv("JAVA_HOME_SCAN_DIRS"), std::getenv("HOME"), std::getenv("JAVA_HOME"));
-  const auto homes = selectHomes(jvm_catalog::findHomes(folders), options->spec);
+  const auto homes = selectHomes(jvm_catalog::findHomes(jvm_catalog::environmentScanFolders()), options->spec);
   if (options->verbose) printList(homes);
   if (homes.empty()) {
     if (options->spec) {

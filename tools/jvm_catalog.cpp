@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/environment.hpp"
 #include "platform/java_release.hpp"
 
 namespace jvm_catalog {
@@ -205,6 +206,14 @@ std::vector<fs::path> scanFolders(const char* overrideList, const char* homeDire
   }
   if (javaHome != nullptr && *javaHome != '\0') folders.emplace_back(javaHome);
   return folders;
+}
+
+std::vector<fs::path> environmentScanFolders() {
+  const auto overrideList = platform::environmentVariable("JAVA_HOME_SCAN_DIRS");
+  const auto homeDirectory = platform::environmentVariable("HOME");
+  const auto javaHome = platform::environmentVariable("JAVA_HOME");
+  const auto text = [](const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; };
+  return scanFolders(text(overrideList), text(homeDirectory), text(javaHome));
 }
 
 std::vector<Home> findHomes(const std::vector<fs::path>& folders) {

@@ -60,6 +60,10 @@ std::optional<Home> readHome(const std::filesystem::path& folder);
 std::vector<std::filesystem::path> scanFolders(const char* overrideList, const char* homeDirectory,
                                                const char* javaHome);
 
+// The folders to scan for this process: scanFolders of its variables
+// JAVA_HOME_SCAN_DIRS, HOME and JAVA_HOME.
+std::vector<std::filesystem::path> environmentScanFolders();
+
 // Every home that is one of `folders` or a direct child of one, each once
 // however many paths lead to it, highest version first (ties by path).
 // Folders that are missing or unreadable are skipped.

@@ -31,18 +31,19 @@ ScratchFolder::~ScratchFolder() {
 }
 
 MemoryFile::MemoryFile(const std::filesystem::path& linkPath)
-    : file_(::memfd_create(linkPath.filename().c_str(), MFD_CLOEXEC)) {
-  if (file_.get() < 0) fail("memfd_create");
+    : fd_(::memfd_create(linkPath.filename().c_str(), MFD_CLOEXEC)) {
+  if (fd_ < 0) fail("memfd_create");
   std::filesystem::create_directories(linkPath.parent_path());
-  std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(file_.get()), linkPath);
+  std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(fd_), linkPath);
 }
 
+MemoryFile::~MemoryFile() { ::close(fd_); }
+
 void MemoryFile::replace(std::string_view bytes) const {
-  if (::ftruncate(file_.get(), 0) != 0) fail("ftruncate");
+  if (::ftruncate(fd_, 0) != 0) fail("ftruncate");
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t count =
-        ::pwrite(file_.get(), bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+    const ssize_t count = ::pwrite(fd_, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
     if (count <= 0) fail("pwrite");
     written += static_cast<std::size_t>(count);
   }

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/detail/file_descriptor.hpp"
-
 namespace fuzz {
 
 // A folder of the process's own under the temporary folder, removed with all
@@ -32,11 +30,14 @@ class ScratchFolder {
 class MemoryFile {
  public:
   explicit MemoryFile(const std::filesystem::path& linkPath);
+  ~MemoryFile();
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
 
   void replace(std::string_view bytes) const;
 
  private:
-  platform::detail::FileDescriptor file_;
+  int fd_;
 };
 
 // Fuzz.app in the folder, its Info.plist a memory file; the executable's

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "hostbridge.h"
+#include "main_thread.hpp"
 #include "os_access.hpp"
 #include "platform/file_panel.hpp"
 #include "platform/testing/file_panel.hpp"
@@ -212,6 +213,43 @@ TEST_F(DialogHandOff, HundredCallersAtOnceEachGetTheirOwnAnswerOneDialogAtATime)
     EXPECT_GT(receivers[index].events.load(), 0) << "each caller handles its own events while it waits";
   }
   EXPECT_EQ(gOSAccess->filter(), nullptr) << "the delegate keeps no filter once the dialogs have ended";
+}
+
+// Answers once its caller has handled an event, so that a dialog stays open
+// until processNextEvent has been called.
+FakeObject* eventsAwaited = nullptr;
+
+std::optional<std::string> panelAwaitingEvents(const platform::FilePanelOptions& options) {
+  for (int waited = 0; waited < 5000 && eventsAwaited->events.load() == 0; ++waited) std::this_thread::sleep_for(1ms);
+  std::optional<std::string> chosen = options.nameFieldStringValue;
+  if (options.answered) options.answered(chosen);
+  return chosen;
+}
+
+// Until the panels' toolkit has started, a waiting caller's processNextEvent
+// is not called: it may start AWT, whose first connection to the X server,
+// made while GTK opens its own, leaves both waiting for ever. The first
+// dialog of the process waits here behind a busy UI thread.
+TEST_F(DialogHandOff, ProcessNextEventWaitsUntilThePanelsToolkitHasStarted) {
+  if (panelsShown.load() != 0) GTEST_SKIP() << "a dialog already started the toolkit in this process";
+  Java_com_moravane_jni_OSAccess_systemTweak(&fakeEnv, nullptr);
+  FakeObject receiver;
+  FakeObject filter;
+  eventsAwaited = &receiver;
+  platform::testing::replaceFilePanel(&panelAwaitingEvents);
+  std::latch uiThreadFree(1);
+  hostbridge::mainThread().dispatchAsync([&uiThreadFree] { uiThreadFree.wait(); });
+  std::optional<std::string> answer;
+  std::thread caller([&] { answer = saveDialog(receiver, filter, "first"); });
+
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(receiver.events.load(), 0) << "processNextEvent was called before the toolkit started";
+  uiThreadFree.count_down();
+  caller.join();
+  platform::testing::replaceFilePanel(&standInPanel);
+
+  EXPECT_EQ(answer, "first");
+  EXPECT_GT(receiver.events.load(), 0) << "processNextEvent is called once the toolkit has started";
 }
 
 // An exception from processNextEvent stays pending until doFileDialog returns

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,17 @@ TEST(SetEnvironmentVariables, AddsNewNamesAtTheEndInOrder) {
     if (std::string(*entry).starts_with("ENVTEST_NEW_")) added.emplace_back(*entry);
   }
   EXPECT_EQ(added, (std::vector<std::string>{"ENVTEST_NEW_2=b", "ENVTEST_NEW_1=a"}));
+}
+
+// Set to the empty string is set: the bridge library's switches are on so.
+TEST(EnvironmentVariable, TellsAnEmptyValueFromNone) {
+  const test_support::SavedEnvironment saved({"ENVTEST_SET", "ENVTEST_EMPTY", "ENVTEST_UNSET"});
+  saved.unsetAll();
+  ::setenv("ENVTEST_SET", "a=b", 1);
+  ::setenv("ENVTEST_EMPTY", "", 1);
+  EXPECT_EQ(platform::environmentVariable("ENVTEST_SET"), "a=b");
+  EXPECT_EQ(platform::environmentVariable("ENVTEST_EMPTY"), "");
+  EXPECT_EQ(platform::environmentVariable("ENVTEST_UNSET"), std::nullopt);
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ struct FilePanelOptions {
   // while; shouldEnable is never called after it. Not called when the panel
   // fails.
   std::function<void(const std::optional<std::string>& chosen)> answered;
+  // Told once the toolkit the panel needs has started, before the panel is
+  // made; not called when it cannot start. Until then another thread must not
+  // start a toolkit on the same display: while GTK opens its display it
+  // holds the X server, and waits for Xlib's process-wide lock, which AWT
+  // holds while it connects to that same server.
+  std::function<void()> started;
 };
 
 // Why no panel can be shown: no display is set, none is there, it does not

@@ -13,8 +13,9 @@ struct FileStatus {
   Kind kind = Kind::other;
   std::uint64_t device = 0;  // with inode, the file whatever its names
   std::uint64_t inode = 0;
-  unsigned owner = 0;  // the user ID
-  unsigned mode = 0;   // the permission bits, 07777 at most
+  unsigned owner = 0;      // the user ID
+  unsigned mode = 0;       // the permission bits, 07777 at most
+  std::uint64_t size = 0;  // in bytes
 };
 
 // The status of what path names, its links followed or, with followLinks

@@ -147,7 +147,10 @@ std::optional<std::string> whyNoFilePanel() {
 }
 
 std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
-  if (const detail::FilePanelStandIn standIn = detail::injectedFilePanel()) return standIn(options);
+  if (const detail::FilePanelStandIn standIn = detail::injectedFilePanel()) {
+    if (options.started) options.started();
+    return standIn(options);
+  }
   NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
   std::optional<std::string> chosen;
   detail::PanelRun run(options);
@@ -155,6 +158,7 @@ std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
   delegate->run = &run;
   try {
     startApplication();
+    if (options.started) options.started();
     NSSavePanel* panel = makePanel(options);
     configure(panel, options);
     [panel setDelegate:delegate];

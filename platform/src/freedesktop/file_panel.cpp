@@ -220,11 +220,15 @@ std::optional<std::string> whyNoFilePanel() {
 }
 
 std::optional<std::string> runFilePanel(const FilePanelOptions& options) {
-  if (const detail::FilePanelStandIn standIn = detail::injectedFilePanel()) return standIn(options);
+  if (const detail::FilePanelStandIn standIn = detail::injectedFilePanel()) {
+    if (options.started) options.started();
+    return standIn(options);
+  }
   if (detail::filePanelGtk() == nullptr) throw Exception("NSInternalInconsistencyException", detail::kGtkMissing);
   if (!startGtk()) {
     throw Exception("NSInternalInconsistencyException", "GTK cannot start: no display is available");
   }
+  if (options.started) options.started();
   const GdkLock lock;
   const ThemeVariant theme(options.appearance);
   PanelRun run(options);

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
 

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "child_start.hpp"
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 
 namespace platform {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "file_descriptor.hpp"
 #include "loadable_library.hpp"
-#include "platform/detail/file_descriptor.hpp"
 #include "small_file.hpp"
 
 namespace platform {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 
 namespace platform::detail {
 namespace {

@@ -29,6 +29,7 @@
 #include "platform/file_moves.hpp"
 #include "platform/file_panel.hpp"
 #include "platform/file_status.hpp"
+#include "platform/file_write.hpp"
 #include "platform/full_screen.hpp"
 #include "platform/java_preferences.hpp"
 #include "platform/library_path.hpp"
@@ -38,6 +39,7 @@
 #include "platform/privileges.hpp"
 #include "platform/process.hpp"
 #include "platform/process_windows.hpp"
+#include "platform/readable_file.hpp"
 #include "platform/standard_folders.hpp"
 #include "platform/string.hpp"
 #include "platform/strings_table.hpp"
@@ -98,20 +100,28 @@ void* DynamicLibrary::symbol(const char* /*name*/) const { unsupported("a librar
 const char* runtimeLibraryName() { return ""; }
 std::optional<std::string> browserPluginRuntimeHome() { unsupported("the browser plug-in's runtime"); }
 
-// environment.hpp
+// environment.hpp (environmentVariable is in unsupported_files.cpp)
 std::vector<std::pair<std::string, std::string>> environmentVariables() { unsupported("the environment"); }
 void setEnvironmentVariables(const std::vector<std::pair<std::string, std::string>>& /*variables*/) {
   unsupported("setting the environment");
 }
 
-// file_copy.hpp, file_lock.hpp and file_moves.hpp: the system's own "not
-// implemented".
+// file_copy.hpp, file_lock.hpp, file_moves.hpp, file_write.hpp and
+// readable_file.hpp: the system's own "not implemented".
 int copyRegularFile(const std::string& /*from*/, const std::string& /*to*/) { return ENOSYS; }
 FileLock::FileLock(std::string /*path*/) : failure_(Failure::open), error_(ENOSYS) {}
 FileLock::~FileLock() = default;
 FileLock::FileLock(FileLock&& other) noexcept : failure_(other.failure_), error_(other.error_) {}
 int renameWithoutReplacing(const std::string& /*from*/, const std::string& /*to*/) { return ENOSYS; }
 int exchangePaths(const std::string& /*first*/, const std::string& /*second*/) { return ENOSYS; }
+int writeFile(const std::string& /*path*/, std::string_view /*bytes*/, unsigned /*mode*/) { return ENOSYS; }
+ReadableFile::ReadableFile(const std::string& /*path*/) : error_(ENOSYS) {}
+ReadableFile::~ReadableFile() = default;
+ReadableFile::ReadableFile(ReadableFile&& other) noexcept : error_(other.error_) {}
+int ReadableFile::read(std::uint64_t /*offset*/, char* /*bytes*/, std::size_t /*length*/, std::size_t& count) const {
+  count = 0;
+  return ENOSYS;
+}
 
 // file_status.hpp: no file can be asked about.
 std::optional<FileStatus> fileStatus(const std::string& /*path*/, bool /*followLinks*/) { return std::nullopt; }
@@ -240,14 +250,23 @@ void systemLog(const std::string& message) { writeStandardError(message); }
 // system_version.hpp (the thresholds are shared/; running_system.hpp)
 std::optional<OperatingSystemVersion> detail::runningOperatingSystemVersion() { unsupported("the system's version"); }
 
-// temporary_file.hpp
-std::optional<TemporaryFile> TemporaryFile::create(const std::string& /*pathTemplate*/, int /*suffixLength*/) {
+// temporary_file.hpp: no file is ever made, so none is there to use.
+std::optional<TemporaryFile> TemporaryFile::create(const std::string& /*pathTemplate*/, int /*suffixLength*/,
+                                                   int& /*error*/) {
   unsupported("a temporary file");
 }
+TemporaryFile::~TemporaryFile() = default;
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)) {}
 std::optional<std::string> TemporaryFile::copyFrom(const std::string& /*sourcePath*/) {
   unsupported("a temporary file");
 }
+int TemporaryFile::setMode(unsigned /*mode*/) { unsupported("a temporary file"); }
+int TemporaryFile::write(std::string_view /*bytes*/) { unsupported("a temporary file"); }
+int TemporaryFile::close() { unsupported("a temporary file"); }
 void TemporaryFile::remove() { unsupported("a temporary file"); }
+std::optional<std::string> createTemporaryFolder(const std::string& /*pathTemplate*/, int& /*error*/) {
+  unsupported("a temporary folder");
+}
 
 // ui_thread.hpp
 class UiThread::Loop {};

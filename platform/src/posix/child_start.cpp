@@ -8,7 +8,7 @@
 #include <csignal>
 
 #include "child_watch.hpp"
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 #include "platform/file_copy.hpp"
 
 namespace platform {

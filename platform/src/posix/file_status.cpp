@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_status_of.hpp"
+
 namespace platform {
 
 namespace {
@@ -19,14 +21,19 @@ FileStatus::Kind kindOf(mode_t mode) {
 
 }  // namespace
 
-std::optional<FileStatus> fileStatus(const std::string& path, bool followLinks) {
-  struct stat status {};
-  if ((followLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) return std::nullopt;
+FileStatus detail::fileStatusOf(const struct stat& status) {
   return FileStatus{.kind = kindOf(status.st_mode),
                     .device = static_cast<std::uint64_t>(status.st_dev),
                     .inode = static_cast<std::uint64_t>(status.st_ino),
                     .owner = static_cast<unsigned>(status.st_uid),
-                    .mode = static_cast<unsigned>(status.st_mode & 07777U)};
+                    .mode = static_cast<unsigned>(status.st_mode & 07777U),
+                    .size = static_cast<std::uint64_t>(status.st_size)};
+}
+
+std::optional<FileStatus> fileStatus(const std::string& path, bool followLinks) {
+  struct stat status {};
+  if ((followLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) return std::nullopt;
+  return detail::fileStatusOf(status);
 }
 
 bool mayExecute(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }

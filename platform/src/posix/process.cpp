@@ -15,7 +15,7 @@
 
 #include "child_start.hpp"
 #include "child_watch.hpp"
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 #include "platform/exception.hpp"
 #include "spawn.hpp"
 #include "utf_conversion.hpp"

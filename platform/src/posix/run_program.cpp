@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "child_start.hpp"
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 #include "platform/environment.hpp"
 #include "platform/exception.hpp"
 #include "platform/process.hpp"

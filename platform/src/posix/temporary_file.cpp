@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
+#include "file_write.hpp"
 #include "small_file.hpp"
 
 namespace platform {
@@ -19,32 +21,46 @@ std::string describe(const std::string& what, const std::string& path, int error
   return what + " \"" + path + "\": " + std::strerror(error);
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+std::vector<char> writable(const std::string& text) {
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back('\0');
+  return buffer;
 }
 
 }  // namespace
 
-std::optional<TemporaryFile> TemporaryFile::create(const std::string& pathTemplate, int suffixLength) {
-  std::vector<char> buffer(pathTemplate.begin(), pathTemplate.end());
-  buffer.push_back('\0');
+std::optional<TemporaryFile> TemporaryFile::create(const std::string& pathTemplate, int suffixLength, int& error) {
+  std::vector<char> buffer = writable(pathTemplate);
   const int fd = ::mkostemps(buffer.data(), suffixLength, O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  return TemporaryFile(std::string(buffer.data()), detail::FileDescriptor(fd));
+  if (fd < 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  error = 0;
+  return TemporaryFile(std::string(buffer.data()), fd);
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+int TemporaryFile::setMode(unsigned mode) { return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0 ? 0 : errno; }
+
+int TemporaryFile::write(std::string_view bytes) { return detail::writeAll(fd_, bytes); }
+
+int TemporaryFile::close() {
+  const int fd = std::exchange(fd_, -1);
+  int error = ::fsync(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
 }
 
 void TemporaryFile::remove() {
   ::unlink(path_.c_str());
-  file_.reset();
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
 std::optional<std::string> TemporaryFile::copyFrom(const std::string& sourcePath) {
@@ -63,8 +79,20 @@ std::optional<std::string> TemporaryFile::copyFrom(const std::string& sourcePath
       if (errno == EINTR) continue;
       return describe("Cannot read", sourcePath, errno);
     }
-    if (!writeAll(file_.get(), chunk, static_cast<std::size_t>(got))) return describe("Cannot write", path_, errno);
+    if (const int error = detail::writeAll(fd_, std::string_view(chunk, static_cast<std::size_t>(got))); error != 0) {
+      return describe("Cannot write", path_, error);
+    }
   }
+}
+
+std::optional<std::string> createTemporaryFolder(const std::string& pathTemplate, int& error) {
+  std::vector<char> buffer = writable(pathTemplate);
+  if (::mkdtemp(buffer.data()) == nullptr) {
+    error = errno;
+    return std::nullopt;
+  }
+  error = 0;
+  return std::string(buffer.data());
 }
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/detail/file_descriptor.hpp"
+#include "file_descriptor.hpp"
 
 namespace platform::detail {
 

@@ -1,11 +1,11 @@
 #include "desktop/desktop_entry.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
 #include "model/tool_error.hpp"
 #include "model/utf8_text.hpp"
+#include "platform/environment.hpp"
 #include "platform/paths.hpp"
 
 namespace make_bundle {
@@ -104,21 +104,16 @@ std::string awtWindowClass(const std::string& mainClass) {
 }
 
 std::filesystem::path userDataHome() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
+  const auto dataHome = platform::environmentVariable("XDG_DATA_HOME");
   // The base directory rules ignore a relative path.
-  return dataHome != nullptr && *dataHome == '/' ? std::filesystem::path(dataHome)
-                                                 : std::filesystem::path(platform::homeDirectory()) / ".local/share";
+  return dataHome && dataHome->starts_with('/') ? std::filesystem::path(*dataHome)
+                                                : std::filesystem::path(platform::homeDirectory()) / ".local/share";
 }
 
 namespace {
 
-std::string environmentValue(const char* name) {
-  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read before any thread starts
-  return value != nullptr ? value : "";
-}
-
 std::vector<std::filesystem::path> folderList(const char* variable, const char* fallback) {
-  std::string list = environmentValue(variable);
+  std::string list = platform::environmentVariable(variable).value_or("");
   if (list.empty()) list = fallback;
   std::vector<std::filesystem::path> folders;
   for (std::size_t start = 0; start <= list.size();) {
@@ -137,7 +132,7 @@ std::vector<std::filesystem::path> systemDataFolders() {
 }
 
 std::filesystem::path userConfigHome() {
-  const std::string configHome = environmentValue("XDG_CONFIG_HOME");
+  const std::string configHome = platform::environmentVariable("XDG_CONFIG_HOME").value_or("");
   return configHome.starts_with('/') ? std::filesystem::path(configHome)
                                      : std::filesystem::path(platform::homeDirectory()) / ".config";
 }

@@ -1,7 +1,6 @@
 #include "desktop/mime_handlers.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "desktop/desktop_entry.hpp"
 #include "model/utf8_text.hpp"
+#include "platform/environment.hpp"
 
 namespace make_bundle {
 
@@ -66,10 +66,9 @@ Groups readGroups(const fs::path& file) {
 }
 
 std::vector<std::string> desktopNames() {
-  const char* current =
-      std::getenv("XDG_CURRENT_DESKTOP");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
+  const std::string current = platform::environmentVariable("XDG_CURRENT_DESKTOP").value_or("");
   std::vector<std::string> names;
-  std::string_view rest = current != nullptr ? current : "";
+  std::string_view rest = current;
   while (!rest.empty()) {
     const auto end = std::min(rest.find(':'), rest.size());
     if (end > 0) names.push_back(asciiLowerCase(rest.substr(0, end)));

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/detail/file_descriptor.hpp"
+#include "platform/readable_file.hpp"
 
 namespace make_bundle {
 
@@ -18,7 +18,7 @@ class InputFile {
   // cannot be opened or is not a regular file.
   InputFile(const std::filesystem::path& path, const std::string& what);
 
-  [[nodiscard]] std::uint64_t size() const { return size_; }
+  [[nodiscard]] std::uint64_t size() const { return file_.status().size; }
 
   // The bytes at offset, as many as the file holds up to length. Throws
   // InputError when the file cannot be read there.
@@ -27,8 +27,7 @@ class InputFile {
  private:
   std::filesystem::path path_;
   std::string what_;
-  platform::detail::FileDescriptor file_;
-  std::uint64_t size_ = 0;
+  platform::ReadableFile file_;
 };
 
 }  // namespace make_bundle

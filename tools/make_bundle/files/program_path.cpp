@@ -1,11 +1,11 @@
 #include "files/program_path.hpp"
 
 #include <chrono>
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
 #include "model/tool_error.hpp"
+#include "platform/environment.hpp"
 #include "platform/exception.hpp"
 #include "platform/file_status.hpp"
 #include "platform/process.hpp"
@@ -15,8 +15,8 @@ namespace make_bundle {
 namespace fs = std::filesystem;
 
 std::optional<fs::path> findOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
-  std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  const std::string path = platform::environmentVariable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+  std::string_view folders = path;
   while (!folders.empty()) {
     const auto end = std::min(folders.find(':'), folders.size());
     const fs::path folder(folders.substr(0, end));

@@ -1,21 +1,16 @@
 #include "files/staged_file.hpp"
 
-#include <fcntl.h>
-#include <stdlib.h>  // NOLINT(modernize-deprecated-headers): mkostemp is declared here only
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <utility>
-#include <vector>
 
 #include "files/leftovers.hpp"
-#include "files/write_file.hpp"
 #include "model/tool_error.hpp"
 #include "platform/file_moves.hpp"
 #include "platform/file_status.hpp"
+#include "platform/temporary_file.hpp"
 
 namespace make_bundle {
 
@@ -24,25 +19,24 @@ namespace fs = std::filesystem;
 namespace {
 
 // What others may read, as a file in a shared applications folder must be;
-// mkostemp makes it private.
-constexpr mode_t kReadableByAll = 0644;
+// a temporary file is made private.
+constexpr unsigned kReadableByAll = 0644;
 
 }  // namespace
 
 StagedFile::StagedFile(fs::path destination, std::string_view bytes) : destination_(std::move(destination)) {
   const auto parent = destination_.parent_path().empty() ? fs::path(".") : destination_.parent_path();
-  const std::string pattern = stagingPattern(destination_);
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd < 0) throw InputError("cannot write in " + parent.string() + ": " + std::strerror(errno));
-  path_ = buffer.data();
-  try {
-    ::fchmod(fd, kReadableByAll);
-    writeAndClose(fd, path_, bytes);
-  } catch (...) {
-    ::unlink(path_.c_str());
-    throw;
+  int error = 0;
+  auto file = platform::TemporaryFile::create(stagingPattern(destination_), 0, error);
+  if (!file) throw InputError("cannot write in " + parent.string() + ": " + std::strerror(error));
+  path_ = file->path();
+  file->setMode(kReadableByAll);
+  error = file->write(bytes);
+  // Whole on the disk before it can be moved into place.
+  if (const int closing = file->close(); error == 0) error = closing;
+  if (error != 0) {
+    file->remove();
+    throw InputError("cannot write " + path_.string() + ": " + std::strerror(error));
   }
 }
 
@@ -53,7 +47,8 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
       exchanged_(std::exchange(other.exchanged_, false)) {}
 
 StagedFile::~StagedFile() {
-  if (!path_.empty() && !placed_) ::unlink(path_.c_str());
+  std::error_code ignored;
+  if (!path_.empty() && !placed_) fs::remove(path_, ignored);
 }
 
 void StagedFile::moveIntoPlace(bool replace) {
@@ -77,7 +72,11 @@ void StagedFile::moveIntoPlace(bool replace) {
 }
 
 void StagedFile::takeBack() noexcept {
-  if (placed_ && ::rename(destination_.c_str(), path_.c_str()) == 0) placed_ = false;
+  if (placed_) {
+    std::error_code error;
+    fs::rename(destination_, path_, error);
+    if (!error) placed_ = false;
+  }
   if (exchanged_ && platform::exchangePaths(path_, destination_) == 0) {
     exchanged_ = false;
   }

@@ -1,16 +1,14 @@
 #include "files/staging_folder.hpp"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "files/leftovers.hpp"
 #include "model/tool_error.hpp"
 #include "platform/file_moves.hpp"
+#include "platform/temporary_file.hpp"
 
 namespace make_bundle {
 
@@ -26,14 +24,13 @@ void removeQuietly(const std::filesystem::path& path) {
 }  // namespace
 
 StagingFolder::StagingFolder(const std::filesystem::path& destination) : destination_(destination) {
-  const std::string pattern = stagingPattern(destination);
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
+  int error = 0;
+  const auto folder = platform::createTemporaryFolder(stagingPattern(destination), error);
+  if (!folder) {
     const auto parent = destination.parent_path().empty() ? std::filesystem::path(".") : destination.parent_path();
-    throw InputError("cannot write in " + parent.string() + ": " + reason(errno));
+    throw InputError("cannot write in " + parent.string() + ": " + reason(error));
   }
-  path_ = buffer.data();
+  path_ = *folder;
 }
 
 StagingFolder::~StagingFolder() {
@@ -57,7 +54,11 @@ void StagingFolder::moveIntoPlace(bool replace) {
 }
 
 void StagingFolder::takeBack() noexcept {
-  if (placed_ && rename(destination_.c_str(), path_.c_str()) == 0) placed_ = false;
+  if (placed_) {
+    std::error_code error;
+    std::filesystem::rename(destination_, path_, error);
+    if (!error) placed_ = false;
+  }
   if (exchanged_ && platform::exchangePaths(path_, destination_) == 0) {
     exchanged_ = false;
   }

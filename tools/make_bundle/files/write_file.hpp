@@ -10,10 +10,6 @@ namespace make_bundle {
 // naming the file and the system's reason, such as a full file system.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
 
-// The same for a file already open for writing as fd, which is closed in
-// every case.
-void writeAndClose(int fd, const std::filesystem::path& file, std::string_view bytes);
-
 // Copies a regular file to a new file with its permissions as cp gives
 // them: less the umask, and never setuid, setgid, sticky or writable by
 // group or others. Gives the system's own reason for a failure, where

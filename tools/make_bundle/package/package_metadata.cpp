@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <string_view>
 
 #include "model/tool_error.hpp"
 #include "model/utf8_text.hpp"
 #include "package/package_format.hpp"
+#include "platform/environment.hpp"
 
 namespace make_bundle {
 
@@ -85,11 +85,6 @@ std::string trimmedOfSpaces(std::string_view text) {
   return std::string(text);
 }
 
-std::string environmentOrEmpty(const char* name) {
-  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read before any thread starts
-  return value != nullptr ? value : "";
-}
-
 // "NAME <ADDRESS>", as Debian's Maintainer field and RPM's Packager have it.
 bool isMaintainer(std::string_view text) {
   const auto open = text.find('<');
@@ -104,8 +99,8 @@ std::string checkedMaintainer(const std::optional<std::string>& given) {
     maintainer = *given;
   } else {
     // Debian's own tools take the same two variables.
-    const std::string name = environmentOrEmpty("DEBFULLNAME");
-    const std::string address = environmentOrEmpty("DEBEMAIL");
+    const std::string name = platform::environmentVariable("DEBFULLNAME").value_or("");
+    const std::string address = platform::environmentVariable("DEBEMAIL").value_or("");
     maintainer = address.find('<') != std::string::npos ? address : name + " <" + address + ">";
     if (name.empty() && address.find('<') == std::string::npos) {
       throw InputError("a package needs a --maintainer 'NAME <ADDRESS>', or DEBFULLNAME and DEBEMAIL set");

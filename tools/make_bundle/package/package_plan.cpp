@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdlib>
 #include <string_view>
 
 #include "bundle_layout.hpp"
@@ -12,6 +11,7 @@
 #include "model/java_version.hpp"
 #include "model/tool_error.hpp"
 #include "model/utf8_text.hpp"
+#include "platform/environment.hpp"
 
 namespace make_bundle {
 
@@ -73,11 +73,10 @@ std::string printablePath(std::string_view path) {
 constexpr std::size_t kLongestFileName = 255;
 
 std::time_t packageTime() {
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
-  if (epoch != nullptr) {
+  if (const auto epoch = platform::environmentVariable("SOURCE_DATE_EPOCH")) {
     long long seconds = 0;
-    const char* end = epoch + std::string_view(epoch).size();
-    const auto [stop, error] = std::from_chars(epoch, end, seconds);
+    const char* end = epoch->data() + epoch->size();
+    const auto [stop, error] = std::from_chars(epoch->data(), end, seconds);
     if (error == std::errc() && stop == end && seconds >= 0) return static_cast<std::time_t>(seconds);
   }
   return std::time(nullptr);

@@ -1,9 +1,6 @@
 #include "package/rpm_package.hpp"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -15,6 +12,7 @@
 #include "package/package_owners.hpp"
 #include "package/package_tree.hpp"
 #include "platform/paths.hpp"
+#include "platform/temporary_file.hpp"
 
 namespace make_bundle {
 
@@ -142,12 +140,14 @@ class RpmbuildFolder {
       path_ = fs::absolute(work);
       return;
     }
-    std::string pattern = (fs::absolute(temporaryFolder()) / "make-bundle-rpm.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    int failure = 0;
+    const auto links =
+        platform::createTemporaryFolder((fs::absolute(temporaryFolder()) / "make-bundle-rpm.XXXXXX").string(), failure);
+    if (!links) {
       throw InputError("cannot make a folder in " + temporaryFolder().string() +
-                       " for rpmbuild: " + std::strerror(errno));
+                       " for rpmbuild: " + std::strerror(failure));
     }
-    links_ = pattern;
+    links_ = *links;
     path_ = links_ / "work";
     std::error_code error;
     fs::create_directory_symlink(fs::absolute(work), path_, error);

@@ -27,11 +27,7 @@ InstalledRuntimes installedRuntimes(const std::optional<std::string>& jvmVersion
                    : *highest == lowest ? ""
                                         : " to " + std::to_string(*highest));
   // The places the bundle's java_home looks in.
-  // NOLINTBEGIN(concurrency-mt-unsafe): the environment is read before any thread starts.
-  const auto folders =
-      jvm_catalog::scanFolders(std::getenv("JAVA_HOME_SCAN_DIRS"), std::getenv("HOME"), std::getenv("JAVA_HOME"));
-  // NOLINTEND(concurrency-mt-unsafe)
-  const auto homes = jvm_catalog::matchingHomes(jvm_catalog::findHomes(folders), spec);
+  const auto homes = jvm_catalog::matchingHomes(jvm_catalog::findHomes(jvm_catalog::environmentScanFolders()), spec);
   if (homes.empty()) return found;
   found.chosen = homes.front();
   if (majorVersion(homes.back()) < majorVersion(homes.front())) found.oldest = homes.back();

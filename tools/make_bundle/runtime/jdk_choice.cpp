@@ -1,12 +1,12 @@
 #include "runtime/jdk_choice.hpp"
 
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
 #include "files/program_path.hpp"
 #include "jvm_catalog.hpp"
 #include "model/tool_error.hpp"
+#include "platform/environment.hpp"
 
 namespace make_bundle {
 
@@ -19,11 +19,10 @@ bool hasJlink(const fs::path& jdk) {
   return fs::is_regular_file(jdk / "bin/jlink", error);
 }
 
-// NOLINTBEGIN(concurrency-mt-unsafe): the environment is read before any thread starts.
 std::optional<fs::path> javaHome() {
-  const char* home = std::getenv("JAVA_HOME");
-  if (home == nullptr || *home == '\0') return std::nullopt;
-  return fs::path(home);
+  const auto home = platform::environmentVariable("JAVA_HOME");
+  if (!home || home->empty()) return std::nullopt;
+  return fs::path(*home);
 }
 
 // javac is in a JDK's bin folder, usually behind links such as Debian's
@@ -38,14 +37,11 @@ std::optional<fs::path> jdkOfJavacOnPath() {
 }
 
 std::optional<fs::path> newestInstalledJdk() {
-  const auto folders =
-      jvm_catalog::scanFolders(std::getenv("JAVA_HOME_SCAN_DIRS"), std::getenv("HOME"), std::getenv("JAVA_HOME"));
-  for (const auto& home : jvm_catalog::findHomes(folders)) {
+  for (const auto& home : jvm_catalog::findHomes(jvm_catalog::environmentScanFolders())) {
     if (hasJlink(home.path)) return home.path;
   }
   return std::nullopt;
 }
-// NOLINTEND(concurrency-mt-unsafe)
 
 }  // namespace
 

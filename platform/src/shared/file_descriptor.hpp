@@ -6,7 +6,9 @@
 
 namespace platform::detail {
 
-// An open file descriptor, closed when its owner goes away.
+// An open file descriptor, closed when its owner goes away. The layers'
+// own: the interface's classes keep a plain descriptor that their layer's
+// code closes, so that no caller compiles a call to the system.
 class FileDescriptor {
  public:
   FileDescriptor() = default;
