@@ -63,71 +63,52 @@ class Splash : public MakeBundle {
   }
 };
 
-struct RefusedCase {
-  const char* name;
-  std::function<void(const fs::path&)> write;  // the image at this path
-  std::vector<std::string> arguments;          // more of the tool's
-  int status;
-  const char* err;  // {image} for the image's path
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
 class RefusedSplash : public Splash, public testing::WithParamInterface<RefusedCase> {};
 
-// Refused before anything is written, with the image named.
+// Refused before anything is written, with the image named: the rows'
+// prepare steps write the image at {image}, or leave it missing.
 TEST_P(RefusedSplash, EndsTheToolAndMakesNoBundle) {
-  const auto& c = GetParam();
   const fs::path image = temp.path() / "images/splash.png";
   fs::create_directories(image.parent_path());
-  c.write(image);
-  std::vector<std::string> arguments{"--main-class", "probe.Probe", "--splash", image.string(), "-o", app().string()};
-  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-  arguments.push_back(javaFixture("probe.jar").string());
-  const auto made = make(arguments);
-  EXPECT_EQ(made.status, c.status);
-  EXPECT_EQ(made.err, replaced(c.err, "{image}", image.string()));
-  EXPECT_EQ(entries(out()), std::vector<std::string>{});
+  expectRefused(
+      GetParam(),
+      {.make = [this](const auto& arguments, const auto& env) { return make(arguments, env); },
+       .names = {{"{image}", image.string()}, {"{app}", app().string()}, {"{jar}", javaFixture("probe.jar").string()}},
+       .leading = {"--main-class", "probe.Probe", "--splash", "{image}", "-o", "{app}"},
+       .trailing = {"{jar}"},
+       .prepared = image,
+       .unchanged = {out()}});
 }
 
 const auto writes = [](const std::string& bytes) { return [bytes](const fs::path& file) { writeBytes(file, bytes); }; };
-constexpr const char* kNoImage = "make-bundle: {image} is not a splash screen image: it is no PNG, GIF or JPEG image\n";
-constexpr const char* kExclusive =
-    "make-bundle: --splash and a -splash: JVM option exclude each other\nTry 'make-bundle --help' for more "
-    "information.\n";
+constexpr const char* kNoImage = "{image} is not a splash screen image: it is no PNG, GIF or JPEG image";
+constexpr const char* kExclusive = "--splash and a -splash: JVM option exclude each other";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedSplash,
     testing::Values(
-        RefusedCase{"Text", writes("not an image\n"), {}, 1, kNoImage},
-        RefusedCase{"EmptyFile", writes(""), {}, 1, kNoImage},
-        RefusedCase{"AlmostAGif", writes("GIF88a\x01\x00\x01\x00"), {}, 1, kNoImage},
-        RefusedCase{"AnIcon", writes("/* XPM */\nstatic char *icon[] = {\n\"1 1 1 1\"};\n"), {}, 1, kNoImage},
-        RefusedCase{"LargerThan8MiB",
-                    writes(kHugePng),
-                    {},
-                    1,
-                    "make-bundle: {image} is not a splash screen image: it is larger than 8 MiB\n"},
-        RefusedCase{"Missing",
-                    [](const fs::path&) {},
-                    {},
-                    1,
-                    "make-bundle: cannot read the splash screen image {image}: No such file or directory\n"},
+        RefusedCase{"Text", {}, 1, kNoImage, writes("not an image\n")},
+        RefusedCase{"EmptyFile", {}, 1, kNoImage, writes("")},
+        RefusedCase{"AlmostAGif", {}, 1, kNoImage, writes("GIF88a\x01\x00\x01\x00")},
+        RefusedCase{"AnIcon", {}, 1, kNoImage, writes("/* XPM */\nstatic char *icon[] = {\n\"1 1 1 1\"};\n")},
+        RefusedCase{
+            "LargerThan8MiB", {}, 1, "{image} is not a splash screen image: it is larger than 8 MiB", writes(kHugePng)},
+        RefusedCase{"Missing", {}, 1, "cannot read the splash screen image {image}: No such file or directory"},
         RefusedCase{"Folder",
-                    [](const fs::path& file) { fs::create_directory(file); },
                     {},
                     1,
-                    "make-bundle: cannot read the splash screen image {image}: it is a folder\n"},
+                    "cannot read the splash screen image {image}: it is a folder",
+                    [](const fs::path& file) { fs::create_directory(file); }},
         // Refused at once: never opened, so no writer is waited for.
         RefusedCase{"Fifo",
-                    [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
                     {},
                     1,
-                    "make-bundle: cannot read the splash screen image {image}: it is a FIFO\n"},
+                    "cannot read the splash screen image {image}: it is a FIFO",
+                    [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
         // The runtime would show the last of two, whichever it is.
-        RefusedCase{"WithASplashJvmOption", writes(kPng), {"--jvm-option", "-splash:other.png"}, 2, kExclusive},
+        RefusedCase{"WithASplashJvmOption", {"--jvm-option", "-splash:other.png"}, 2, kExclusive, writes(kPng)},
         RefusedCase{
-            "WithASplashDefaultOption", writes(kPng), {"--default-option", "splash=-splash:other.png"}, 2, kExclusive}),
+            "WithASplashDefaultOption", {"--default-option", "splash=-splash:other.png"}, 2, kExclusive, writes(kPng)}),
     [](const auto& p) { return p.param.name; });
 
 // The icon of a bundle named splash.app is Contents/Resources/splash.png.

@@ -12,18 +12,13 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "support.hpp"
-#include "support/text.hpp"
-#include "tool_support.hpp"
+#include "make_bundle_fixture.hpp"
 
 namespace e2e {
 namespace {
-
-const fs::path kTool = MAKE_BUNDLE_BINARY;
 
 // The bundle's Info.plist as text.
 std::string infoText(const fs::path& bundle) { return readFile(bundle / "Contents/Info.plist"); }
@@ -50,38 +45,56 @@ class PackageInput : public testing::Test {
     return temp.path() / ("icon" + std::to_string(width) + "x" + std::to_string(height) + ".png");
   }
 
+  // The arguments that make the probe's bundle in the output folder.
+  [[nodiscard]] std::vector<std::string> probe() const {
+    return {"--quiet", "--main-class", "probe.Probe", "-o", (out() / "Probe.app").string(), jar().string()};
+  }
+
   // The probe as a package of com.example.Probe; {out} and {temp} stand for
   // the folders, in the arguments and the environment's values.
-  RunResult make(const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::optional<std::string>>& env = {}) {
-    RunOptions options;
-    options.arguments = {"--quiet",     "--main-class", "probe.Probe", "-o", (out() / "Probe.app").string(),
-                         jar().string()};
-    for (const auto& argument : arguments) options.arguments.push_back(substituted(argument));
-    return runTool(std::move(options), env);
+  RunResult make(const std::vector<std::string>& arguments, const Environment& env = {}) {
+    std::vector<std::string> all = probe();
+    for (const auto& argument : arguments) all.push_back(substituted(argument));
+    Environment changed;
+    for (const auto& [name, value] : env) changed[name] = value ? std::optional(substituted(*value)) : value;
+    return runTool(all, changed);
   }
 
   // The tool with nothing but these arguments.
   RunResult makeWith(const std::vector<std::string>& arguments) {
-    RunOptions options;
-    for (const auto& argument : arguments) options.arguments.push_back(substituted(argument));
-    return runTool(std::move(options), {});
+    std::vector<std::string> all;
+    for (const auto& argument : arguments) all.push_back(substituted(argument));
+    return runTool(all, {});
   }
 
-  RunResult runTool(RunOptions options, const std::map<std::string, std::optional<std::string>>& env) {
+  RunResult runTool(const std::vector<std::string>& arguments, const Environment& env) {
+    RunOptions options;
+    options.arguments = arguments;
     options.env = {
         {"HOME", (temp.path() / "home").string()}, {"DEBFULLNAME", "Jane Doe"}, {"DEBEMAIL", "jane@example.com"}};
-    for (const auto& [name, value] : env) options.env[name] = value ? std::optional(substituted(*value)) : value;
+    for (const auto& [name, value] : env) options.env[name] = value;
     options.timeoutSeconds = 120;
     return run(kTool, options);
   }
 
   // {out} and {temp} stand for the folders, {real} for the test's folder with
   // its links followed.
+  [[nodiscard]] std::vector<std::pair<std::string, std::string>> names() const {
+    return {
+        {"{out}", out().string()}, {"{temp}", temp.path().string()}, {"{real}", fs::canonical(temp.path()).string()}};
+  }
   [[nodiscard]] std::string substituted(std::string text) const {
-    return test_support::substituted(
-        std::move(text),
-        {{"{out}", out().string()}, {"{temp}", temp.path().string()}, {"{real}", fs::canonical(temp.path()).string()}});
+    return test_support::substituted(std::move(text), names());
+  }
+
+  // A table's rows refused before anything is written: no bundle, no
+  // package, no work folder.
+  Refusals refusals(std::vector<std::string> leading) {
+    return {.make = [this](const auto& arguments, const auto& env) { return runTool(arguments, env); },
+            .names = names(),
+            .leading = std::move(leading),
+            .prepared = temp.path(),
+            .unchanged = {out()}};
   }
 
   static RunResult tool(const fs::path& program, const std::vector<std::string>& arguments) {
@@ -93,25 +106,14 @@ class PackageInput : public testing::Test {
   TemporaryFolder temp;
 };
 
-struct RefusedCase {
-  const char* name;
-  std::vector<std::string> arguments;
-  std::map<std::string, std::optional<std::string>> env;
-  int status;
-  const char* message;  // in the error output
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
 class Refused : public PackageInput, public testing::WithParamInterface<RefusedCase> {};
 
-// Refused before anything is written: no bundle, no package, no work folder.
+// The rows give the part of each message that matters: some name what this
+// machine has, such as the version of its bash.
 TEST_P(Refused, BeforeAnythingIsWritten) {
-  const auto& c = GetParam();
-  const auto made = make(c.arguments, c.env);
-  EXPECT_EQ(made.status, c.status) << made.err;
-  EXPECT_NE(made.err.find(c.message), std::string::npos) << made.err;
-  EXPECT_EQ(entries(out()), std::vector<std::string>{});
+  Refusals refused = refusals(probe());
+  refused.messagePart = true;
+  expectRefused(GetParam(), refused);
 }
 
 const std::vector<std::string> kDeb{"--identifier", "com.example.Probe", "--package", "deb"};
@@ -134,233 +136,145 @@ std::vector<std::string> appImage(std::vector<std::string> more) {
 INSTANTIATE_TEST_SUITE_P(
     Values, Refused,
     testing::Values(
-        RefusedCase{"VersionWithADash",
-                    deb({"--app-version", "1.0-beta"}),
-                    {},
-                    1,
+        RefusedCase{"VersionWithADash", deb({"--app-version", "1.0-beta"}), 1,
                     "the version 1.0-beta is not one dpkg and rpm take"},
-        RefusedCase{"VersionStartingWithALetter",
-                    deb({"--app-version", "v2"}),
-                    {},
-                    1,
+        RefusedCase{"VersionStartingWithALetter", deb({"--app-version", "v2"}), 1,
                     "the version v2 is not one dpkg and rpm take: it must start with a digit"},
-        RefusedCase{"VersionWithAnEpoch", deb({"--app-version", "1:2.0"}), {}, 1, "the version 1:2.0 is not one"},
-        RefusedCase{"ReleaseWithADash", deb({"--package-release", "1-2"}), {}, 1, "--package-release 1-2 is not one"},
-        RefusedCase{"NameInCapitals",
-                    deb({"--package-name", "Probe"}),
-                    {},
-                    1,
+        RefusedCase{"VersionWithAnEpoch", deb({"--app-version", "1:2.0"}), 1, "the version 1:2.0 is not one"},
+        RefusedCase{"ReleaseWithADash", deb({"--package-release", "1-2"}), 1, "--package-release 1-2 is not one"},
+        RefusedCase{"NameInCapitals", deb({"--package-name", "Probe"}), 1,
                     "the package name Probe is not one dpkg and rpm take"},
-        RefusedCase{
-            "NameWithAnUnderscore", deb({"--package-name", "my_probe"}), {}, 1, "the package name my_probe is not one"},
-        RefusedCase{"NameOfOneLetter", deb({"--package-name", "p"}), {}, 1, "the package name p is not one"},
+        RefusedCase{"NameWithAnUnderscore", deb({"--package-name", "my_probe"}), 1,
+                    "the package name my_probe is not one"},
+        RefusedCase{"NameOfOneLetter", deb({"--package-name", "p"}), 1, "the package name p is not one"},
         RefusedCase{"IdentifierGivingNoName",
                     {"--identifier", "com.example.P", "--package", "deb"},
-                    {},
                     1,
                     "the identifier com.example.P gives no package name dpkg and rpm take; give --package-name"},
-        RefusedCase{"IconOfASizeTheThemeLacks",
-                    deb({"--icon", "{temp}/icon50x50.png"}),
-                    {},
-                    1,
+        RefusedCase{"IconOfASizeTheThemeLacks", deb({"--icon", "{temp}/icon50x50.png"}), 1,
                     "is 50x50 pixels, a size the icon theme has no folder for"},
-        RefusedCase{"IconNotSquare",
-                    deb({"--icon", "{temp}/icon48x48.png", "--icon", "{temp}/icon48x32.png"}),
-                    {},
-                    1,
+        RefusedCase{"IconNotSquare", deb({"--icon", "{temp}/icon48x48.png", "--icon", "{temp}/icon48x32.png"}), 1,
                     "is 48x32 pixels"},
-        RefusedCase{"TwoIconsOfOneSize",
-                    deb({"--icon", "{temp}/icon48x48.png", "--icon", "{temp}/icon48x48.png"}),
-                    {},
-                    1,
+        RefusedCase{"TwoIconsOfOneSize", deb({"--icon", "{temp}/icon48x48.png", "--icon", "{temp}/icon48x48.png"}), 1,
                     "two icons go to /usr/share/icons/hicolor/48x48/apps/com.example.Probe.png"},
-        RefusedCase{"NoMaintainer",
-                    deb({}),
-                    {{"DEBFULLNAME", std::nullopt}, {"DEBEMAIL", std::nullopt}},
-                    1,
-                    "a package needs a --maintainer 'NAME <ADDRESS>'"},
-        RefusedCase{"MaintainerWithoutAddress",
-                    deb({"--maintainer", "Jane"}),
-                    {},
-                    1,
+        RefusedCase{.name = "NoMaintainer",
+                    .arguments = deb({}),
+                    .status = 1,
+                    .message = "a package needs a --maintainer 'NAME <ADDRESS>'",
+                    .env = {{"DEBFULLNAME", std::nullopt}, {"DEBEMAIL", std::nullopt}}},
+        RefusedCase{"MaintainerWithoutAddress", deb({"--maintainer", "Jane"}), 1,
                     "--maintainer takes a name and an e-mail address"},
-        RefusedCase{
-            "LicenseOfTwoLines", deb({"--license", "MIT\nRequires: evil"}), {}, 1, "--license must be one line"},
-        RefusedCase{"DescriptionWithAControlCharacter",
-                    deb({"--description", "Probe\x1b[31m"}),
-                    {},
-                    1,
+        RefusedCase{"LicenseOfTwoLines", deb({"--license", "MIT\nRequires: evil"}), 1, "--license must be one line"},
+        RefusedCase{"DescriptionWithAControlCharacter", deb({"--description", "Probe\x1b[31m"}), 1,
                     "each line of --description must be one line of UTF-8 text"},
         // rpm reads a line starting with '%' as a section or a conditional
         // even when the recipe writes it as "%%", and drops one starting
         // with '#'; Debian reserves a leading '.'.
         RefusedCase{"DescriptionStartingASection",
-                    rpm({"--description", "Probe\n%build\ntouch {temp}/ran\n%post\necho ran"}),
-                    {},
-                    1,
+                    rpm({"--description", "Probe\n%build\ntouch {temp}/ran\n%post\necho ran"}), 1,
                     "each line of --description must not start with '%'"},
-        RefusedCase{"CommentStartingAConditionalAfterBlanks",
-                    rpm({"--comment", "Probe\n   %if 0\nhidden\n%endif"}),
-                    {},
-                    1,
+        RefusedCase{"CommentStartingAConditionalAfterBlanks", rpm({"--comment", "Probe\n   %if 0\nhidden\n%endif"}), 1,
                     "each line of --comment must not start with '%'"},
-        RefusedCase{"DescriptionLineRpmTakesForAComment",
-                    rpm({"--description", "Probe\n# not a comment"}),
-                    {},
-                    1,
+        RefusedCase{"DescriptionLineRpmTakesForAComment", rpm({"--description", "Probe\n# not a comment"}), 1,
                     "each line of --description must not start with '#'"},
-        RefusedCase{"DescriptionLineDebianReserves",
-                    deb({"--description", "Probe\n.\nmore"}),
-                    {},
-                    1,
+        RefusedCase{"DescriptionLineDebianReserves", deb({"--description", "Probe\n.\nmore"}), 1,
                     "each line of --description must not start with '.'"},
-        RefusedCase{"VersionLongerThanAFileName",
-                    rpm({"--app-version", std::string(260, '1')}),
-                    {},
-                    1,
+        RefusedCase{"VersionLongerThanAFileName", rpm({"--app-version", std::string(260, '1')}), 1,
                     "the version given with --app-version is longer than 64 characters"},
-        RefusedCase{"ReleaseTooLong",
-                    deb({"--package-release", std::string(65, '1')}),
-                    {},
-                    1,
+        RefusedCase{"ReleaseTooLong", deb({"--package-release", std::string(65, '1')}), 1,
                     "--package-release is longer than 64 characters"},
         RefusedCase{"PackageFileNameTooLong",
                     deb({"--package-name", std::string(130, 'p'), "--app-version", std::string(64, '1'),
                          "--package-release", std::string(64, '1')}),
-                    {},
-                    1,
-                    "is longer than 255 bytes: give a shorter --package-name"},
-        RefusedCase{"CommandWithASlash", deb({"--command", "../probe"}), {}, 1, "--command takes a command's name"},
-        RefusedCase{"RpmInAFolderWithABlankAndATemporaryFolderWithOne",
-                    {"--identifier", "com.example.Probe", "--package", "rpm", "--package-dir", "{out}/with blank"},
-                    {{"TMPDIR", "{temp}/tmp with blank"}},
-                    1,
-                    "choose a --package-dir or TMPDIR without them"},
+                    1, "is longer than 255 bytes: give a shorter --package-name"},
+        RefusedCase{"CommandWithASlash", deb({"--command", "../probe"}), 1, "--command takes a command's name"},
+        RefusedCase{
+            .name = "RpmInAFolderWithABlankAndATemporaryFolderWithOne",
+            .arguments = {"--identifier", "com.example.Probe", "--package", "rpm", "--package-dir", "{out}/with blank"},
+            .status = 1,
+            .message = "choose a --package-dir or TMPDIR without them",
+            .env = {{"TMPDIR", "{temp}/tmp with blank"}}},
         RefusedCase{"UnknownFormat",
                     {"--identifier", "com.example.Probe", "--package", "zip"},
-                    {},
                     2,
                     "--package takes deb, rpm or appimage"},
-        RefusedCase{"WithoutIdentifier", {"--package", "deb"}, {}, 2, "--package needs an --identifier"},
+        RefusedCase{"WithoutIdentifier", {"--package", "deb"}, 2, "--package needs an --identifier"},
         RefusedCase{"AppImageOfABundleWithoutItsRuntime",
                     {"--identifier", "com.example.Probe", "--package", "appimage"},
-                    {},
                     2,
                     "--package appimage needs a bundle with its own runtime, as an AppImage carries its Java: give "
                     "--jlink (or --runtime-copy)"},
         RefusedCase{"UpdateInformationWithoutAppImage",
-                    deb({"--update-information", "zsync|https://example.com/probe.zsync"}),
-                    {},
-                    2,
+                    deb({"--update-information", "zsync|https://example.com/probe.zsync"}), 2,
                     "--update-information needs --package appimage"},
         RefusedCase{"UpdateInformationOfAnUnknownForm",
-                    appImage({"--update-information", "bintray-zsync|probe|probe|probe|probe.zsync"}),
-                    {},
-                    2,
+                    appImage({"--update-information", "bintray-zsync|probe|probe|probe|probe.zsync"}), 2,
                     "--update-information takes 'zsync|URL' (an http or https URL of the .zsync file) or "
                     "'gh-releases-zsync|USER|REPO|RELEASE|FILE', the forms the AppImage update tools read"},
         RefusedCase{"UpdateInformationZsyncWithoutAWebAddress",
-                    appImage({"--update-information", "zsync|file:///etc/passwd"}),
-                    {},
-                    2,
+                    appImage({"--update-information", "zsync|file:///etc/passwd"}), 2,
                     "the forms the AppImage update tools read"},
-        RefusedCase{"UpdateInformationZsyncWithAMissingField",
-                    appImage({"--update-information", "zsync"}),
-                    {},
-                    2,
+        RefusedCase{"UpdateInformationZsyncWithAMissingField", appImage({"--update-information", "zsync"}), 2,
                     "the forms the AppImage update tools read"},
         RefusedCase{"UpdateInformationGitHubWithAnEmptyField",
-                    appImage({"--update-information", "gh-releases-zsync|user||latest|Probe-*.AppImage.zsync"}),
-                    {},
-                    2,
+                    appImage({"--update-information", "gh-releases-zsync|user||latest|Probe-*.AppImage.zsync"}), 2,
                     "the forms the AppImage update tools read"},
         RefusedCase{"UpdateInformationGitHubWithAFieldTooMany",
-                    appImage({"--update-information", "gh-releases-zsync|user|repo|latest|Probe.zsync|more"}),
-                    {},
-                    2,
+                    appImage({"--update-information", "gh-releases-zsync|user|repo|latest|Probe.zsync|more"}), 2,
                     "the forms the AppImage update tools read"},
         RefusedCase{"UpdateInformationNotAscii",
-                    appImage({"--update-information", "zsync|https://exämple.com/probe.zsync"}),
-                    {},
-                    2,
+                    appImage({"--update-information", "zsync|https://exämple.com/probe.zsync"}), 2,
                     "--update-information takes printable ASCII only"},
         RefusedCase{"UpdateInformationWithALineBreak",
-                    appImage({"--update-information", "zsync|https://example.com/a\nb.zsync"}),
-                    {},
-                    2,
+                    appImage({"--update-information", "zsync|https://example.com/a\nb.zsync"}), 2,
                     "--update-information takes printable ASCII only"},
         RefusedCase{"UpdateInformationLongerThanItsSection",
-                    appImage({"--update-information", "zsync|https://example.com/" + std::string(1000, 'a')}),
-                    {},
-                    2,
+                    appImage({"--update-information", "zsync|https://example.com/" + std::string(1000, 'a')}), 2,
                     "--update-information takes at most 1023 bytes, the room the AppImage runtime has for it"},
-        RefusedCase{"MetadataWithoutPackage", {"--command", "probe"}, {}, 2, "need --package"},
+        RefusedCase{"MetadataWithoutPackage", {"--command", "probe"}, 2, "need --package"},
         RefusedCase{"NameFromTheIdentifierOfAnInstalledPackage",
                     {"--identifier", "com.acme.Bash", "--package", "deb"},
-                    {},
                     1,
                     "the package name bash, from the identifier com.acme.Bash, is that of a package installed here "
                     "(version "},
-        RefusedCase{"NameGivenOfAnInstalledPackage",
-                    deb({"--package-name", "bash"}),
-                    {},
-                    1,
+        RefusedCase{"NameGivenOfAnInstalledPackage", deb({"--package-name", "bash"}), 1,
                     "--package-name bash is that of another package installed here"},
-        RefusedCase{"CommandInUsrBin",
-                    deb({"--command", "ls"}),
-                    {},
-                    1,
+        RefusedCase{"CommandInUsrBin", deb({"--command", "ls"}), 1,
                     "--command ls is a command the system has (/usr/bin/ls exists); choose another, or "
                     "--replace-command to replace it"},
-        RefusedCase{
-            "CommandInSbin", deb({"--command", "ldconfig"}), {}, 1, "--command ldconfig is a command the system"},
-        RefusedCase{
-            "CommandOfAnAlternative", deb({"--command", "java"}), {}, 1, "--command java is a command the system"},
+        RefusedCase{"CommandInSbin", deb({"--command", "ldconfig"}), 1, "--command ldconfig is a command the system"},
+        RefusedCase{"CommandOfAnAlternative", deb({"--command", "java"}), 1, "--command java is a command the system"},
         RefusedCase{"FileTheSystemHas",
                     {"--identifier", "freedesktop.org", "--package", "deb", "--package-name", "probe",
                      "--document-type", "Circuit:circ"},
-                    {},
                     1,
                     "the package would install /usr/share/mime/packages/freedesktop.org.xml, which the system has "
                     "already"},
-        RefusedCase{"FolderType",
-                    deb({"--document-type", "Folder::inode/directory"}),
-                    {},
-                    1,
+        RefusedCase{"FolderType", deb({"--document-type", "Folder::inode/directory"}), 1,
                     "inode/directory is the type of folders"},
-        RefusedCase{
-            "ReplaceCommandWithoutCommand", deb({"--replace-command"}), {}, 2, "--replace-command needs --command"}),
+        RefusedCase{"ReplaceCommandWithoutCommand", deb({"--replace-command"}), 2,
+                    "--replace-command needs --command"}),
     [](const testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.name); });
 
-struct PrivateFileCase {
-  const char* name;
-  const char* format;
-  std::function<void(const fs::path& temp)> prepare;
-  std::vector<std::string> arguments;  // {temp} stands for the test's folder
-  const char* message;                 // after "make-bundle: "; {temp} and {real} likewise
-};
-
-void PrintTo(const PrivateFileCase& c, std::ostream* os) { *os << c.name; }
-
-class PrivateFile : public PackageInput, public testing::WithParamInterface<PrivateFileCase> {};
+class PrivateFile : public PackageInput, public testing::WithParamInterface<RefusedCase> {};
 
 // A package installs every file readable by all: a file that others may not
 // read now, as given or behind a link, stops the tool while it plans, before
 // the bundle is made or dpkg-deb or rpmbuild runs, naming the file.
 TEST_P(PrivateFile, IsRefusedBeforeAnythingIsMade) {
-  const auto& c = GetParam();
-  if (std::string_view(c.format) == "rpm" && !fs::exists("/usr/bin/rpmbuild")) {
+  const auto& arguments = GetParam().arguments;
+  if (std::find(arguments.begin(), arguments.end(), "rpm") != arguments.end() && !fs::exists("/usr/bin/rpmbuild")) {
     GTEST_SKIP() << "rpmbuild is not installed (Debian: rpm)";
   }
-  c.prepare(temp.path());
-  if (IsSkipped()) return;
-  std::vector<std::string> arguments{"--quiet", "--identifier", "com.example.Probe",           "--package",
-                                     c.format,  "-o",           (out() / "Probe.app").string()};
-  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-  const auto made = makeWith(arguments);
-  EXPECT_EQ(made.status, 1);
-  EXPECT_EQ(made.err, "make-bundle: " + substituted(c.message) + "\n");
-  EXPECT_EQ(entries(out()), std::vector<std::string>{});
+  expectRefused(GetParam(), refusals({"--quiet", "--identifier", "com.example.Probe"}));
+}
+
+// The arguments that make a package of that format of the probe's bundle,
+// then more.
+std::vector<std::string> packaged(const char* format, const std::vector<std::string>& more) {
+  std::vector<std::string> arguments{"--package", format, "-o", "{out}/Probe.app"};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
 }
 
 // An application's folder holding the probe's jar and these files of that
@@ -382,64 +296,62 @@ constexpr auto kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 INSTANTIATE_TEST_SUITE_P(
     Values, PrivateFile,
     testing::Values(
-        PrivateFileCase{"InTheApplicationsFolder", "deb", application({"conf/secret.properties"}, kOwnerOnly),
-                        kApplication,
-                        "{temp}/app/conf/secret.properties is not readable by others, and a package installs it "
-                        "readable by all: chmod o+r it if it may be published, else leave it out of the bundle"},
-        PrivateFileCase{"ReadableByTheGroupOnly", "rpm", application({"notes.txt"}, kOwnerOnly | fs::perms::group_read),
-                        kApplication,
-                        "{temp}/app/notes.txt is not readable by others, and a package installs it readable by all: "
-                        "chmod o+r it if it may be published, else leave it out of the bundle"},
-        PrivateFileCase{"BehindALinkOutOfTheFolder", "rpm",
-                        [](const fs::path& temp) {
-                          application({}, kOwnerOnly)(temp);
-                          writeBytes(temp / "private/key", "secret\n");
-                          fs::permissions(temp / "private/key", kOwnerOnly);
-                          fs::create_symlink(temp / "private/key", temp / "app/key");
-                        },
-                        kApplication,
-                        "{temp}/app/key (a link to {real}/private/key) is not readable by others, and a package "
-                        "installs it readable by all: chmod o+r it if it may be published, else leave it out of the "
-                        "bundle"},
-        PrivateFileCase{"TheShadowPasswordsBehindALink", "deb",
-                        [](const fs::path& temp) {
-                          struct stat status {};
-                          if (::stat("/etc/shadow", &status) != 0 || (status.st_mode & S_IROTH) != 0) {
-                            GTEST_SKIP() << "this system has no /etc/shadow hidden from others";
-                          }
-                          application({}, kOwnerOnly)(temp);
-                          fs::create_symlink("/etc/shadow", temp / "app/shadow");
-                        },
-                        kApplication,
-                        "{temp}/app/shadow (a link to /etc/shadow) is not readable by others, and a package installs "
-                        "it readable by all: chmod o+r it if it may be published, else leave it out of the bundle"},
-        PrivateFileCase{"JarAndIcon",
-                        "rpm",
-                        [](const fs::path& temp) {
-                          fs::permissions(temp / "probe.jar", kOwnerOnly);
-                          fs::permissions(temp / "icon48x48.png", kOwnerOnly);
-                        },
-                        {"--main-class", "probe.Probe", "--icon", "{temp}/icon48x48.png", "{temp}/probe.jar"},
-                        "{temp}/probe.jar and {temp}/icon48x48.png are not readable by others, and a package installs "
-                        "them readable by all: chmod o+r them if they may be published, else leave them out of the "
-                        "bundle"},
-        PrivateFileCase{"InTheRuntimeCopied",
-                        "deb",
-                        [](const fs::path& temp) {
-                          writeBytes(temp / "jdk/lib/libjli.so", "");
-                          writeBytes(temp / "jdk/conf/management/jmxremote.password", "monitorRole secret\n");
-                          fs::permissions(temp / "jdk/conf/management/jmxremote.password", kOwnerOnly);
-                        },
-                        {"--main-class", "probe.Probe", "--runtime-copy", "{temp}/jdk", "{temp}/probe.jar"},
-                        "{temp}/jdk/conf/management/jmxremote.password is not readable by others, and a package "
-                        "installs it readable by all: chmod o+r it if it may be published, else leave it out of the "
-                        "bundle"},
-        PrivateFileCase{"ManyNamedFirstFew", "deb", application({"a", "b", "c", "d", "e", "f", "g"}, kOwnerOnly),
-                        kApplication,
-                        "{temp}/app/a, {temp}/app/b, {temp}/app/c, {temp}/app/d, {temp}/app/e and 2 more files are "
-                        "not readable by others, and a package installs them readable by all: chmod o+r them if they "
-                        "may be published, else leave them out of the bundle"}),
-    [](const testing::TestParamInfo<PrivateFileCase>& row) { return std::string(row.param.name); });
+        RefusedCase{"InTheApplicationsFolder", packaged("deb", kApplication), 1,
+                    "{temp}/app/conf/secret.properties is not readable by others, and a package installs it "
+                    "readable by all: chmod o+r it if it may be published, else leave it out of the bundle",
+                    application({"conf/secret.properties"}, kOwnerOnly)},
+        RefusedCase{"ReadableByTheGroupOnly", packaged("rpm", kApplication), 1,
+                    "{temp}/app/notes.txt is not readable by others, and a package installs it readable by all: "
+                    "chmod o+r it if it may be published, else leave it out of the bundle",
+                    application({"notes.txt"}, kOwnerOnly | fs::perms::group_read)},
+        RefusedCase{"BehindALinkOutOfTheFolder", packaged("rpm", kApplication), 1,
+                    "{temp}/app/key (a link to {real}/private/key) is not readable by others, and a package "
+                    "installs it readable by all: chmod o+r it if it may be published, else leave it out of the "
+                    "bundle",
+                    [](const fs::path& temp) {
+                      application({}, kOwnerOnly)(temp);
+                      writeBytes(temp / "private/key", "secret\n");
+                      fs::permissions(temp / "private/key", kOwnerOnly);
+                      fs::create_symlink(temp / "private/key", temp / "app/key");
+                    }},
+        RefusedCase{"TheShadowPasswordsBehindALink", packaged("deb", kApplication), 1,
+                    "{temp}/app/shadow (a link to /etc/shadow) is not readable by others, and a package installs "
+                    "it readable by all: chmod o+r it if it may be published, else leave it out of the bundle",
+                    [](const fs::path& temp) {
+                      struct stat status {};
+                      if (::stat("/etc/shadow", &status) != 0 || (status.st_mode & S_IROTH) != 0) {
+                        GTEST_SKIP() << "this system has no /etc/shadow hidden from others";
+                      }
+                      application({}, kOwnerOnly)(temp);
+                      fs::create_symlink("/etc/shadow", temp / "app/shadow");
+                    }},
+        RefusedCase{
+            "JarAndIcon",
+            packaged("rpm", {"--main-class", "probe.Probe", "--icon", "{temp}/icon48x48.png", "{temp}/probe.jar"}), 1,
+            "{temp}/probe.jar and {temp}/icon48x48.png are not readable by others, and a package installs "
+            "them readable by all: chmod o+r them if they may be published, else leave them out of the "
+            "bundle",
+            [](const fs::path& temp) {
+              fs::permissions(temp / "probe.jar", kOwnerOnly);
+              fs::permissions(temp / "icon48x48.png", kOwnerOnly);
+            }},
+        RefusedCase{
+            "InTheRuntimeCopied",
+            packaged("deb", {"--main-class", "probe.Probe", "--runtime-copy", "{temp}/jdk", "{temp}/probe.jar"}), 1,
+            "{temp}/jdk/conf/management/jmxremote.password is not readable by others, and a package "
+            "installs it readable by all: chmod o+r it if it may be published, else leave it out of the "
+            "bundle",
+            [](const fs::path& temp) {
+              writeBytes(temp / "jdk/lib/libjli.so", "");
+              writeBytes(temp / "jdk/conf/management/jmxremote.password", "monitorRole secret\n");
+              fs::permissions(temp / "jdk/conf/management/jmxremote.password", kOwnerOnly);
+            }},
+        RefusedCase{"ManyNamedFirstFew", packaged("deb", kApplication), 1,
+                    "{temp}/app/a, {temp}/app/b, {temp}/app/c, {temp}/app/d, {temp}/app/e and 2 more files are "
+                    "not readable by others, and a package installs them readable by all: chmod o+r them if they "
+                    "may be published, else leave them out of the bundle",
+                    application({"a", "b", "c", "d", "e", "f", "g"}, kOwnerOnly)}),
+    [](const testing::TestParamInfo<RefusedCase>& row) { return std::string(row.param.name); });
 
 // Unless told otherwise, the package takes its name from the identifier, its
 // maintainer from Debian's variables, and an installed Java of the version

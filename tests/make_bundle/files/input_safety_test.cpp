@@ -12,20 +12,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "support.hpp"
-#include "support/text.hpp"
-#include "tool_support.hpp"
+#include "make_bundle_fixture.hpp"
 
 namespace e2e {
 namespace {
 
-const fs::path kTool = MAKE_BUNDLE_BINARY;
 constexpr unsigned kNobody = 65534;
 
 void makeFifo(const fs::path& file) {
@@ -87,8 +83,10 @@ class InputSafety : public testing::Test {
   [[nodiscard]] fs::path in() const { return temp.path() / "in"; }
   [[nodiscard]] fs::path out() const { return temp.path() / "out"; }
 
-  [[nodiscard]] RunResult make(std::vector<std::string> arguments, std::optional<unsigned> user = std::nullopt) const {
+  [[nodiscard]] RunResult make(std::vector<std::string> arguments, const Environment& env = {},
+                               std::optional<unsigned> user = std::nullopt) const {
     RunOptions options;
+    options.env = env;
     options.env.emplace("HOME", (temp.path() / "home").string());
     options.arguments = std::move(arguments);
     // Long enough for a real runtime copy; a tool that waits on a FIFO is
@@ -107,135 +105,132 @@ class InputSafety : public testing::Test {
   TemporaryFolder temp{"input_safety", TemporaryFolder::Access::everyone};
 };
 
-struct RefusedCase {
-  const char* name;
-  std::function<void(const fs::path& in)> prepare;
-  std::vector<std::string> arguments;  // {in}, {out} and {jar} stand for paths
-  const char* message;                 // after "make-bundle: "; {top} is the folder above {in} and {out}
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
 class Refused : public InputSafety, public testing::WithParamInterface<RefusedCase> {};
 
+// {top} is the folder above {in} and {out}.
 TEST_P(Refused, WithOneMessageNamingTheInputAndLeavesNothing) {
-  GetParam().prepare(in());
-  const auto substituted = [&](std::string text) {
-    return test_support::substituted(std::move(text), {{"{in}", in().string()},
-                                                       {"{out}", out().string()},
-                                                       {"{top}", fs::canonical(temp.path()).string()},
-                                                       {"{jar}", javaFixture("probe.jar").string()}});
-  };
-  std::vector<std::string> arguments;
-  for (const auto& argument : GetParam().arguments) arguments.push_back(substituted(argument));
-  const auto result = make(arguments);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "make-bundle: " + substituted(GetParam().message) + "\n");
-  EXPECT_EQ(outEntries(), std::vector<std::string>{});
+  expectRefused(GetParam(), {.make = [this](const auto& arguments, const auto& env) { return make(arguments, env); },
+                             .names = {{"{in}", in().string()},
+                                       {"{out}", out().string()},
+                                       {"{top}", fs::canonical(temp.path()).string()},
+                                       {"{jar}", javaFixture("probe.jar").string()}},
+                             .prepared = in(),
+                             .unchanged = {out()},
+                             .afterSteps = true});
 }
-
-const auto kNothing = [](const fs::path&) {};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Refused,
     testing::Values(
         RefusedCase{"FifoAsJar",
-                    [](const fs::path& in) { makeFifo(in / "app.jar"); },
                     {"--main-class", "probe.Probe", "-o", "{out}/Probe.app", "{jar}", "{in}/app.jar"},
-                    "cannot read the jar {in}/app.jar: it is a FIFO"},
+                    1,
+                    "cannot read the jar {in}/app.jar: it is a FIFO",
+                    [](const fs::path& in) { makeFifo(in / "app.jar"); }},
         RefusedCase{"DeviceAsJar",
-                    kNothing,
                     {"--main-class", "probe.Probe", "-o", "{out}/Probe.app", "/dev/zero"},
+                    1,
                     "cannot read the jar /dev/zero: it is a device"},
         RefusedCase{"FifoOnTheModulePath",
-                    [](const fs::path& in) { makeFifo(in / "modules/app.jar"); },
                     {"--module", "probe/probe.Probe", "--module-path", "{in}/modules", "-o", "{out}/Probe.app"},
-                    "cannot read the jar {in}/modules/app.jar: it is a FIFO"},
+                    1,
+                    "cannot read the jar {in}/modules/app.jar: it is a FIFO",
+                    [](const fs::path& in) { makeFifo(in / "modules/app.jar"); }},
         RefusedCase{"SocketAsModulePathEntry",
-                    [](const fs::path& in) { makeSocket(in / "app.jar"); },
                     {"--module", "probe/probe.Probe", "--module-path", "{in}/app.jar", "-o", "{out}/Probe.app"},
-                    "cannot read the jar {in}/app.jar: it is a socket"},
+                    1,
+                    "cannot read the jar {in}/app.jar: it is a socket",
+                    [](const fs::path& in) { makeSocket(in / "app.jar"); }},
         RefusedCase{"FifoAsIcon",
-                    [](const fs::path& in) { makeFifo(in / "icon.png"); },
                     {"--main-class", "probe.Probe", "--icon", "{in}/icon.png", "-o", "{out}/Probe.app", "{jar}"},
-                    "cannot read the icon {in}/icon.png: it is a FIFO"},
+                    1,
+                    "cannot read the icon {in}/icon.png: it is a FIFO",
+                    [](const fs::path& in) { makeFifo(in / "icon.png"); }},
         RefusedCase{"DeviceAsIcon",
-                    kNothing,
                     {"--main-class", "probe.Probe", "--icon", "/dev/zero", "-o", "{out}/Probe.app", "{jar}"},
+                    1,
                     "cannot read the icon /dev/zero: it is a device"},
         RefusedCase{"SvgIconPastItsBound",
+                    {"--main-class", "probe.Probe", "--icon", "{in}/big.svg", "-o", "{out}/Probe.app", "{jar}"},
+                    1,
+                    "{in}/big.svg is not an icon: it is not a PNG or XPM image, and too large for an SVG icon",
                     [](const fs::path& in) {
                       writeBytes(in / "big.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\">" +
                                                      std::string(std::size_t{9} << 20U, ' ') + "</svg>");
-                    },
-                    {"--main-class", "probe.Probe", "--icon", "{in}/big.svg", "-o", "{out}/Probe.app", "{jar}"},
-                    "{in}/big.svg is not an icon: it is not a PNG or XPM image, and too large for an SVG icon"},
+                    }},
         RefusedCase{"FifoInTheRuntime",
+                    {"--main-class", "probe.Probe", "--runtime-copy", "{in}/jdk", "-o", "{out}/Probe.app", "{jar}"},
+                    1,
+                    "cannot copy the runtime's file {in}/jdk/lib/pipe: it is not a file, folder or link",
                     [](const fs::path& in) {
                       makeRuntime(in / "jdk");
                       makeFifo(in / "jdk/lib/pipe");
-                    },
-                    {"--main-class", "probe.Probe", "--runtime-copy", "{in}/jdk", "-o", "{out}/Probe.app", "{jar}"},
-                    "cannot copy the runtime's file {in}/jdk/lib/pipe: it is not a file, folder or link"},
+                    }},
         RefusedCase{"RuntimeLinkToAFolderHoldingTheBundle",
+                    {"--main-class", "probe.Probe", "--runtime-copy", "{in}/jdk", "-o", "{out}/Probe.app", "{jar}"},
+                    1,
+                    "cannot copy the runtime's file {in}/jdk/lib/above: it leads to {top}, which holds the bundle",
                     [](const fs::path& in) {
                       makeRuntime(in / "jdk");
                       fs::create_directory_symlink(in.parent_path(), in / "jdk/lib/above");
-                    },
-                    {"--main-class", "probe.Probe", "--runtime-copy", "{in}/jdk", "-o", "{out}/Probe.app", "{jar}"},
-                    "cannot copy the runtime's file {in}/jdk/lib/above: it leads to {top}, which holds the bundle"},
+                    }},
         RefusedCase{"ManifestBomb",
-                    [](const fs::path& in) { writeJar(in / "bomb.jar", 0, 64L << 20); },
                     {"--main-jar", "{in}/bomb.jar", "-o", "{out}/Probe.app"},
-                    "cannot unpack META-INF/MANIFEST.MF from the jar {in}/bomb.jar: it is larger than 1 MiB"},
+                    1,
+                    "cannot unpack META-INF/MANIFEST.MF from the jar {in}/bomb.jar: it is larger than 1 MiB",
+                    [](const fs::path& in) { writeJar(in / "bomb.jar", 0, 64L << 20); }},
         RefusedCase{"ManifestDeclaredAt4GiB",
+                    {"--main-jar", "{in}/lying.jar", "-o", "{out}/Probe.app"},
+                    1,
+                    "cannot unpack META-INF/MANIFEST.MF from the jar {in}/lying.jar: it is larger than 1 MiB",
                     [](const fs::path& in) {
                       writeJar(in / "lying.jar", 0, 0);
                       declareManifestSize(in / "lying.jar", 0xF0000000U);
-                    },
-                    {"--main-jar", "{in}/lying.jar", "-o", "{out}/Probe.app"},
-                    "cannot unpack META-INF/MANIFEST.MF from the jar {in}/lying.jar: it is larger than 1 MiB"},
+                    }},
         RefusedCase{"ManifestLongerThanDeclared",
+                    {"--main-jar", "{in}/short.jar", "-o", "{out}/Probe.app"},
+                    1,
+                    "cannot unpack META-INF/MANIFEST.MF from the jar {in}/short.jar",
                     [](const fs::path& in) {
                       writeJar(in / "short.jar", 0, 4096);
                       declareManifestSize(in / "short.jar", 100);
-                    },
-                    {"--main-jar", "{in}/short.jar", "-o", "{out}/Probe.app"},
-                    "cannot unpack META-INF/MANIFEST.MF from the jar {in}/short.jar"},
+                    }},
         RefusedCase{"ColonInAJarsName",
-                    [](const fs::path& in) { fs::copy_file(javaFixture("probe.jar"), in / "my:app.jar"); },
                     {"--main-class", "probe.Probe", "-o", "{out}/Probe.app", "{in}/my:app.jar"},
-                    "the jar {in}/my:app.jar has a ':' in its name, which would split the class path"},
+                    1,
+                    "the jar {in}/my:app.jar has a ':' in its name, which would split the class path",
+                    [](const fs::path& in) { fs::copy_file(javaFixture("probe.jar"), in / "my:app.jar"); }},
         RefusedCase{"ColonInTheMainJarsName",
-                    [](const fs::path& in) { fs::copy_file(javaFixture("probe.jar"), in / "my:app.jar"); },
                     {"--main-jar", "{in}/my:app.jar", "-o", "{out}/Probe.app"},
-                    "the jar {in}/my:app.jar has a ':' in its name, which would split the class path"},
+                    1,
+                    "the jar {in}/my:app.jar has a ':' in its name, which would split the class path",
+                    [](const fs::path& in) { fs::copy_file(javaFixture("probe.jar"), in / "my:app.jar"); }},
         RefusedCase{
             "ControlCharacterInTheName",
-            kNothing,
             {"--main-class", "probe.Probe", "--name",
              "Pro\x01"
              "be",
              "-o", "{out}/Probe.app", "{jar}"},
+            1,
             "the CFBundleName value cannot go into Info.plist: it is not UTF-8 text without control characters"},
         RefusedCase{
             "ControlCharacterInTheBundlesName",
-            kNothing,
             {"--main-class", "probe.Probe", "-o", "{out}/Pro\x1b[31mbe.app", "{jar}"},
+            1,
             "the CFBundleName value cannot go into Info.plist: it is not UTF-8 text without control characters"},
         RefusedCase{
             "InvalidUtf8InAnArgument",
-            kNothing,
             {"--main-class", "probe.Probe", "--argument", "caf\xe9", "-o", "{out}/Probe.app", "{jar}"},
+            1,
             "the JVMArguments value cannot go into Info.plist: it is not UTF-8 text without control characters"},
         RefusedCase{"CarriageReturnInAJvmOption",
-                    kNothing,
                     {"--main-class", "probe.Probe", "--jvm-option", "-Da=b\r", "-o", "{out}/Probe.app", "{jar}"},
+                    1,
                     "the JVMOptions value cannot go into Info.plist: it is not UTF-8 text without control characters"},
         RefusedCase{"NonCharacterInADefaultOptionsKey",
-                    kNothing,
                     {"--main-class", "probe.Probe", "--default-option", "k\xef\xbf\xbf=-Xmx1g", "-o", "{out}/Probe.app",
                      "{jar}"},
+                    1,
                     "the JVMDefaultOptions value cannot go into Info.plist: it is not UTF-8 text without control "
                     "characters"}),
     [](const auto& p) { return p.param.name; });
@@ -392,7 +387,7 @@ TEST_F(InputSafety, RuntimeFileItCannotReadStopsTheTool) {
   fs::permissions(out(), fs::perms::all);
   const auto result = make({"--main-class", "probe.Probe", "--runtime-copy", jdk.string(), "-o",
                             (out() / "Probe.app").string(), javaFixture("probe.jar").string()},
-                           ::geteuid() == 0 ? std::optional(kNobody) : std::nullopt);
+                           {}, ::geteuid() == 0 ? std::optional(kNobody) : std::nullopt);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "make-bundle: cannot copy the runtime's file " + (jdk / "lib/modules").string() + ": Permission denied\n");

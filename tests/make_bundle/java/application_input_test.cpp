@@ -8,16 +8,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "support.hpp"
-#include "support/text.hpp"
-#include "tool_support.hpp"
+#include "make_bundle_fixture.hpp"
 
 namespace e2e {
 namespace {
-
-const fs::path kTool = MAKE_BUNDLE_BINARY;
 
 // The application's folder as it ships: its main jar and one helper at the
 // top, the other helper in lib/, a resource folder beside them.
@@ -49,23 +46,31 @@ class ApplicationInput : public testing::Test {
 
   // {in}, {dist}, {out}, {main}, {a} and {b} stand for the folders and jars;
   // {a%} for {a} with each '/' encoded as a URL's %2F.
-  [[nodiscard]] std::string substituted(std::string text) const {
+  [[nodiscard]] std::vector<std::pair<std::string, std::string>> names() const {
     std::string encoded;
     for (const char c : javaFixture("app-helper-a.jar").string())
       encoded += c == '/' ? std::string("%2F") : std::string(1, c);
-    return test_support::substituted(std::move(text), {{"{a%}", encoded},
-                                                       {"{a}", javaFixture("app-helper-a.jar").string()},
-                                                       {"{b}", javaFixture("app-helper-b.jar").string()},
-                                                       {"{dist}", dist().string()},
-                                                       {"{in}", input().string()},
-                                                       {"{main}", javaFixture("app-main.jar").string()},
-                                                       {"{out}", out().string()}});
+    return {{"{a%}", encoded},
+            {"{a}", javaFixture("app-helper-a.jar").string()},
+            {"{b}", javaFixture("app-helper-b.jar").string()},
+            {"{dist}", dist().string()},
+            {"{in}", input().string()},
+            {"{main}", javaFixture("app-main.jar").string()},
+            {"{out}", out().string()}};
+  }
+  [[nodiscard]] std::string substituted(std::string text) const {
+    return test_support::substituted(std::move(text), names());
   }
 
-  RunResult make(const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::optional<std::string>>& env = {}) {
+  RunResult make(const std::vector<std::string>& arguments, const Environment& env = {}) {
+    std::vector<std::string> all;
+    for (const auto& argument : arguments) all.push_back(substituted(argument));
+    return runTool(all, env);
+  }
+
+  RunResult runTool(const std::vector<std::string>& arguments, const Environment& env) {
     RunOptions run = options();
-    for (const auto& argument : arguments) run.arguments.push_back(substituted(argument));
+    run.arguments = arguments;
     for (const auto& [name, value] : env) run.env[name] = value;
     return e2e::run(kTool, run);
   }
@@ -120,28 +125,23 @@ INSTANTIATE_TEST_SUITE_P(Table, ClassPath,
                                                        "resource=plain modes\nhelper=b\nopened=true\n"}),
                          [](const auto& p) { return p.param.name; });
 
-struct RefusedCase {
-  const char* name;
-  std::vector<std::string> arguments;
-  int status;
-  const char* message;  // after "make-bundle: "
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
 class Refused : public ApplicationInput, public testing::WithParamInterface<RefusedCase> {};
 
+// No JDK to be found, and nothing written in the output folder nor in the
+// application's.
 TEST_P(Refused, WithOneClearMessageAndNothingWritten) {
   fs::create_directories(temp.path() / "empty");
-  const auto made = make(GetParam().arguments, {{"JAVA_HOME", std::nullopt},
-                                                {"PATH", "/usr/sbin:/sbin"},
-                                                {"JAVA_HOME_SCAN_DIRS", (temp.path() / "empty").string()}});
-  EXPECT_EQ(made.status, GetParam().status);
-  const std::string hint = GetParam().status == 2 ? "Try 'make-bundle --help' for more information.\n" : "";
-  EXPECT_EQ(made.err, "make-bundle: " + substituted(GetParam().message) + "\n" + hint);
-  EXPECT_EQ(made.out, "");
-  EXPECT_TRUE(fs::is_empty(out()));
-  EXPECT_FALSE(fs::exists(input() / "App.app"));
+  const Environment noJdk{{"JAVA_HOME", std::nullopt},
+                          {"PATH", "/usr/sbin:/sbin"},
+                          {"JAVA_HOME_SCAN_DIRS", (temp.path() / "empty").string()}};
+  expectRefused(GetParam(), {.make =
+                                 [&](const auto& arguments, const auto& env) {
+                                   Environment changed = noJdk;
+                                   for (const auto& [name, value] : env) changed[name] = value;
+                                   return runTool(arguments, changed);
+                                 },
+                             .names = names(),
+                             .unchanged = {out(), input()}});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -20,16 +20,12 @@
 #include <utility>
 #include <vector>
 
-#include "support.hpp"
-#include "support/text.hpp"
-#include "tool_support.hpp"
+#include "make_bundle_fixture.hpp"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-const fs::path kTool = MAKE_BUNDLE_BINARY;
 
 // Whether the condition holds within the time, asked every millisecond.
 bool within(std::chrono::milliseconds time, const std::function<bool()>& condition) {
@@ -62,10 +58,11 @@ class OutputSafety : public testing::Test {
             {"JAVA_HOME_SCAN_DIRS", (temp.path() / "jvm").string()}};
   }
 
-  RunResult make(const std::vector<std::string>& arguments) {
+  RunResult make(const std::vector<std::string>& arguments, const Environment& env = {}) {
     RunOptions options;
     options.arguments = arguments;
     options.env = environment();
+    for (const auto& [name, value] : env) options.env[name] = value;
     return run(kTool, options);
   }
 
@@ -81,25 +78,6 @@ class OutputSafety : public testing::Test {
     return {"--quiet",    "--main-class", "probe.Probe",
             "--argument", argument,       "--force",
             "-o",         app().string(), javaFixture("probe.jar").string()};
-  }
-
-  // Every file and folder under the folder with what the files hold, the
-  // size only of a large one.
-  static std::map<std::string, std::string> tree(const fs::path& folder) {
-    constexpr std::size_t kShown = 100;
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      const std::string name = entry.path().lexically_relative(folder).string();
-      if (entry.is_symlink()) {
-        files[name] = "-> " + fs::read_symlink(entry.path()).string();
-      } else if (entry.is_directory()) {
-        files[name] = "folder";
-      } else {
-        const std::string bytes = readFile(entry.path());
-        files[name] = bytes.size() <= kShown ? bytes : std::to_string(bytes.size()) + " bytes";
-      }
-    }
-    return files;
   }
 
   // Whether the bundle's argument is the one given.
@@ -374,25 +352,17 @@ TEST_F(OutputSafety, AnEntryThatCannotBePlacedTakesTheMimePackageBack) {
 TEST_F(OutputSafety, ForceThroughALinkReplacesTheLinkAndLeavesItsBundle) {
   const fs::path real = out() / "Real.app";
   ASSERT_EQ(make({"--main-class", "probe.Probe", "-o", real.string(), javaFixture("probe.jar").string()}).status, 0);
-  const auto before = tree(real);
+  const auto before = folderTree(real);
   fs::create_directory_symlink("Real.app", app());
   const auto made = make(probeBundle("new"));
   EXPECT_EQ(made.status, 0) << made.err;
   EXPECT_FALSE(fs::is_symlink(app()));
   EXPECT_TRUE(madeWith("new"));
-  EXPECT_EQ(tree(real), before);
+  EXPECT_EQ(folderTree(real), before);
   EXPECT_EQ(entries(out()), (std::vector<std::string>{"Probe.app", "Real.app"}));
 }
 
-struct RefusalCase {
-  const char* name;
-  std::vector<std::string> arguments;  // {out} and {jar} stand for paths
-  const char* message;                 // the one line on standard error after "make-bundle: "
-};
-
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
-
-class Refused : public OutputSafety, public testing::WithParamInterface<RefusalCase> {};
+class Refused : public OutputSafety, public testing::WithParamInterface<RefusedCase> {};
 
 // Refused before anything is written: nothing under the folder changes, and
 // nothing reaches the desktop's menu.
@@ -409,62 +379,65 @@ TEST_P(Refused, WithOneClearMessageAndNothingChanged) {
   writeBytes(out() / ".Precious.app.backup/notes.txt", "mine\n");
   writeBytes(out() / ".Precious.app.make-bundle-AbC123/Contents/Info.plist", "left\n");
   fs::create_directory_symlink(out() / "DE.app", out() / "DE-link");
-  const auto before = tree(out());
-  const auto substituted = [&](std::string text) {
-    return test_support::substituted(std::move(text),
-                                     {{"{out}", out().string()}, {"{jar}", javaFixture("probe.jar").string()}});
-  };
-  std::vector<std::string> arguments{"--main-class", "probe.Probe"};
-  for (const auto& argument : GetParam().arguments) arguments.push_back(substituted(argument));
-  arguments.push_back(javaFixture("probe.jar").string());
-  const auto result = make(arguments);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "make-bundle: " + substituted(GetParam().message) + "\n");
-  EXPECT_EQ(tree(out()), before);
-  EXPECT_EQ(entries(applications()), std::vector<std::string>{});
+  expectRefused(GetParam(), {.make = [this](const auto& arguments, const auto& env) { return make(arguments, env); },
+                             .names = {{"{out}", out().string()}, {"{jar}", javaFixture("probe.jar").string()}},
+                             .leading = {"--main-class", "probe.Probe"},
+                             .trailing = {"{jar}"},
+                             .unchanged = {out(), applications()}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Refused,
     testing::Values(
-        RefusalCase{"ForceOnAFolderThatIsNoBundle",
+        RefusedCase{"ForceOnAFolderThatIsNoBundle",
                     {"--force", "-o", "{out}/Precious.app"},
+                    1,
                     "{out}/Precious.app is not a bundle (a folder with Contents/Info.plist); --force replaces only a "
                     "bundle"},
-        RefusalCase{"ForceOnAFile",
+        RefusedCase{"ForceOnAFile",
                     {"--force", "-o", "{out}/File.app"},
+                    1,
                     "{out}/File.app is not a bundle (a folder with Contents/Info.plist); --force replaces only a "
                     "bundle"},
-        RefusalCase{"ColonInTheBundlesName",
+        RefusedCase{"ColonInTheBundlesName",
                     {"--install", "--identifier", "com.example.Colon", "-o", "{out}/A:B.app"},
+                    1,
                     "{out}/A:B.app holds ':', and a bundle cannot start from such a path"},
-        RefusalCase{"ColonInAFolderAboveTheBundle",
+        RefusedCase{"ColonInAFolderAboveTheBundle",
                     {"-o", "{out}/x:y/Probe.app"},
+                    1,
                     "{out}/x:y/Probe.app holds ':', and a bundle cannot start from such a path"},
-        RefusalCase{"OutputInsideTheCopiedRuntime",
+        RefusedCase{"OutputInsideTheCopiedRuntime",
                     {"--runtime-copy", "{out}/runtime", "-o", "{out}/runtime/X.app"},
+                    1,
                     "{out}/runtime/X.app is inside the runtime {out}/runtime that the bundle copies"},
-        RefusalCase{"OutputInsideTheCopiedRuntimeThroughALink",
+        RefusedCase{"OutputInsideTheCopiedRuntimeThroughALink",
                     {"--runtime-copy", "{out}/runtime-link", "-o", "{out}/runtime/X.app"},
+                    1,
                     "{out}/runtime/X.app is inside the runtime {out}/runtime-link that the bundle copies"},
-        RefusalCase{"DesktopEntryInsideTheBundleItReplaces",
+        RefusedCase{"DesktopEntryInsideTheBundleItReplaces",
                     {"--force", "-o", "{out}/DE.app", "--desktop-entry", "{out}/DE.app/DE.desktop"},
+                    1,
                     "the desktop entry {out}/DE.app/DE.desktop is inside the bundle"},
-        RefusalCase{"PackageFolderAtTheBundlesPlace",
+        RefusedCase{"PackageFolderAtTheBundlesPlace",
                     {"--identifier", "com.example.Probe", "--package", "deb", "--maintainer", "Jane <jane@example.com>",
                      "--package-dir", "{out}/X.app", "-o", "{out}/X.app"},
+                    1,
                     "--package-dir {out}/X.app is the bundle's own path; give a folder outside the bundle"},
-        RefusalCase{"PackageFolderLinkedToTheBundleItReplaces",
+        RefusedCase{"PackageFolderLinkedToTheBundleItReplaces",
                     {"--identifier", "com.example.Probe", "--package", "deb", "--maintainer", "Jane <jane@example.com>",
                      "--package-dir", "{out}/DE-link", "--force", "-o", "{out}/DE.app"},
+                    1,
                     "--package-dir {out}/DE-link is the bundle's own path; give a folder outside the bundle"},
-        RefusalCase{"PackageFolderInsideTheBundleItReplaces",
+        RefusedCase{"PackageFolderInsideTheBundleItReplaces",
                     {"--identifier", "com.example.Probe", "--package", "deb", "--maintainer", "Jane <jane@example.com>",
                      "--package-dir", "{out}/DE.app/Contents/packages", "--force", "-o", "{out}/DE.app"},
+                    1,
                     "--package-dir {out}/DE.app/Contents/packages is inside the bundle {out}/DE.app; give a folder "
                     "outside the bundle"},
-        RefusalCase{"DesktopEntryThatIsAFolder",
+        RefusedCase{"DesktopEntryThatIsAFolder",
                     {"--force", "-o", "{out}/DE.app", "--desktop-entry", "{out}/Folder.desktop"},
+                    1,
                     "{out}/Folder.desktop is a folder, not a desktop entry"}),
     [](const auto& p) { return p.param.name; });
 
