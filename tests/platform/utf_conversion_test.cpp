@@ -1,4 +1,4 @@
-#include "utf_conversion.hpp"
+#include "text/utf_conversion.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "alert_text.hpp"
 #include "foundation.hpp"
 #include "system_differences.hpp"
-#include "utf_conversion.hpp"
+#include "text/alert_text.hpp"
+#include "text/utf_conversion.hpp"
 
 namespace platform {
 namespace {

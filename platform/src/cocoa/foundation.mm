@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "utf_conversion.hpp"
+#include "text/utf_conversion.hpp"
 
 namespace platform::cocoa {
 

@@ -17,7 +17,7 @@
 #include "plist_objects.hpp"
 #include "small_file.hpp"
 #include "system_differences.hpp"
-#include "utf_conversion.hpp"
+#include "text/utf_conversion.hpp"
 
 // A dictionary of Foundation has no order, while the launch reads some of
 // them (options, environment) in the order the file gives. The order of each

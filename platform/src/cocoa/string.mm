@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/exception.hpp"
+#include "text/utf_conversion.hpp"
 #include "thread_pool.hpp"
-#include "utf_conversion.hpp"
 
 namespace platform {
 namespace {

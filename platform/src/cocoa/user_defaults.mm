@@ -2,8 +2,8 @@
 
 #include "foundation.hpp"
 #include "plist_objects.hpp"
+#include "text/utf_conversion.hpp"
 #include "user_defaults_domains.hpp"
-#include "utf_conversion.hpp"
 
 namespace platform {
 

@@ -7,13 +7,13 @@
 #include "foundation.hpp"
 #include "library_path_filter.hpp"
 #include "loadable_library.hpp"
-#include "localization_order.hpp"
 #include "platform/dynamic_library.hpp"
 #include "platform/java_preferences.hpp"
 #include "platform/library_path.hpp"
 #include "platform/paths.hpp"
 #include "platform/strings_table.hpp"
 #include "plist_objects.hpp"
+#include "text/localization_order.hpp"
 
 namespace platform {
 

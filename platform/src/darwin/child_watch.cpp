@@ -1,7 +1,7 @@
 // On macOS one kqueue watches a child's exit (EVFILT_PROC, NOTE_EXIT) and its
 // output pipes (EVFILT_READ): Darwin has no pidfd.
 
-#include "child_watch.hpp"
+#include "processes/child_watch.hpp"
 
 #include <fcntl.h>
 #include <sys/event.h>

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "file_copy.hpp"
+#include "files/file_copy.hpp"
 
 namespace platform::detail {
 

@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "child_start.hpp"
+#include "processes/child_start.hpp"
 
 namespace platform::detail {
 

@@ -2,7 +2,7 @@
 // attempt to send one, blocked or not) and the descriptor (EVFILT_READ):
 // Darwin has no signalfd.
 
-#include "signal_wait.hpp"
+#include "processes/signal_wait.hpp"
 
 #include <sys/event.h>
 

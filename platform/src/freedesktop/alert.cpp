@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "alert_text.hpp"
 #include "gtk_library.hpp"
-#include "utf_conversion.hpp"
+#include "text/alert_text.hpp"
+#include "text/utf_conversion.hpp"
 #include "x_display.hpp"
 
 namespace platform {

@@ -1,6 +1,6 @@
 // On Linux a child's exit is a pidfd, polled with its output pipes.
 
-#include "child_watch.hpp"
+#include "processes/child_watch.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "file_copy.hpp"
+#include "files/file_copy.hpp"
 
 namespace platform::detail {
 

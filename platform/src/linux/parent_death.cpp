@@ -1,7 +1,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include "child_start.hpp"
+#include "processes/child_start.hpp"
 
 namespace platform::detail {
 

@@ -2,8 +2,8 @@
 #include <string_view>
 #include <utility>
 
-#include "localization_order.hpp"
 #include "platform/strings_table.hpp"
+#include "text/localization_order.hpp"
 
 namespace platform {
 

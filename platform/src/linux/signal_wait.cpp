@@ -1,7 +1,7 @@
 // On Linux a signalfd is readable while one of its signals is pending, and
 // is polled with the descriptor.
 
-#include "signal_wait.hpp"
+#include "processes/signal_wait.hpp"
 
 #include <poll.h>
 #include <sys/signalfd.h>

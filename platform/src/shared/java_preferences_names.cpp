@@ -1,7 +1,7 @@
 #include <cstddef>
 
 #include "platform/java_preferences.hpp"
-#include "utf_conversion.hpp"
+#include "text/utf_conversion.hpp"
 
 // How java.util.prefs names a node's folder, the same wherever a back end
 // reads its file tree.

@@ -1,4 +1,4 @@
-#include "file_copy.hpp"
+#include "files/file_copy.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_status_of.hpp"
+#include "files/file_status_of.hpp"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "file_write.hpp"
+#include "files/file_write.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

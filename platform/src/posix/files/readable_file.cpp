@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "file_status_of.hpp"
+#include "files/file_status_of.hpp"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "file_descriptor.hpp"
-#include "file_write.hpp"
+#include "files/file_write.hpp"
 #include "small_file.hpp"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "child_start.hpp"
+#include "processes/child_start.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "child_watch.hpp"
 #include "file_descriptor.hpp"
+#include "processes/child_watch.hpp"
 
 extern char** environ;
 

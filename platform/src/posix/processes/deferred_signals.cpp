@@ -14,10 +14,10 @@
 #include <string>
 #include <utility>
 
-#include "child_start.hpp"
-#include "child_watch.hpp"
 #include "file_descriptor.hpp"
-#include "signal_wait.hpp"
+#include "processes/child_start.hpp"
+#include "processes/child_watch.hpp"
+#include "processes/signal_wait.hpp"
 
 namespace platform {
 

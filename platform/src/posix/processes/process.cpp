@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/exception.hpp"
-#include "utf_conversion.hpp"
+#include "text/utf_conversion.hpp"
 
 namespace platform {
 namespace {

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <utility>
 
-#include "child_start.hpp"
-#include "child_watch.hpp"
 #include "file_descriptor.hpp"
 #include "platform/environment.hpp"
 #include "platform/exception.hpp"
 #include "platform/process.hpp"
+#include "processes/child_start.hpp"
+#include "processes/child_watch.hpp"
 
 namespace platform {
 

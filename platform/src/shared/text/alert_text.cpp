@@ -1,9 +1,9 @@
-#include "alert_text.hpp"
+#include "text/alert_text.hpp"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "utf_conversion.hpp"
+#include "text/utf_conversion.hpp"
 
 namespace platform::detail {
 

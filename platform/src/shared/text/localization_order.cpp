@@ -1,4 +1,4 @@
-#include "localization_order.hpp"
+#include "text/localization_order.hpp"
 
 #include <algorithm>
 #include <utility>

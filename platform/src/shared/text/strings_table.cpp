@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/plist.hpp"
-#include "utf_conversion.hpp"
+#include "text/utf_conversion.hpp"
 
 namespace platform {
 
