@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,8 @@ struct EndCase {
   RunEnd end;
   std::chrono::milliseconds shortest;  // the run takes at least this long
 };
+
+void PrintTo(const EndCase& row, std::ostream* os) { *os << row.name; }
 
 class RunProgramEnd : public testing::TestWithParam<EndCase> {};
 
@@ -178,6 +181,8 @@ struct StartCase {
   std::function<std::string(const std::filesystem::path& folder)> printed;
   bool readsProc = false;  // Linux's /proc tells what the program was given
 };
+
+void PrintTo(const StartCase& row, std::ostream* os) { *os << row.name; }
 
 class RunProgramStart : public testing::TestWithParam<StartCase> {};
 
