@@ -232,6 +232,24 @@ std::vector<Row> rows() {
 
 using test_support::replaced;
 
+// The lines of a program's standard error that a person would take for a
+// fault.
+std::string alarmingLines(const std::string& err) {
+  std::string alarming;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* word : {"exception", "warning", "error"}) {
+      if (lower.find(word) != std::string::npos) {
+        alarming += line + "\n";
+        break;
+      }
+    }
+  }
+  return alarming;
+}
+
 // The standard error without the event-queue exceptions whose lines name
 // one of the application's own faults: such a report runs from its
 // "Exception in thread" line over the lines that name the same thread.
@@ -262,22 +280,27 @@ std::string withoutOwnFaults(const std::string& err, const std::vector<std::stri
   return kept;
 }
 
-// The lines of a program's standard error that a person would take for a
-// fault.
-std::string alarmingLines(const std::string& err) {
-  std::string alarming;
-  std::istringstream lines(err);
-  for (std::string line; std::getline(lines, line);) {
-    std::string lower = line;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const char* word : {"exception", "warning", "error"}) {
-      if (lower.find(word) != std::string::npos) {
-        alarming += line + "\n";
-        break;
+// make-bundle's standard error without its warning that the training run
+// printed an error, where every error in that run's log is one of the
+// application's own faults.
+std::string withoutOwnTrainingFaults(const std::string& err, const std::vector<std::string>& ownFaults) {
+  constexpr std::string_view kWarning =
+      "make-bundle: warning: the application printed an error during the training run";
+  constexpr std::string_view kLog = "; its output is in ";
+  std::string kept;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    const auto log = line.rfind(kLog);
+    if (!ownFaults.empty() && line.starts_with(kWarning) && log != std::string::npos) {
+      const fs::path file = line.substr(log + kLog.size());
+      if (fs::is_regular_file(file) &&
+          alarmingLines(withoutOwnFaults(test_support::readFile(file), ownFaults)).empty()) {
+        continue;
       }
     }
+    kept += line + "\n";
   }
-  return alarming;
+  return kept;
 }
 
 class DesktopApplication : public testing::TestWithParam<Row> {
@@ -375,7 +398,10 @@ TEST_P(DesktopApplication, OpensTheDocumentAndClosesCleanly) {
   const auto made = run(kTool, make);
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   // A training run that ended early or printed an error says so here.
-  EXPECT_EQ(alarmingLines(withoutOwnFaults(made.err, application.ownFaults)), application.warning) << made.err;
+  EXPECT_EQ(
+      alarmingLines(withoutOwnFaults(withoutOwnTrainingFaults(made.err, application.ownFaults), application.ownFaults)),
+      application.warning)
+      << made.err;
   if (GetParam().runtime == Runtime::startupArchive) {
     EXPECT_TRUE(fs::is_regular_file(app() / "Contents/Resources/app.jsa"));
   }
