@@ -288,8 +288,10 @@ TEST_F(AppImageTest, ServesEveryByteToManyReadersAtOnce) {
     const fs::path appDir = temp.path() / ("AppDir-" + blockSize);
     makeAppDir(appDir, kCopyingAppRun);
     for (const auto& [name, bytes] : files) test_support::writeBytes(appDir / "usr/share/data" / name, bytes);
-    const auto file =
-        appImage(temp.path() / "Test.AppImage", squashfsImage(appDir, temp.path() / "image.sqfs", {"-b", blockSize}));
+    // A file of its own each: the kernel may keep the last one busy for
+    // writing a few milliseconds after its runtime has ended.
+    const auto file = appImage(temp.path() / ("Test-" + blockSize + ".AppImage"),
+                               squashfsImage(appDir, temp.path() / "image.sqfs", {"-b", blockSize}));
     fs::remove_all(output());
     fs::create_directories(output());
 
