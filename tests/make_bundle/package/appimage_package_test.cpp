@@ -32,7 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const fs::path kTool = MAKE_BUNDLE_BINARY;
 constexpr unsigned kNobody = 65534;
 constexpr const char* kIdentifier = "com.moravane.AppImageSwing";
 constexpr const char* kUpdateInformation = "zsync|https://downloads.example.com/swing/appimageswing-latest.zsync";
@@ -63,68 +62,15 @@ class SwingAppImage : public testing::Test {
 
   static void SetUpTestSuite() {
     made_ = std::make_unique<Made>();
-    ProductKey key = toolKey();
-    key.file(SWING_DEMO_JAR).file(HOSTBRIDGE_JAR).file(jdkHome() / "release");
-    key.text(kSvg).text(pngImage(48, 48)).text(kUpdateInformation);
-    const fs::path product = SharedProducts::ofThisRun().get(key, make);
-    made_->failure = readFile(product / "failure");
-    for (const auto& name : entries(product / "out")) {
-      if (name.ends_with(".AppImage")) made_->appImage = product / "out" / name;
-      if (name.ends_with(".AppImage.zsync")) made_->zsync = product / "out" / name;
-      if (name.ends_with(".deb")) made_->deb = product / "out" / name;
+    const SwingDemoPackages made = swingDemoPackages(
+        kSvg, {"--identifier", kIdentifier, "--document-type", "Swing Demo Note:appimagenote", "--package", "appimage",
+               "--package", "deb", "--maintainer", kMaintainer, "--update-information", kUpdateInformation});
+    made_->failure = made.failure;
+    for (const auto& name : entries(made.out)) {
+      if (name.ends_with(".AppImage")) made_->appImage = made.out / name;
+      if (name.ends_with(".AppImage.zsync")) made_->zsync = made.out / name;
+      if (name.ends_with(".deb")) made_->deb = made.out / name;
     }
-  }
-
-  // The AppImage, its .zsync file and the .deb in folder/out, or why there
-  // are none in folder/failure.
-  static void make(const fs::path& folder) {
-    fs::create_directories(folder / "out");
-    const TemporaryFolder temp;
-    writeBytes(temp.path() / "icons/48.png", pngImage(48, 48));
-    writeBytes(temp.path() / "icons/app.svg", kSvg);
-    RunOptions make;
-    make.timeoutSeconds = 600;
-    make.env["TMPDIR"] = temp.path().string();
-    make.env["JAVA_HOME"] = jdkHome().string();
-    make.arguments = {"--quiet",
-                      "--main-jar",
-                      SWING_DEMO_JAR,
-                      "--jlink",
-                      "--jdk",
-                      jdkHome().string(),
-                      "--identifier",
-                      kIdentifier,
-                      "--name",
-                      "Swing Demo",
-                      "--app-version",
-                      "1.0",
-                      "--icon",
-                      (temp.path() / "icons/48.png").string(),
-                      "--icon",
-                      (temp.path() / "icons/app.svg").string(),
-                      "--document-type",
-                      "Swing Demo Note:appimagenote",
-                      "--package",
-                      "appimage",
-                      "--package",
-                      "deb",
-                      "--maintainer",
-                      kMaintainer,
-                      "--update-information",
-                      kUpdateInformation,
-                      "-o",
-                      (folder / "out/SwingDemo.app").string(),
-                      HOSTBRIDGE_JAR};
-    const auto start = std::chrono::steady_clock::now();
-    const auto result = run(kTool, make);
-    if (result.status != 0) {
-      writeBytes(folder / "failure", "make-bundle failed: " + result.out + result.err);
-      return;
-    }
-    // The AppImage and the .deb hold the bundle.
-    fs::remove_all(folder / "out/SwingDemo.app");
-    std::cout << "[ made     ] the jlink image, the AppImage and the .deb in "
-              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
   }
 
   static void TearDownTestSuite() { made_.reset(); }

@@ -26,8 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const fs::path kTool = MAKE_BUNDLE_BINARY;
-
 const std::string kSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
     "<rect width=\"64\" height=\"64\" fill=\"#e07020\"/></svg>\n";
@@ -48,47 +46,17 @@ class SwingPackage : public testing::Test {
 
   static void SetUpTestSuite() {
     made_ = std::make_unique<Made>();
-    const bool rpm = fs::exists("/usr/bin/rpmbuild");
-    ProductKey key = toolKey();
-    key.file(SWING_DEMO_JAR).file(HOSTBRIDGE_JAR).file(jdkHome() / "release");
-    key.text(kSvg).text(pngImage(48, 48)).text(rpm ? "rpm" : "no rpm");
-    const fs::path product = SharedProducts::ofThisRun().get(key, [rpm](const fs::path& folder) { make(folder, rpm); });
-    made_->failure = readFile(product / "failure");
-    for (const auto& name : entries(product / "out")) {
-      if (name.ends_with(".deb")) made_->deb = product / "out" / name;
-      if (name.ends_with(".rpm")) made_->rpm = product / "out" / name;
+    std::vector<std::string> arguments{"--identifier", kIdentifier,
+                                       // An extension the system has no type for: the package declares one.
+                                       "--document-type", "Swing Demo Note:pkgtestnote", "--package", "deb",
+                                       "--command", kCommand, "--maintainer", kMaintainer, "--license", "GPL-3+"};
+    if (fs::exists("/usr/bin/rpmbuild")) arguments.insert(arguments.end(), {"--package", "rpm"});
+    const SwingDemoPackages made = swingDemoPackages(kSvg, arguments);
+    made_->failure = made.failure;
+    for (const auto& name : entries(made.out)) {
+      if (name.ends_with(".deb")) made_->deb = made.out / name;
+      if (name.ends_with(".rpm")) made_->rpm = made.out / name;
     }
-  }
-
-  // The packages in folder/out, or why there are none in folder/failure.
-  static void make(const fs::path& folder, bool rpm) {
-    fs::create_directories(folder / "out");
-    const TemporaryFolder temp;
-    writeBytes(temp.path() / "icons/48.png", pngImage(48, 48));
-    writeBytes(temp.path() / "icons/app.svg", kSvg);
-    RunOptions make;
-    make.timeoutSeconds = 600;
-    make.env["TMPDIR"] = temp.path().string();
-    make.env["JAVA_HOME"] = jdkHome().string();
-    make.arguments = {"--quiet", "--main-jar", SWING_DEMO_JAR, "--jlink", "--jdk", jdkHome().string(), "--identifier",
-                      kIdentifier, "--name", "Swing Demo", "--app-version", "1.0", "--icon",
-                      (temp.path() / "icons/48.png").string(), "--icon", (temp.path() / "icons/app.svg").string(),
-                      // An extension the system has no type for: the package declares one.
-                      "--document-type", "Swing Demo Note:pkgtestnote", "--package", "deb", "--command", kCommand,
-                      "--maintainer", kMaintainer, "--license", "GPL-3+", "-o", (folder / "out/SwingDemo.app").string(),
-                      HOSTBRIDGE_JAR};
-    if (rpm) make.arguments.insert(make.arguments.end() - 3, {"--package", "rpm"});
-    const auto start = std::chrono::steady_clock::now();
-    const auto result = run(kTool, make);
-    if (result.status != 0) {
-      writeBytes(folder / "failure", "make-bundle failed: " + result.out + result.err);
-      return;
-    }
-    // The packages hold the bundle; kept beside them it would only double
-    // the run's share of the temporary folder.
-    fs::remove_all(folder / "out/SwingDemo.app");
-    std::cout << "[ made     ] the jlink image and the packages in "
-              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
   }
 
   static void TearDownTestSuite() { made_.reset(); }

@@ -1,10 +1,13 @@
 #include "shared_bundles.hpp"
 
+#include <chrono>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "jdks.hpp"
+#include "png_image.hpp"
 #include "support.hpp"
 
 namespace e2e {
@@ -47,6 +50,44 @@ std::optional<SharedBundle> aotCacheProbe() {
   return SharedBundle{
       product / "out",
       {readFile(product / "stdout"), readFile(product / "stderr"), std::stoi(readFile(product / "status"))}};
+}
+
+SwingDemoPackages swingDemoPackages(const std::string& svgIcon, const std::vector<std::string>& arguments) {
+  ProductKey key = toolKey();
+  key.file(SWING_DEMO_JAR).file(HOSTBRIDGE_JAR).file(jdkHome() / "release");
+  key.text(svgIcon).text(pngImage(48, 48));
+  for (const auto& argument : arguments) key.text(argument);
+  const fs::path product = SharedProducts::ofThisRun().get(key, [&](const fs::path& folder) {
+    fs::create_directories(folder / "out");
+    const TemporaryFolder temp;
+    writeBytes(temp.path() / "icons/48.png", pngImage(48, 48));
+    writeBytes(temp.path() / "icons/app.svg", svgIcon);
+    RunOptions make;
+    make.timeoutSeconds = 600;
+    make.env["TMPDIR"] = temp.path().string();
+    make.env["JAVA_HOME"] = jdkHome().string();
+    make.arguments = {"--quiet",       "--main-jar",
+                      SWING_DEMO_JAR,  "--jlink",
+                      "--jdk",         jdkHome().string(),
+                      "--name",        "Swing Demo",
+                      "--app-version", "1.0",
+                      "--icon",        (temp.path() / "icons/48.png").string(),
+                      "--icon",        (temp.path() / "icons/app.svg").string()};
+    make.arguments.insert(make.arguments.end(), arguments.begin(), arguments.end());
+    make.arguments.insert(make.arguments.end(), {"-o", (folder / "out/SwingDemo.app").string(), HOSTBRIDGE_JAR});
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = run(MAKE_BUNDLE_BINARY, make);
+    if (result.status != 0) {
+      writeBytes(folder / "failure", "make-bundle failed: " + result.out + result.err);
+      return;
+    }
+    // Kept beside the packages it would only double the run's share of the
+    // temporary folder.
+    fs::remove_all(folder / "out/SwingDemo.app");
+    std::cout << "[ made     ] the jlink image and the packages in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
+  });
+  return SwingDemoPackages{product / "out", readFile(product / "failure")};
 }
 
 void copyShared(const fs::path& from, const fs::path& to) {

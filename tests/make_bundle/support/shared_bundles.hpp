@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "support/process.hpp"
 #include "support/shared_products.hpp"
@@ -22,6 +24,17 @@ struct SharedBundle {
 // archive, which serves the bundle only where it was made, the cache serves
 // a copy of it.
 std::optional<SharedBundle> aotCacheProbe();
+
+// The Swing demo in a jlink image of the JDK here, "Swing Demo" 1.0 with a
+// 48-pixel PNG and the SVG icon given, made with the further arguments into
+// the packages they ask for, once per run: linking and packing take
+// minutes. The packages are in out/ (the bundle taken away: they hold it),
+// or why there are none in failure.
+struct SwingDemoPackages {
+  std::filesystem::path out;
+  std::string failure;
+};
+SwingDemoPackages swingDemoPackages(const std::string& svgIcon, const std::vector<std::string>& arguments);
 
 // Copies what the folder holds into another, times and modes as they are:
 // the runtime and the launcher compare the jars' times with those the
